@@ -6,6 +6,7 @@
 #include "app/WorkToolReply.h"
 #include "devices/DeviceKinds.h"
 #include "devices/IndexedControlName.h"
+#include "devices/NimbrelKeyboardDevice.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "dui/Control.h"
 #include "dui/DialogBuilder.h"
@@ -35,7 +36,8 @@ struct ElementEntry
     std::string_view subLayout;
 };
 
-// The device pages are the generic device object until the kinds have classes of their own.
+// The device pages: the keyboard has its class; the other kinds are the generic device object until
+// they have classes of their own.
 constexpr ElementEntry kElements[] = {
     {"CircleProgress", nullptr, {}},
     {"SelectPanel", &Make<CSelectPanelUI>, {}},
@@ -48,7 +50,7 @@ constexpr ElementEntry kElements[] = {
     {"NimbrelMousePadDevice", &Make<CNimbrelUSBDevice>, {}},
     {"NimbrelHS6533Device", &Make<CNimbrelUSBDevice>, {}},
     {"NimbrelMouseDevice", &Make<CNimbrelUSBDevice>, {}},
-    {"NimbrelKeyboardDevice", &Make<CNimbrelUSBDevice>, {}},
+    {"NimbrelKeyboardDevice", &Make<CNimbrelKeyboardDevice>, {}},
     {"DeviceProfile", &Make<CDeviceProfileUI>, {}},
     {"LightControl", nullptr, {}},
     {"MagicControl", nullptr, {}},

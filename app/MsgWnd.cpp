@@ -28,6 +28,9 @@ constexpr BuiltInMessage kBuiltInMessages[] = {
     {"message_text_6", "This is the mouse's only left button; it cannot be given another function."},
     {"message_text_7", "The macros could not be prepared for the device."},
     {"message_text_16", "The macros do not fit into the device's memory: %d events too many."},
+    {"message_text_keytable",
+     "The key table does not fit into one transfer: the keyboard has %d keys too many. "
+     "The keys were not written."},
     {"message_text_22", "Restore the factory settings? Your changes will be lost."},
     {"message_text_25", "The name cannot be empty."},
     {"message_text_profile_import", "This file is not a profile; nothing was imported."},

@@ -12,10 +12,20 @@ constexpr const char* kNameBlank = "message_text_25";
 constexpr const char* kConfirmReset = "message_text_22";
 constexpr const char* kMacrosFailed = "message_text_7";
 constexpr const char* kMacrosTooLong = "message_text_16";
+constexpr const char* kKeyTableTooLong = "message_text_keytable";
 constexpr const char* kNotAProfile = "message_text_profile_import";
 constexpr const char* kExportFailed = "message_text_profile_export";
 constexpr int kOneButton = 0;
 constexpr int kTwoButtons = 1;
+
+// The text of a key holding "%d", filled with the number (added in brackets when it has none).
+std::string FilledText(const char* key, int number)
+{
+    std::string text = CMsgWnd::ResolveText(key);
+    const size_t at = text.find("%d");
+    const std::string digits = std::to_string(number);
+    return at == std::string::npos ? text + " (" + digits + ")" : text.replace(at, 2, digits);
+}
 
 } // namespace
 
@@ -124,16 +134,13 @@ void CProfileCommands::Apply(CNimbrelUSBDevice* device)
     if (!panel)
         return;
     device->SetProfileId(panel->GetCurrentProfileId());
-    device->ApplyCurrentProfile([show = showMessage_](int macroResult) {
-        if (macroResult == -1) {
+    // A device that did not take the profile says so on its page; what does not fit is told here.
+    device->ApplyCurrentProfile([show = showMessage_](const ProfileApplyOutcome& outcome) {
+        if (outcome.macroResult == -1)
             show(kMacrosFailed, true, kOneButton);
-        } else if (macroResult != 0) {
-            // The text holds "%d" for the number; it goes out filled in.
-            std::string text = CMsgWnd::ResolveText(kMacrosTooLong);
-            const size_t at = text.find("%d");
-            const std::string number = std::to_string(macroResult);
-            text = at == std::string::npos ? text + " (" + number + ")" : text.replace(at, 2, number);
-            show(text, false, kOneButton);
-        }
+        else if (outcome.macroResult != 0)
+            show(FilledText(kMacrosTooLong, outcome.macroResult), false, kOneButton);
+        if (outcome.keyTableExcess > 0)
+            show(FilledText(kKeyTableTooLong, outcome.keyTableExcess), false, kOneButton);
     });
 }

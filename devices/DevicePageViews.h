@@ -3,6 +3,7 @@
 // key buttons and the lighting panel of the panels layer, the battery display of the main window).
 // Each control answers GetInterface with the view's name; a control that does not is left alone.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,8 @@ public:
     virtual void SetBatteryPowered(bool powered) = 0;
     // The kind and role of the device it belongs to (for kind-specific pictures); ignored by default.
     virtual void SetDeviceKind(int /*kind*/, int /*role*/) {}
+    // The device's battery record (level, charging state, wireless flag, ...); ignored by default.
+    virtual void ShowBatteryRecord(const uint8_t* /*bytes*/, size_t /*length*/) {}
 
 protected:
     ~IBatteryDisplayView() = default;

@@ -41,3 +41,18 @@ struct LightEffect
 };
 
 static_assert(sizeof(LightEffect) == 16, "LightEffect is 16 bytes");
+
+// One frame buffer entry: byte 0 red, 1 green, 2 blue, 3 brightness.
+inline uint32_t PackFrameEntry(uint8_t red, uint8_t green, uint8_t blue, uint8_t brightness)
+{
+    return red | (green << 8) | (blue << 16) | (static_cast<uint32_t>(brightness) << 24);
+}
+inline uint8_t FrameEntryByte(uint32_t entry, int index)
+{
+    return static_cast<uint8_t>(entry >> (8 * index));
+}
+// A colour byte as shown or sent: scaled by the entry's brightness.
+inline uint8_t ScaledFrameByte(uint32_t entry, int index)
+{
+    return static_cast<uint8_t>(FrameEntryByte(entry, index) * FrameEntryByte(entry, 3) / 256);
+}

@@ -59,16 +59,6 @@ void SelectSwitchPage(dui::CControlUI* control, int page)
         tab->SelectItem(page);
 }
 
-uint32_t PackEntry(uint8_t red, uint8_t green, uint8_t blue, uint8_t brightness)
-{
-    return red | (green << 8) | (blue << 16) | (static_cast<uint32_t>(brightness) << 24);
-}
-
-uint8_t EntryByte(uint32_t entry, int index)
-{
-    return static_cast<uint8_t>(entry >> (8 * index));
-}
-
 // One decay step of a reactive intensity: the amount by range, for each style.
 struct DecayStep
 {
@@ -95,12 +85,7 @@ CNimbrelUSBDevice::CNimbrelUSBDevice() = default;
 
 CNimbrelUSBDevice::~CNimbrelUSBDevice()
 {
-    // Closing the links first cuts short a job that waits on the device, so the worker ends at once.
-    commandLink_.SetOpen(false);
-    commandLink_.LinkA().Close();
-    commandLink_.LinkB().Close();
-    StopDeviceWork();
-    StopEventReaders();
+    StopAllWork();
     // The skin frees pages and tiles in no fixed order: whichever goes first unlinks the other.
     if (auto* tile =
             tile_ ? static_cast<CDeviceOptionUI*>(tile_->GetInterface(CDeviceOptionUI::kClassName)) : nullptr)
@@ -295,7 +280,7 @@ int CNimbrelUSBDevice::ApplyProfileLighting()
 
 void CNimbrelUSBDevice::FillFrame(uint8_t red, uint8_t green, uint8_t blue, uint8_t brightness)
 {
-    const uint32_t entry = PackEntry(red, green, blue, brightness);
+    const uint32_t entry = PackFrameEntry(red, green, blue, brightness);
     for (auto& e : frame_)
         e.store(entry, std::memory_order_relaxed);
 }
@@ -401,10 +386,8 @@ void CNimbrelUSBDevice::SendLightFrame()
     std::array<uint8_t, CDeviceLink::kMaxTransferSize> data{};
     for (int i = 0; i < ledCount_; ++i) {
         const uint32_t entry = frame_[static_cast<size_t>(i)].load(std::memory_order_relaxed);
-        const int brightness = EntryByte(entry, 3);
         for (int c = 0; c < 3; ++c)
-            data[static_cast<size_t>(i * 3 + c)] =
-                static_cast<uint8_t>(EntryByte(entry, c) * brightness / 256);
+            data[static_cast<size_t>(i * 3 + c)] = ScaledFrameByte(entry, c);
     }
     if (commandLink_.WriteLightingFrame(data.data(), static_cast<uint32_t>(ledCount_ * 3)) != kLinkOk)
         platform::SleepMs(kRejectedFramePauseMs);
@@ -450,7 +433,7 @@ std::vector<int> CNimbrelUSBDevice::UsedMacroIndexes()
     return {};
 }
 
-int CNimbrelUSBDevice::WriteKeyTable(int, const uint8_t*)
+int CNimbrelUSBDevice::WriteKeyTable(int, const std::vector<KeyAssignmentEntry>&)
 {
     return 0;
 }
@@ -650,6 +633,16 @@ bool CNimbrelUSBDevice::IsDeviceWorkIdle() const
     return uiQueue_.empty() && worker_.IsIdle();
 }
 
+void CNimbrelUSBDevice::StopAllWork()
+{
+    // Closing the links first cuts short a job that waits on the device, so the worker ends at once.
+    commandLink_.SetOpen(false);
+    commandLink_.LinkA().Close();
+    commandLink_.LinkB().Close();
+    StopDeviceWork();
+    StopEventReaders();
+}
+
 void CNimbrelUSBDevice::StopDeviceWork()
 {
     worker_.Stop();
@@ -657,25 +650,46 @@ void CNimbrelUSBDevice::StopDeviceWork()
     uiQueue_.clear();
 }
 
-void CNimbrelUSBDevice::ApplyCurrentProfile(std::function<void(int macroResult)> done)
+void CNimbrelUSBDevice::ApplyCurrentProfile(ApplyDone done)
 {
-    LoadCurrentProfile();
-    PruneMacroAssignments();
-    RefreshPage();
-    AskDevice(
-        "apply-profile", [this](platform::Event&) { return WriteProfileToDevice(); },
-        [done = std::move(done)](int macroResult) {
+    ++applyRequests_;
+    // A waiting apply serves this request too: it loads the profile current when it runs.
+    PostDeviceWork("apply-profile", [this, done = std::move(done)](platform::Event& stop) {
+        const ProfileApplyOutcome outcome = RunProfileApply(stop);
+        if (outcome.superseded)
+            return;
+        PostToUi([this, done, outcome] {
+            ShowApplyOutcome(outcome);
             if (done)
-                done(macroResult);
+                done(outcome);
         });
+    });
 }
 
-int CNimbrelUSBDevice::WriteProfileToDevice()
+ProfileApplyOutcome CNimbrelUSBDevice::RunProfileApply(platform::Event& stop)
 {
+    applyRunning_ = applyRequests_.load();
+    LoadCurrentProfile();
+    PruneMacroAssignments();
+    PostToUi([this] { RefreshPage(); });
+    ProfileApplyOutcome outcome = WriteProfileToDevice(stop);
+    outcome.superseded = outcome.superseded || IsApplySuperseded();
+    if (!outcome.superseded)
+        applyPending_ = !outcome.deviceTook;
+    return outcome;
+}
+
+ProfileApplyOutcome CNimbrelUSBDevice::WriteProfileToDevice(platform::Event&)
+{
+    ProfileApplyOutcome outcome;
     WriteLightingSettings(0, 0, 0);
-    const int macros = WriteMacros(UsedMacroIndexes());
+    if (IsApplySuperseded())
+        return {true};
+    outcome.macroResult = WriteMacros(UsedMacroIndexes());
+    if (IsApplySuperseded())
+        return {true};
     WriteKeyTableFromProfile(0);
-    return macros;
+    return outcome;
 }
 
 // Shared operations ----------------------------------------------------------------------------------
@@ -683,7 +697,7 @@ int CNimbrelUSBDevice::WriteProfileToDevice()
 int CNimbrelUSBDevice::SetLightingControl(bool on)
 {
     lightingControl_ = on;
-    if (on && kind_ == kKindKeyboard && commandLink_.IsOpen())
+    if (on && kind_ == kKindKeyboard && commandLink_.IsOpen() && !commandLink_.IsWireless())
         return commandLink_.TakeLightingControl();
     return kLinkOk;
 }

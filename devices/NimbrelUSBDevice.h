@@ -26,6 +26,7 @@
 #include "dui/UIDefine.h"
 #include "link/DeviceLink.h"
 #include "platform/WorkerThread.h"
+#include "profiles/ProfileRecords.h"
 
 #include <array>
 #include <atomic>
@@ -37,6 +38,15 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// What applying a profile came to.
+struct ProfileApplyOutcome
+{
+    bool superseded = false; // a newer apply took over; nothing to report
+    bool deviceTook = true;  // false: a command failed, or the device was not there
+    int macroResult = 0;     // WriteMacros: 0, -1 (not prepared), or by how much the macros are too long
+    int keyTableExcess = 0;  // keys the key table is too long by (it was not sent)
+};
 
 class CNimbrelUSBDevice : public dui::CHorizontalLayoutUI, public dui::INotifyUI
 {
@@ -64,8 +74,8 @@ public:
     using CustomColourRecord = std::array<uint8_t, kCustomColourRecordSize>;
 
     CNimbrelUSBDevice();
-    // Closes both links, stops the device worker and the event readers and lets go of the tile. A kind
-    // stops its own workers and calls StopDeviceWork in its destructor, before its own parts go.
+    // Stops all device work (StopAllWork) and lets go of the tile. A kind stops its own workers and
+    // calls StopAllWork in its destructor, before its own parts go.
     ~CNimbrelUSBDevice() override;
 
     // The skin library's operations this class replaces.
@@ -100,7 +110,7 @@ public:
     /* 21 */ virtual void PruneMacroAssignments();
     /* 22 */ virtual void LoadDefaultProfile();
     /* 23 */ virtual std::vector<int> UsedMacroIndexes();
-    /* 24 */ virtual int WriteKeyTable(int bank, const uint8_t* keyData);
+    /* 24 */ virtual int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys);
     /* 25 */ virtual int WriteKeyTableFromProfile(int bank);
     /* 26 */ virtual int WriteMacros(const std::vector<int>& macroNumbers);
     /* 27 */ virtual int WriteLightingSettings(int profileNumber, int value, int extra);
@@ -185,15 +195,25 @@ public:
     // True when no device work waits or runs and nothing waits for the UI thread.
     bool IsDeviceWorkIdle() const;
 
-    // Applies the current profile (SetProfileId first), as the window does when one is chosen: it is
-    // loaded and the page filled here, then WriteProfileToDevice runs on the worker and done gets its
-    // macro result (0, -1, or by how much the macros are too long) on the UI thread.
-    void ApplyCurrentProfile(std::function<void(int macroResult)> done);
+    // Applies the current profile (SetProfileId first), as the window does when one is chosen. The whole
+    // apply runs on the worker (RunProfileApply); done gets its outcome on the UI thread, after
+    // ShowApplyOutcome. One apply runs at a time: a newer request supersedes the one running (it stops
+    // at its next step and reports nothing) and waits for it; requests made meanwhile fold into one.
+    using ApplyDone = std::function<void(const ProfileApplyOutcome&)>;
+    void ApplyCurrentProfile(ApplyDone done);
+    // True while the device has not taken the current profile: none applied yet, or the last apply
+    // failed. The next attach applies it then.
+    bool IsProfileApplyPending() const { return applyPending_.load(); }
     // Stops the device worker, dropping what waits; later work is refused.
     void StopDeviceWork();
+    // Closes the command link's sides (which cuts short a command in flight), then stops the device
+    // worker and the event readers.
+    void StopAllWork();
 
-    // Lighting control: the system drives the device's lighting. Switching it on tells a wired
-    // keyboard with command 0x1C. Answers the command's result, or kLinkOk when nothing was sent.
+    // Lighting control: the system drives the device's lighting. Switching it on tells a keyboard on
+    // its cable with command 0x1C; on its receiver nothing is sent (the receiver keeps the keyboard's
+    // wired record, so the link, not the kind, decides). Answers the command's result, or kLinkOk when
+    // nothing was sent.
     // Device work: RequestLightingControl is the UI thread's way, which changes the flag at once and
     // sends the command from the worker.
     int SetLightingControl(bool on);
@@ -243,8 +263,17 @@ protected:
     // The notification map: what the page does with a notification of one of its own controls.
     virtual void HandleNotify(dui::TNotifyUI& msg);
     // The device half of applying a profile (on the worker): lighting settings, the macros the keys
-    // play, the key table. Answers WriteMacros's result. The keyboard adds its custom colours.
-    virtual int WriteProfileToDevice();
+    // play, the key table; the keyboard adds its custom colours and checks every command. The base
+    // answers WriteMacros's result, stopping early when superseded.
+    virtual ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop);
+    // On the worker: loads the current profile, prunes its macro keys, has the page refreshed and
+    // writes it to the device; records whether it is still pending. Used by ApplyCurrentProfile and by
+    // a kind's attach.
+    ProfileApplyOutcome RunProfileApply(platform::Event& stop);
+    // True when a newer apply was requested than the one running.
+    bool IsApplySuperseded() const { return applyRequests_.load() != applyRunning_.load(); }
+    // Shows what an apply came to on the page (UI thread); nothing in the base.
+    virtual void ShowApplyOutcome(const ProfileApplyOutcome&) {}
     // An event code from a reader thread (runs on that thread). The base stores it for OnEventReport.
     virtual void HandleEventCode(uint16_t code);
     // The debug line a reader writes when it ends.
@@ -335,6 +364,12 @@ protected:
 
     bool batteryPowered_ = false;
     std::atomic<uint16_t> eventCode_{0};
+
+    // Profile applies: requests made, the request the running apply serves, and whether the device
+    // still lacks the current profile.
+    std::atomic<uint32_t> applyRequests_{0};
+    std::atomic<uint32_t> applyRunning_{0};
+    std::atomic<bool> applyPending_{true};
 
 private:
     // One side of the event link with its reader thread.

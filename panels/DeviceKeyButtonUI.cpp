@@ -1,5 +1,9 @@
 #include "panels/DeviceKeyButtonUI.h"
 
+#include "dui/UIDefine.h"
+
+#include <algorithm>
+
 std::string CDeviceKeyButtonUI::GetClass() const
 {
     return std::string(kClassName);
@@ -22,6 +26,9 @@ void CDeviceKeyButtonUI::SetAttribute(std::string_view name, std::string_view va
     } else if (name == "keysetimage") {
         m_sKeySetImage = value;
         Invalidate();
+    } else if (name == "disabledbkcolor") {
+        m_dwDisabledBkColor = dui::ParseColor(value);
+        Invalidate();
     } else if (name == "gmnametextcolor") {
         // Accepted for the layouts that carry it; it changes nothing.
     } else {
@@ -42,4 +49,21 @@ void CDeviceKeyButtonUI::SetKeySetMarkHidden(bool hidden)
         return;
     m_bKeySetHidden = hidden;
     Invalidate();
+}
+
+void CDeviceKeyButtonUI::PaintBkColor(dui::HDC hDC)
+{
+    const dui::DWORD saved = m_dwBackColor;
+    if (!IsEnabled() && m_dwDisabledBkColor != 0) {
+        m_dwBackColor = m_dwDisabledBkColor;
+    } else if (IsEnabled() && m_bLightDisplay) {
+        // The light colour is red + blue * 256 + green * 65536, shown at its brightness.
+        const auto scaled = [&](int shift) {
+            return static_cast<dui::DWORD>((m_dwLightColor >> shift & 0xFF) *
+                                           std::clamp(m_nLightBrightness, 0, 255) / 255);
+        };
+        m_dwBackColor = 0xFF000000u | scaled(0) << 16 | scaled(16) << 8 | scaled(8);
+    }
+    CButtonUI::PaintBkColor(hDC);
+    m_dwBackColor = saved;
 }

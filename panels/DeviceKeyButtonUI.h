@@ -1,7 +1,8 @@
 #pragma once
 // CDeviceKeyButtonUI: one key or LED of a device page's key panel. It shows the key's current light
-// colour (the light image tinted with the colour and brightness the device hands it) and marks keys
-// that carry another assignment (the key-set image). Names "key_N" and "light_N" bind it to key or LED N.
+// colour (its background in the colour and brightness the device hands it, while the light display is
+// on) and marks keys that carry another assignment (the key-set image). A key the device lacks is
+// disabled and drawn in "disabledbkcolor". Names "key_N" and "light_N" bind it to key or LED N.
 
 #include "devices/DevicePageViews.h"
 #include "dui/Button.h"
@@ -17,6 +18,7 @@ public:
     std::string GetClass() const override;
     void* GetInterface(std::string_view name) override;
     void SetAttribute(std::string_view name, std::string_view value) override;
+    void PaintBkColor(dui::HDC hDC) override;
 
     // Stores the light display; the device's frame pump repaints the whole key panel.
     void SetLightDisplay(uint32_t colour, int32_t brightness, bool on) override;
@@ -40,4 +42,5 @@ protected:
     int32_t m_nLightBrightness = 200;
     bool m_bKeySetHidden = true;
     bool m_bPanelSelected = false;
+    dui::DWORD m_dwDisabledBkColor = 0;
 };

@@ -25,7 +25,7 @@ public:
     void SetDeviceKind(int kind, int role) override;
     // Byte 0 level in percent, byte 1 charging state (0 charged, 1 charging, 2 on battery), byte 3
     // wireless flag, byte 5 the phone on a mouse pad. Does nothing unless the display's controls exist.
-    void ShowBatteryRecord(const uint8_t* bytes, size_t length);
+    void ShowBatteryRecord(const uint8_t* bytes, size_t length) override;
 
     int GetKind() const { return kind_; }
     int GetRole() const { return role_; }

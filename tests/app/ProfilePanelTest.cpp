@@ -33,10 +33,12 @@ class TestDevice : public CNimbrelUSBDevice
 {
 public:
     ~TestDevice() override { StopDeviceWork(); }
-    int WriteProfileToDevice() override
+    ProfileApplyOutcome WriteProfileToDevice(platform::Event&) override
     {
         ++writes;
-        return macroResult.load();
+        ProfileApplyOutcome outcome;
+        outcome.macroResult = macroResult.load();
+        return outcome;
     }
     std::atomic<int> writes = 0;
     std::atomic<int> macroResult = 0;
@@ -61,7 +63,8 @@ public:
         if (name == "NimbrelKeyboardDevice")
             return new TestDevice;
         if (name == "DeviceProfileUI")
-            return dui::CDialogBuilder().Create("XML\\CustomControlXML\\DeviceProfile.xml", {}, nullptr, &pm_);
+            return dui::CDialogBuilder().Create("XML\\CustomControlXML\\DeviceProfile.xml", {}, nullptr,
+                                                &pm_);
         return nullptr;
     }
 
@@ -225,7 +228,8 @@ TEST_F(ProfilePanelTest, RenameProblemsAreTold)
         const char* name;
         std::vector<std::string> messages;
     };
-    for (const Case& c : {Case{"", {}}, Case{"PROFILE2", {"message_text_5"}}, Case{"  ", {"message_text_25"}}}) {
+    for (const Case& c :
+         {Case{"", {}}, Case{"PROFILE2", {"message_text_5"}}, Case{"  ", {"message_text_25"}}}) {
         SCOPED_TRACE(c.name);
         messages_.clear();
         panel_->SetEditedName(c.name);
@@ -299,8 +303,9 @@ TEST_F(ProfilePanelTest, ApplyingTellsWhenTheMacrosDoNotFit)
     };
     const std::string tooLong = CMsgWnd::ResolveText("message_text_16");
     ASSERT_NE(tooLong.find("%d"), std::string::npos);
-    for (const Case& c : {Case{0, {}}, Case{-1, {"message_text_7"}},
-                          Case{7, {tooLong.substr(0, tooLong.find("%d")) + "7" + tooLong.substr(tooLong.find("%d") + 2)}}}) {
+    for (const Case& c :
+         {Case{0, {}}, Case{-1, {"message_text_7"}},
+          Case{7, {tooLong.substr(0, tooLong.find("%d")) + "7" + tooLong.substr(tooLong.find("%d") + 2)}}}) {
         SCOPED_TRACE(c.macroResult);
         messages_.clear();
         device_->macroResult = c.macroResult;

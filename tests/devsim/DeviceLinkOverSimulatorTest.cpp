@@ -9,6 +9,7 @@
 #include "tools/devsim/KeyboardFirmware.h"
 #include "tools/devsim/MouseFirmware.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -78,7 +79,8 @@ TEST_F(DeviceLinkOverSimulator, KeyboardMemoryThroughEveryOperation)
     EXPECT_TRUE(std::equal(deviceTable.begin(), deviceTable.end(), table));
     uint8_t leds[512] = {};
     ASSERT_EQ(link.ReadKeyTableCompanion(leds), kLinkOk);
-    EXPECT_EQ(leds[keys - 1], keys - 1);
+    const auto deviceLeds = sim_->ReadMemory("keyboard", Region::KeyLeds);
+    EXPECT_TRUE(std::equal(deviceLeds.begin(), deviceLeds.end(), leds));
 
     // The lighting record of profile 1: 26 bytes from one byte before its 25.
     const auto record = Pattern(26, 3);
@@ -274,6 +276,19 @@ TEST_F(DeviceLinkOverSimulator, WirelessStrayAaReplyIsReported)
         sim_->AddFault("mouse-receiver", {FaultKind::OtherCommand, kCmdReadSettings, 0, 1, 0, 0xAA, 1}));
     uint8_t byte = 0;
     EXPECT_EQ(link.ReadSettings(0, &byte, 1), kLinkWirelessAa);
+}
+
+// A paced interface takes the interval for the request and again for the reply.
+TEST_F(DeviceLinkOverSimulator, PacedReportsTakeTheirIntervalEach)
+{
+    CDeviceLink& link = Connect("keyboard", kKeyboardCommand);
+    constexpr int kExchanges = 20;
+    sim_->SetReportInterval(std::chrono::milliseconds(2));
+    const auto start = std::chrono::steady_clock::now();
+    uint8_t byte = 0;
+    for (int i = 0; i < kExchanges; ++i)
+        ASSERT_EQ(link.ReadSettings(0, &byte, 1), kLinkOk);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2 * 2 * kExchanges));
 }
 
 } // namespace

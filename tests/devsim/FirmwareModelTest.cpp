@@ -7,6 +7,7 @@
 #include "tools/devsim/MouseFirmware.h"
 #include "tools/devsim/ReceiverFirmware.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace devsim {
@@ -81,7 +82,7 @@ TEST(FirmwareModel, WritesLandInMemoryAndReadBack)
         uint16_t offset;
     };
     const Case cases[] = {
-        {"keyboard", 0x06, 0x05, Region::Settings, 25},  {"keyboard", 0x09, 0x07, Region::KeyTable, 300},
+        {"keyboard", 0x06, 0x05, Region::Settings, 25},  {"keyboard", 0x09, 0, Region::KeyTable, 300},
         {"keyboard", 0x0B, 0, Region::Colours, 3 * 512}, {"keyboard", 0x15, 0, Region::Macro, 4000},
         {"keyboard", 0x12, 0, Region::Frame, 56},        {"mouse", 0x06, 0x05, Region::Settings, 4 * 128},
         {"mouse", 0x17, 0, Region::Recoil, 2864},        {"mousepad", 0x06, 0x05, Region::Settings, 3 * 64},
@@ -102,6 +103,24 @@ TEST(FirmwareModel, WritesLandInMemoryAndReadBack)
     }
 }
 
+// The host tells the keys apart by the layout it reads, so a written key table must not change it.
+TEST(FirmwareModel, KeyboardLayoutStaysWhatTheKeysAreAfterAWrite)
+{
+    CKeyboardFirmware kb;
+    const auto layout = kb.Memory(Region::KeyLayout);
+    ASSERT_EQ(layout.size(), CKeyboardFirmware::kKeyCount * 3u);
+    const uint8_t remapped[3] = {0x20, 0x00, 0x05};
+    EXPECT_EQ(Answer(kb, MakeRequest(0x09, 3, 0, remapped, 3))[7], kStatusOk);
+    EXPECT_EQ(kb.Memory(Region::KeyTable)[2], 0x05);
+    EXPECT_EQ(ReadBlock(kb, 0x07, 0, 3), std::vector<uint8_t>(layout.begin(), layout.begin() + 3));
+    // Its own order: the G keys and the right Windows key first, Escape last; one LED per key.
+    EXPECT_EQ(CKeyboardFirmware::PositionOfKey(0), 125);
+    EXPECT_EQ(CKeyboardFirmware::PositionOfKey(CKeyboardFirmware::kKeyCount - 1), 0);
+    EXPECT_EQ(CKeyboardFirmware::PositionOfKey(CKeyboardFirmware::kKeyCount), -1);
+    auto leds = kb.Memory(Region::KeyLeds);
+    std::sort(leds.begin(), leds.end());
+    EXPECT_EQ(std::unique(leds.begin(), leds.end()), leds.end());
+}
 TEST(FirmwareModel, RefusesOutOfRangeAndBadChecksumWithoutChangingMemory)
 {
     CKeyboardFirmware kb;

@@ -5,6 +5,7 @@
 
 #include "SimulatorFixture.h"
 
+#include "tools/devsim/KeyboardFirmware.h"
 #include "tools/devsim/ReportDescriptors.h"
 
 #include <cstdlib>
@@ -66,7 +67,7 @@ TEST_F(HidDeviceOverSimulator, CommandFramesAndEventReportsTravel)
     EXPECT_EQ(n, 64u);
     EXPECT_EQ(reply[3], 0x03);
     EXPECT_EQ(reply[8], 0xAA);
-    EXPECT_EQ(reply[8 + 5], 126);
+    EXPECT_EQ(reply[8 + 5], devsim::CKeyboardFirmware::kKeyCount);
 
     // The event collection gets the event, decoded as the first usage of its first data item.
     ASSERT_TRUE(sim_->PressButton("keyboard", 0x0402));

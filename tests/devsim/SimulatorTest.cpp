@@ -4,6 +4,7 @@
 
 #include "RawHidClient.h"
 #include "SimulatorFixture.h"
+#include "tools/devsim/KeyboardFirmware.h"
 
 #include "tools/devsim/ControlCommands.h"
 #include "tools/devsim/DeviceSimulator.h"
@@ -86,7 +87,7 @@ TEST_F(SimulatorTest, KeyboardAnswersCommandsOverTheSocket)
     EXPECT_EQ((*info)[3], 0x03);
     EXPECT_EQ((*info)[7], kStatusOk);
     EXPECT_EQ((*info)[8], 0xAA);
-    EXPECT_EQ((*info)[8 + 5], 126);
+    EXPECT_EQ((*info)[8 + 5], devsim::CKeyboardFirmware::kKeyCount);
     const uint8_t record[] = {0, 7, 3, 1};
     auto written = c.Transact(MakeRequest(0x06, 4, 25, record, 4));
     ASSERT_TRUE(written);

@@ -278,7 +278,8 @@ bool CDeviceSimulator::PressButton(const std::string& name, uint16_t eventCode)
     report[0] = kEventReportId;
     report[1] = static_cast<uint8_t>(eventCode);
     report[2] = static_cast<uint8_t>(eventCode >> 8);
-    server_.Send(CommandInterfaceIdLocked(*via), kPacketInputReport, report);
+    const int interfaceId = CommandInterfaceIdLocked(*via);
+    server_.SendAt(interfaceId, kPacketInputReport, report, PaceLocked(interfaceId, 1));
     return true;
 }
 
@@ -485,12 +486,31 @@ void CDeviceSimulator::HandleCommandLocked(Product& p, int interfaceId, const Fr
         (*reply)[1] = static_cast<uint8_t>(~request[1]);
         (*reply)[2] = static_cast<uint8_t>(~request[2]);
     }
+    // The request came in, then each reply goes out.
+    const auto delay = std::chrono::milliseconds(fault.delayMs);
+    PaceLocked(interfaceId, 1);
     for (int i = 0; i < fault.otherRepeats; ++i) {
         Frame other = *reply;
         other[3] = fault.otherCommand;
-        server_.Send(interfaceId, kPacketInputReport, other, fault.delayMs);
+        server_.SendAt(interfaceId, kPacketInputReport, other, PaceLocked(interfaceId, 1) + delay);
     }
-    server_.Send(interfaceId, kPacketInputReport, *reply, fault.delayMs);
+    server_.SendAt(interfaceId, kPacketInputReport, *reply, PaceLocked(interfaceId, 1) + delay);
+}
+
+void CDeviceSimulator::SetReportInterval(std::chrono::microseconds interval)
+{
+    std::lock_guard lock(mutex_);
+    reportInterval_ = interval;
+}
+
+CHidSocketServer::Clock::time_point CDeviceSimulator::PaceLocked(int interfaceId, int reports)
+{
+    const auto now = CHidSocketServer::Clock::now();
+    if (reportInterval_.count() == 0)
+        return now;
+    auto& freeAt = interfaceFreeAt_[interfaceId];
+    freeAt = std::max(freeAt, now) + reports * reportInterval_;
+    return freeAt;
 }
 
 } // namespace devsim

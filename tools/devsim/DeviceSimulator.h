@@ -15,6 +15,7 @@
 #include "tools/devsim/HidSocketServer.h"
 #include "tools/devsim/ReceiverFirmware.h"
 
+#include <chrono>
 #include <functional>
 #include <json/value.h>
 #include <map>
@@ -69,6 +70,10 @@ public:
     // Battery record: level in percent, charging state 0 charged, 1 charging, 2 on battery.
     bool SetBattery(const std::string& name, uint8_t level, uint8_t chargingState);
 
+    // Paces every interface like a USB interrupt endpoint: each report in or out takes at least this
+    // long, one after the other (0, the default: reports leave at once).
+    void SetReportInterval(std::chrono::microseconds interval);
+
     bool AddFault(const std::string& name, const Fault& fault);
     bool ClearFaults(const std::string& name);
 
@@ -116,6 +121,9 @@ private:
     bool FailLocked(const std::string& message) const;
     void OnPacket(int interfaceId, uint8_t kind, std::span<const uint8_t> report);
     void HandleCommandLocked(Product& p, int interfaceId, const Frame& request);
+    // When `reports` more reports on the interface are through, the first starting now or when the
+    // interface is free again.
+    CHidSocketServer::Clock::time_point PaceLocked(int interfaceId, int reports);
 
     std::string folder_;
     CHidSocketServer server_;
@@ -123,6 +131,8 @@ private:
     std::map<std::string, Family> families_;
     std::map<std::string, Product> products_;
     mutable std::string lastError_;
+    std::chrono::microseconds reportInterval_{0};
+    std::map<int, CHidSocketServer::Clock::time_point> interfaceFreeAt_;
 };
 
 } // namespace devsim

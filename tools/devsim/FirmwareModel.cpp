@@ -26,7 +26,7 @@ struct CommandEntry
 // Commands that move data, and where.
 constexpr CommandEntry kCommands[] = {
     {0x03, Access::Read, Region::Info},      {0x05, Access::Read, Region::Settings},
-    {0x06, Access::Write, Region::Settings}, {0x07, Access::Read, Region::KeyTable},
+    {0x06, Access::Write, Region::Settings}, {0x07, Access::Read, Region::KeyLayout},
     {0x09, Access::Write, Region::KeyTable}, {0x0B, Access::Write, Region::Colours},
     {0x12, Access::Write, Region::Frame},    {0x15, Access::Write, Region::Macro},
     {0x17, Access::Write, Region::Recoil},   {0x1A, Access::Read, Region::Status},
@@ -38,7 +38,7 @@ constexpr uint8_t kTakeLightingControl = 0x1C;
 constexpr uint8_t kLightingFrame = 0x12;
 
 constexpr const char* kRegionNames[kRegionCount] = {"info",  "settings", "keyTable", "keyLeds", "colours",
-                                                    "macro", "recoil",   "status",   "frame"};
+                                                    "macro", "recoil",   "status",   "frame",   "keyLayout"};
 
 } // namespace
 
@@ -59,6 +59,7 @@ void CFirmwareModel::LayOut(const std::array<size_t, kRegionCount>& sizes)
 {
     for (size_t i = 0; i < kRegionCount; ++i)
         memory_[i].assign(sizes[i], 0);
+    Memory(Region::KeyLayout).assign(Memory(Region::KeyTable).size(), 0);
     auto& info = Memory(Region::Info);
     if (info.size() >= 2) {
         info[0] = 0xAA;
@@ -78,11 +79,13 @@ void CFirmwareModel::PutLe16(Region region, size_t offset, uint16_t value)
 void CFirmwareModel::FillKeyTable(std::span<const std::array<uint8_t, 3>> keys)
 {
     auto& table = Memory(Region::KeyTable);
+    auto& layout = Memory(Region::KeyLayout);
     auto& leds = Memory(Region::KeyLeds);
     for (size_t k = 0; k < keys.size() && k * 3 + 2 < table.size() && k < leds.size(); ++k) {
         std::copy(keys[k].begin(), keys[k].end(), table.begin() + static_cast<std::ptrdiff_t>(k * 3));
         leds[k] = static_cast<uint8_t>(k);
     }
+    layout = table;
 }
 
 std::optional<CFirmwareModel::ProfileSwitch> CFirmwareModel::DecodeProfileSwitch(uint16_t eventCode) const

@@ -25,15 +25,16 @@ enum class Region
 {
     Info,     // 0x03: the 34-byte information block
     Settings, // 0x05 read, 0x06 write: byte 0 the current profile, then per-profile records
-    KeyTable, // 0x07 read, 0x09 write: 3 bytes per device key
+    KeyTable, // 0x09 write: the assignment of each device key, 3 bytes each
     KeyLeds,  // 0x1B read: one LED number per device key
     Colours,  // 0x0B write: custom colour sets, 512 bytes apart
     Macro,    // 0x15 write: macro data block
     Recoil,   // 0x17 write: the mouse's recoil block
     Status,   // 0x1A read: the 6-byte battery record at offset 0
     Frame,    // 0x12 write: the software lighting frame being received
+    KeyLayout // 0x07 read: the factory assignment of each device key, which tells the host which key it is
 };
-inline constexpr size_t kRegionCount = 9;
+inline constexpr size_t kRegionCount = 10;
 const char* RegionName(Region region);
 std::optional<Region> RegionFromName(const std::string& name);
 
@@ -84,10 +85,11 @@ public:
 protected:
     CFirmwareModel() = default;
     void SetRegionSize(Region region, size_t size) { Memory(region).assign(size, 0); }
-    // Sizes every region and starts the information block with the firmware's 0xAA 0x55 mark.
+    // Sizes every region (the key layout as the key table) and starts the information block with the
+    // firmware's 0xAA 0x55 mark.
     void LayOut(const std::array<size_t, kRegionCount>& sizes);
     void PutLe16(Region region, size_t offset, uint16_t value);
-    // Fills the key table with 3-byte assignments and gives device key k LED k.
+    // Fills the key layout and the key table with 3-byte assignments and gives device key k LED k.
     void FillKeyTable(std::span<const std::array<uint8_t, 3>> keys);
 
     // A profile switch event: profile y (low 4 bits) and, in the 0x11 form, value x (bits 4-7).

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <linux/sockios.h>
 #include <numeric>
+#include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -184,6 +185,12 @@ void CHidSocketServer::FlushLocked(Connection& c)
 
 void CHidSocketServer::Send(int interfaceId, uint8_t kind, std::span<const uint8_t> report, uint32_t delayMs)
 {
+    SendAt(interfaceId, kind, report, Clock::now() + std::chrono::milliseconds(delayMs));
+}
+
+void CHidSocketServer::SendAt(int interfaceId, uint8_t kind, std::span<const uint8_t> report,
+                              Clock::time_point due)
+{
     std::vector<uint8_t> packet;
     packet.reserve(report.size() + 1);
     packet.push_back(kind);
@@ -192,12 +199,10 @@ void CHidSocketServer::Send(int interfaceId, uint8_t kind, std::span<const uint8
     auto it = endpoints_.find(interfaceId);
     if (it == endpoints_.end())
         return;
-    if (delayMs == 0) {
+    if (due <= Clock::now())
         QueueLocked(it->second, packet);
-    } else {
-        delayed_.push_back(
-            {Clock::now() + std::chrono::milliseconds(delayMs), interfaceId, std::move(packet)});
-    }
+    else
+        delayed_.push_back({due, interfaceId, std::move(packet)});
     Wake();
 }
 
@@ -214,7 +219,7 @@ void CHidSocketServer::Run()
     std::vector<Incoming> incoming;
     std::vector<uint8_t> buffer(kMaxPacket);
     for (;;) {
-        int timeoutMs = -1;
+        std::optional<Clock::time_point> wakeAt;
         fds.clear();
         watched.clear();
         {
@@ -231,14 +236,18 @@ void CHidSocketServer::Run()
                     watched.push_back({id, c.fd, false});
                 }
             }
-            const auto now = Clock::now();
-            for (const Delayed& d : delayed_) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(d.due - now).count();
-                const int ms = static_cast<int>(std::max<long long>(0, left));
-                timeoutMs = timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
-            }
+            for (const Delayed& d : delayed_)
+                wakeAt = wakeAt ? std::min(*wakeAt, d.due) : d.due;
         }
-        if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR)
+        // Delayed packets leave on time to the microsecond: paced links depend on it.
+        timespec timeout{};
+        if (wakeAt) {
+            const auto left = std::max<Clock::duration>(*wakeAt - Clock::now(), Clock::duration::zero());
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
+            timeout.tv_nsec = static_cast<long>(ns % 1000000000);
+        }
+        if (ppoll(fds.data(), fds.size(), wakeAt ? &timeout : nullptr, nullptr) < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLIN) {
             uint64_t count;

@@ -64,13 +64,14 @@ public:
     int AddInterface(const std::string& socketPath, const HidInterfaceInfo& info, PacketHandler handler);
     // Unplugs: removes the socket file and closes every connection of the interface.
     void RemoveInterface(int interfaceId);
+    using Clock = std::chrono::steady_clock;
     // Queues a device-to-host packet (kind byte, then the report) for every open connection,
-    // after delayMs when that is not 0.
+    // after delayMs when that is not 0, or at the given time (to the microsecond).
     void Send(int interfaceId, uint8_t kind, std::span<const uint8_t> report, uint32_t delayMs = 0);
+    void SendAt(int interfaceId, uint8_t kind, std::span<const uint8_t> report, Clock::time_point due);
     size_t ConnectionCount(int interfaceId) const;
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Connection
     {
         int fd = -1;

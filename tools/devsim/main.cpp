@@ -1,6 +1,8 @@
 // orvant-devsim: plays the supported devices' firmware behind virtual HID sockets.
-//   orvant-devsim [--folder DIR] [--control SOCKET] [--state FILE] [--uhid] DEVICE...
+//   orvant-devsim [--folder DIR] [--control SOCKET] [--state FILE] [--report-interval MS] [--uhid] DEVICE...
 // --uhid also makes every simulated interface a kernel HID device (where /dev/uhid exists).
+// --report-interval paces every interface like a USB interrupt endpoint: each report in or out takes at
+// least MS milliseconds (decimals allowed; default 0). Real keyboards take about 1 ms.
 // Line commands (see ControlCommands.h) come on standard input and on the control socket. The
 // simulator runs until SIGTERM, SIGINT or "quit"; the end of standard input does not stop it.
 
@@ -12,8 +14,10 @@
 #include "platform/Folders.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <poll.h>
@@ -26,7 +30,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvant-devsim [--folder DIR] [--control SOCKET] [--state FILE] [--uhid] DEVICE...\n"
+    "usage: orvant-devsim [--folder DIR] [--control SOCKET] [--state FILE] [--report-interval MS] [--uhid]\n"
+    "                     DEVICE...\n"
     "devices: keyboard keyboard-receiver keyboard2 mouse mouse-receiver mousepad headset\n";
 
 void WriteAll(int fd, const std::string& text)
@@ -68,6 +73,7 @@ int main(int argc, char** argv)
     std::string folder;
     std::string control;
     std::string stateFile;
+    std::string interval;
     bool uhid = false;
     std::vector<std::string> devices;
     for (int i = 1; i < argc; ++i) {
@@ -79,7 +85,7 @@ int main(int argc, char** argv)
             return true;
         };
         if ((arg == "--folder" && value(folder)) || (arg == "--control" && value(control)) ||
-            (arg == "--state" && value(stateFile)))
+            (arg == "--state" && value(stateFile)) || (arg == "--report-interval" && value(interval)))
             continue;
         if (arg == "--uhid") {
             uhid = true;
@@ -105,6 +111,16 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
+    std::chrono::microseconds reportInterval{0};
+    if (!interval.empty()) {
+        char* end = nullptr;
+        const double ms = std::strtod(interval.c_str(), &end);
+        if (end == interval.c_str() || *end != '\0' || !(ms >= 0) || ms > 1000) {
+            std::fprintf(stderr, "orvant-devsim: bad report interval %s\n%s", interval.c_str(), kUsage);
+            return 2;
+        }
+        reportInterval = std::chrono::microseconds(static_cast<long long>(ms * 1000 + 0.5));
+    }
     if (folder.empty())
         folder = devsim::CDeviceSimulator::DefaultFolder();
     if (!platform::MakeFolders(folder)) {
@@ -122,6 +138,7 @@ int main(int argc, char** argv)
     const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
 
     devsim::CDeviceSimulator sim(folder);
+    sim.SetReportInterval(reportInterval);
     for (const std::string& name : devices) {
         if (!sim.AddDevice(name)) {
             std::fprintf(stderr, "orvant-devsim: %s\n", sim.LastError().c_str());

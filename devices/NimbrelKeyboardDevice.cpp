@@ -1,0 +1,608 @@
+#include "devices/NimbrelKeyboardDevice.h"
+
+#include "devices/DeviceKinds.h"
+#include "devices/DeviceOptionUI.h"
+#include "devices/DevicePageViews.h"
+#include "devices/LightingLists.h"
+#include "platform/DebugOutput.h"
+#include "profiles/JsonFields.h"
+#include "profiles/MacroLibrary.h"
+#include "profiles/StorageHelpers.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+constexpr const char* kDefaultLightFile = "default_light.json";
+constexpr const char* kEventRequestLine = "接收到自动添加设备的同步信息要求";
+// Information block bytes.
+constexpr size_t kInfoKeyCount = 5;
+constexpr size_t kInfoMacroUnits = 6;
+constexpr size_t kMacroUnitBytes = 128;
+// Event code parts: 0x10xy / 0x11xy switch to profile y (x: byte 17 of its record).
+constexpr int kEventProfileMask = 0x0F;
+constexpr int kEventValueShift = 4;
+
+// The macro library of a device folder, read.
+CMacroLibrary ReadMacroLibrary(const std::string& folder)
+{
+    CMacroLibrary library;
+    library.SetFolder(folder);
+    library.Load();
+    return library;
+}
+
+// Positions on the keyboard, for the macro walk.
+std::vector<bool> PositionsPresent(const keyboard::PositionMaps& maps)
+{
+    std::vector<bool> present(keyboard::kPositionCount);
+    for (int p = 0; p < keyboard::kPositionCount; ++p)
+        present[static_cast<size_t>(p)] = maps.HasKey(p);
+    return present;
+}
+
+} // namespace
+
+// A sequence of commands: the outermost clears the recorded failure.
+class CNimbrelKeyboardDevice::Sequence
+{
+public:
+    explicit Sequence(CNimbrelKeyboardDevice& device) : device_(device)
+    {
+        if (device_.sequenceDepth_++ == 0)
+            device_.sequenceFailure_ = kLinkOk;
+    }
+    ~Sequence() { --device_.sequenceDepth_; }
+    Sequence(const Sequence&) = delete;
+    Sequence& operator=(const Sequence&) = delete;
+    // False once a command of the sequence failed, or when the link is not open.
+    bool Ok() const { return device_.Check(device_.commandLink_.IsOpen() ? kLinkOk : kLinkNotSent); }
+
+private:
+    CNimbrelKeyboardDevice& device_;
+};
+
+// 0x01 on entry, 0x02 on leaving (while the link is open); nested transfers share the outermost.
+class CNimbrelKeyboardDevice::Transfer
+{
+public:
+    explicit Transfer(CNimbrelKeyboardDevice& device) : device_(device)
+    {
+        if (device_.transferDepth_++ == 0)
+            device_.Check(device_.commandLink_.BeginTransfer());
+    }
+    ~Transfer()
+    {
+        if (--device_.transferDepth_ == 0 && device_.commandLink_.IsOpen())
+            device_.Check(device_.commandLink_.EndTransfer());
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+private:
+    CNimbrelKeyboardDevice& device_;
+};
+
+CNimbrelKeyboardDevice::CNimbrelKeyboardDevice()
+{
+    kind_ = kKindKeyboard;
+    profile_.SetDefaultPath(DefaultDataFolder() + std::string(kTypeNameKeyboard) + ".Json");
+}
+
+CNimbrelKeyboardDevice::~CNimbrelKeyboardDevice()
+{
+    shutdown_.Set();
+    StopAllWork();
+}
+
+std::string CNimbrelKeyboardDevice::GetClass() const
+{
+    return std::string(kClassName);
+}
+
+void* CNimbrelKeyboardDevice::GetInterface(std::string_view name)
+{
+    if (name == kClassName)
+        return this;
+    return CNimbrelUSBDevice::GetInterface(name);
+}
+
+bool CNimbrelKeyboardDevice::Check(int result)
+{
+    if (result == kLinkOk)
+        return sequenceFailure_ == kLinkOk;
+    int none = kLinkOk;
+    sequenceFailure_.compare_exchange_strong(none, result);
+    return false;
+}
+
+// Attach and events ------------------------------------------------------------------------------------
+
+void CNimbrelKeyboardDevice::OnAttached()
+{
+    ReadDeviceState();
+    if (IsProfileApplyPending()) {
+        // The keyboard lacks the current profile: none was written yet, or the last write failed.
+        const ProfileApplyOutcome outcome = RunProfileApply(shutdown_);
+        if (!outcome.superseded)
+            PostToUi([this, outcome] { ShowApplyOutcome(outcome); });
+    } else {
+        LoadCurrentProfile();
+    }
+    ReadLightingSettings();
+    PostToUi([this] { RefreshPage(); });
+}
+
+void CNimbrelKeyboardDevice::OnEventReport()
+{
+    if (GetEventCode() != kEventProfilesChanged) {
+        ReadLightingSettings();
+        PostToUi([this] { RefreshPage(); });
+        return;
+    }
+    // Another program changed the profiles: the panel reads its list again, then the profile it names
+    // is loaded here.
+    PostToUi([this] {
+        BindProfilePanel();
+        PostDeviceWork("event-profiles", [this](platform::Event&) {
+            LoadCurrentProfile();
+            ReadLightingSettings();
+            PostToUi([this] { RefreshPage(); });
+        });
+    });
+}
+
+void CNimbrelKeyboardDevice::HandleEventCode(uint16_t code)
+{
+    CNimbrelUSBDevice::HandleEventCode(code);
+    if (code == kEventReadAgain || code == kEventProfilesChanged) {
+        platform::DebugOutput(kEventRequestLine);
+        PostToUi([this] {
+            if (dui::CControlUI* tile = GetTile())
+                tile->SetTimer(CDeviceOptionUI::kEventReportTimer, kEventReportDelayMs);
+        });
+        return;
+    }
+    const int high = code >> 8;
+    if ((high != kEventProfileSwitch && high != kEventProfileSwitchValue) || !commandLink_.IsOpen())
+        return;
+    {
+        std::lock_guard lock(profileLock_);
+        currentProfile_ = code & kEventProfileMask;
+        if (high == kEventProfileSwitchValue)
+            mirror_[keyboard::kRecordProfileValue] = static_cast<uint8_t>((code >> kEventValueShift) & 0x0F);
+    }
+    PostToUi([this] { RefreshPage(); });
+}
+
+void CNimbrelKeyboardDevice::RefreshBattery()
+{
+    if (!commandLink_.IsOpen() || !commandLink_.QueryWirelessOnline())
+        return;
+    std::array<uint8_t, kBatteryRecordSize> record{};
+    if (commandLink_.ReadStatusBlock(0, record.data(), kBatteryRecordSize) != kLinkOk)
+        return;
+    record[kBatteryLinkByte] = commandLink_.IsWireless() ? 1 : 0;
+    PostToUi([this, record] {
+        if (auto* view = batteryDisplay_ ? static_cast<IBatteryDisplayView*>(batteryDisplay_->GetInterface(
+                                               IBatteryDisplayView::kInterfaceName))
+                                         : nullptr)
+            view->ShowBatteryRecord(record.data(), record.size());
+    });
+}
+
+bool CNimbrelKeyboardDevice::IsWirelessOnline()
+{
+    return commandLink_.IsOpen() && commandLink_.IsWireless() && commandLink_.QueryWirelessOnline();
+}
+
+// Reading the keyboard -----------------------------------------------------------------------------------
+
+bool CNimbrelKeyboardDevice::ReadInfoBlock(std::array<uint8_t, kDeviceInfoSize>& info)
+{
+    if (!Check(commandLink_.ReadDeviceInfoBlock(info.data())))
+        return false;
+    std::lock_guard lock(profileLock_);
+    deviceInfo_ = info;
+    return true;
+}
+
+int CNimbrelKeyboardDevice::ReadDeviceState()
+{
+    Sequence sequence(*this);
+    if (!sequence.Ok())
+        return 0;
+    Transfer transfer(*this);
+    std::array<uint8_t, kDeviceInfoSize> info{};
+    if (!ReadInfoBlock(info))
+        return 0;
+    const int keys = info[kInfoKeyCount];
+    // A key table longer than one transfer is not read; the transfer is still closed.
+    if (!commandLink_.SetTransferSize(static_cast<uint16_t>(keys * keyboard::kAssignmentSize)))
+        return 0;
+    std::array<uint8_t, keyboard::kMaxKeyTableBytes> table{};
+    std::array<uint8_t, keyboard::kMaxKeyTableBytes> leds{};
+    if (!Check(commandLink_.ReadKeyTable(table.data())) ||
+        !Check(commandLink_.ReadKeyTableCompanion(leds.data())))
+        return 0;
+    const size_t tableBytes = static_cast<size_t>(keys) * keyboard::kAssignmentSize;
+    const keyboard::PositionMaps maps =
+        keyboard::BuildPositionMaps(std::span(table).first(tableBytes), std::span(leds).first(keys), keys);
+    std::lock_guard lock(profileLock_);
+    deviceKeyTable_.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(tableBytes));
+    maps_ = maps;
+    mapsRead_ = true;
+    return 1;
+}
+
+int CNimbrelKeyboardDevice::ReadLightingSettings()
+{
+    commandLink_.SetSynchronised(false);
+    Sequence sequence(*this);
+    if (!sequence.Ok())
+        return 0;
+    keyboard::LightingRecord record{};
+    int profileNumber = 0;
+    {
+        Transfer transfer(*this);
+        uint8_t current = 0;
+        if (!Check(commandLink_.ReadSettings(0, &current, 1)))
+            return 0;
+        profileNumber = current;
+        if (!Check(commandLink_.ReadSettings(
+                static_cast<uint16_t>(profileNumber * keyboard::kLightingRecordStride), record.data(),
+                keyboard::kLightingRecordSize)))
+            return 0;
+    }
+    if (!sequence.Ok())
+        return 0;
+    LightEffect effect;
+    bool prepare = false;
+    {
+        std::lock_guard lock(profileLock_);
+        currentProfile_ = profileNumber;
+        mirror_ = record;
+        effect = GetLightEffectRecord();
+        const int previousMode = effect.mode;
+        keyboard::DecodeLightingRecord(record, effectCodes_, effect, settings_);
+        {
+            std::lock_guard lighting(lightingLock_);
+            lightEffect_ = effect;
+            lightColour_ = {effect.red, effect.green, effect.blue};
+        }
+        profile_.SetSystemStages(settings_);
+        profile_.SetLightInfo(keyboard::LightInfoOfEffect(effect));
+        prepare = effect.mode != previousMode || effect.mode == keyboard::kModeCustomColours;
+    }
+    CommitProfile();
+    if (prepare) {
+        ClearReactiveState();
+        if (effect.mode == keyboard::kModeCustomColours)
+            ApplyCustomColours();
+    }
+    return 1;
+}
+
+// Writing the keyboard -----------------------------------------------------------------------------------
+
+int CNimbrelKeyboardDevice::WriteLightingSettings(int profileNumber, int value, int)
+{
+    keyboard::LightingRecord record{};
+    {
+        std::lock_guard lock(profileLock_);
+        const LightEffect effect = keyboard::EffectOfLightInfo(profile_.GetLightInfo());
+        record = keyboard::EncodeLightingRecord(effect, profile_.GetSystemStages(), effectCodes_,
+                                                static_cast<uint8_t>(value));
+    }
+    Sequence sequence(*this);
+    if (!sequence.Ok())
+        return 0;
+    Transfer transfer(*this);
+    Check(commandLink_.WriteSettings(static_cast<uint16_t>(profileNumber * keyboard::kLightingRecordStride),
+                                     record.data(), keyboard::kLightingRecordSize));
+    return 1;
+}
+
+int CNimbrelKeyboardDevice::WriteMacros(const std::vector<int>& macroNumbers)
+{
+    if (macroNumbers.empty())
+        return 0;
+    Sequence sequence(*this);
+    if (!sequence.Ok())
+        return 0;
+    // The information block again: the macro memory it states is what the block must fit.
+    std::array<uint8_t, kDeviceInfoSize> info{};
+    if (!ReadInfoBlock(info))
+        return 0;
+    const CMacroLibrary library = ReadMacroLibrary(DataFolder());
+    if (library.Count() == 0)
+        return 0;
+    const MacroBlock block = BuildMacroBlock(library, macroNumbers, info[kInfoMacroUnits] * kMacroUnitBytes);
+    if (block.result != 0 || block.bytes.empty())
+        return block.result;
+    Transfer transfer(*this);
+    Check(commandLink_.WriteMacroData(block.bytes.data(), static_cast<uint32_t>(block.bytes.size())));
+    return 0;
+}
+
+int CNimbrelKeyboardDevice::WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys)
+{
+    keyTableExcess_ = 0;
+    Sequence sequence(*this);
+    if (!sequence.Ok())
+        return 0;
+    Transfer transfer(*this);
+    std::array<uint8_t, kDeviceInfoSize> info{};
+    if (!ReadInfoBlock(info))
+        return 0;
+    const int deviceKeys = info[kInfoKeyCount];
+    const int tableBytes = deviceKeys * keyboard::kAssignmentSize;
+    if (tableBytes > keyboard::kMaxKeyTableBytes) {
+        keyTableExcess_ = deviceKeys - keyboard::kMaxKeyTableBytes / keyboard::kAssignmentSize;
+        return 0;
+    }
+    bool known = false;
+    {
+        std::lock_guard lock(profileLock_);
+        known = mapsRead_ && deviceKeyTable_.size() == static_cast<size_t>(tableBytes);
+    }
+    // A keyboard whose keys changed since they were read is read again first.
+    if (!known && !ReadDeviceState())
+        return 0;
+    const CMacroLibrary library = ReadMacroLibrary(DataFolder());
+    std::vector<uint8_t> table;
+    {
+        std::lock_guard lock(profileLock_);
+        const std::vector<int> used = UsedMacroNumbers(keys, library.Count(), PositionsPresent(maps_));
+        table = keyboard::BuildKeyTable(deviceKeyTable_, maps_, keys, used);
+    }
+    if (!commandLink_.SetTransferSize(static_cast<uint16_t>(table.size())))
+        return 0;
+    Check(commandLink_.WriteKeyTable(table.data(), bank));
+    return 1;
+}
+
+int CNimbrelKeyboardDevice::WriteKeyTableFromProfile(int bank)
+{
+    return WriteKeyTable(bank, GetKeyList());
+}
+
+int CNimbrelKeyboardDevice::ApplyCustomColours()
+{
+    std::vector<CustomLightColor> colours;
+    {
+        std::lock_guard lock(profileLock_);
+        colours = profile_.GetCustomLightColors(profile_.GetCustomLightGroup(), keyboard::kPositionCount);
+    }
+    for (size_t p = 0; p < colours.size(); ++p) {
+        const CustomLightColor& c = colours[p];
+        SetLedColour(static_cast<int>(p), PackFrameEntry(c.Red, c.Green, c.Blue, c.Alpha));
+    }
+    PostToUi([this] { ShowFrameOnLedButtons(); });
+    return WriteCustomColours();
+}
+
+int CNimbrelKeyboardDevice::WriteCustomColours()
+{
+    const LightEffect effect = GetLightEffectRecord();
+    if (effect.mode != keyboard::kModeCustomColours)
+        return 1;
+    Sequence sequence(*this);
+    if (!sequence.Ok())
+        return 0;
+    std::vector<uint8_t> block;
+    {
+        std::lock_guard lock(profileLock_);
+        block = keyboard::BuildCustomColourBlock(FrameEntries(), maps_, deviceInfo_[kInfoKeyCount]);
+    }
+    const int set = effect.kindBytes[keyboard::kEffectColourSet - 8];
+    if (Check(commandLink_.WriteCustomColours(set, block.data(), static_cast<uint32_t>(block.size()),
+                                              keyboard::kColourSetStride)))
+        return 1;
+    platform::WaitOne(shutdown_, kRejectedColoursPauseMs);
+    return 0;
+}
+
+ProfileApplyOutcome CNimbrelKeyboardDevice::WriteProfileToDevice(platform::Event&)
+{
+    ProfileApplyOutcome outcome;
+    Sequence sequence(*this);
+    if (!sequence.Ok()) {
+        outcome.deviceTook = false;
+        return outcome;
+    }
+    {
+        // One transfer carries the whole profile.
+        Transfer transfer(*this);
+        const auto stopped = [&] {
+            outcome.superseded = IsApplySuperseded();
+            return outcome.superseded || !sequence.Ok();
+        };
+        WriteLightingSettings(0, 0);
+        if (stopped())
+            return outcome;
+        outcome.macroResult = WriteMacros(UsedMacroIndexes());
+        if (stopped())
+            return outcome;
+        ApplyCustomColours();
+        if (stopped())
+            return outcome;
+        WriteKeyTableFromProfile(0);
+        outcome.keyTableExcess = keyTableExcess_;
+    }
+    outcome.deviceTook = sequence.Ok();
+    return outcome;
+}
+
+// Profile ------------------------------------------------------------------------------------------------
+
+void CNimbrelKeyboardDevice::UpdateProfilePaths()
+{
+    const std::string folder = DataFolder();
+    std::lock_guard lock(profileLock_);
+    profile_.SetDefaultPath(DefaultDataFile());
+    profile_.SetProfilePath(folder + profileId_ + ".Json");
+    profile_.SetLightLibraryPath(folder + lightingListName_ + ".config");
+    profile_.SetEntryIndex(0);
+}
+
+std::string CNimbrelKeyboardDevice::GetProfilePath()
+{
+    return DataFolder() + GetProfileId() + ".Json";
+}
+
+int CNimbrelKeyboardDevice::LoadCurrentProfile()
+{
+    UpdateProfilePaths();
+    const std::string path = GetProfilePath();
+    {
+        std::lock_guard lock(profileLock_);
+        profile_.Load(path);
+        keyList_ = profile_.GetKeyList();
+        KeyboardSystemRecord settings = profile_.GetSystemStages();
+        // Option settings outside their range show the first option.
+        if (settings.RepeatDelay >= kRepeatDelayOptions)
+            settings.RepeatDelay = 0;
+        if (settings.PollingRate >= kPollingRateOptions)
+            settings.PollingRate = 0;
+        settings_ = settings;
+    }
+    ApplyProfileLighting();
+    return 1;
+}
+
+int CNimbrelKeyboardDevice::ApplyProfileLighting()
+{
+    LightEffect effect;
+    {
+        std::lock_guard lock(profileLock_);
+        effect = keyboard::EffectOfLightInfo(profile_.GetLightInfo());
+    }
+    const LightEffect previous = GetLightEffectRecord();
+    {
+        std::lock_guard lighting(lightingLock_);
+        lightEffect_ = effect;
+        lightColour_ = {effect.red, effect.green, effect.blue};
+    }
+    if (previous.mode != effect.mode)
+        ClearReactiveState();
+    return 1;
+}
+
+void CNimbrelKeyboardDevice::CommitProfile()
+{
+    std::lock_guard lock(profileLock_);
+    profile_.Save();
+}
+
+void CNimbrelKeyboardDevice::SetLightEffect(const LightEffect::Words& words)
+{
+    CNimbrelUSBDevice::SetLightEffect(words);
+    std::lock_guard lock(profileLock_);
+    profile_.SetLightInfo(keyboard::LightInfoOfEffect(LightEffect::FromWords(words)));
+}
+
+void CNimbrelKeyboardDevice::LoadDefaultProfile()
+{
+    UpdateProfilePaths();
+    const std::string path = GetProfilePath();
+    {
+        std::lock_guard lock(profileLock_);
+        const Json::Value defaults = readjsonFile(DefaultDataFile());
+        profile_.SaveEntryTo(profiles::json::Element(profiles::json::Member(defaults, "Device"), 0), path);
+    }
+    LoadCurrentProfile();
+    PostToUi([this] { RefreshPage(); });
+}
+
+void CNimbrelKeyboardDevice::PruneMacroAssignments()
+{
+    LoadLists();
+    const int macros = ReadMacroLibrary(DataFolder()).Count();
+    std::lock_guard lock(profileLock_);
+    bool changed = false;
+    for (KeyAssignmentEntry& key : keyList_) {
+        if (!keyboard::IsMacroType(key.Type) || key.Param1 < macros)
+            continue;
+        key.Type = key.DefaultType;
+        key.Param1 = key.DefaultParam1;
+        key.Param2 = key.DefaultParam2;
+        changed = true;
+    }
+    if (changed) {
+        profile_.SetKeyList(keyList_);
+        profile_.Save();
+    }
+}
+
+std::vector<int> CNimbrelKeyboardDevice::UsedMacroIndexes()
+{
+    const int macros = ReadMacroLibrary(DataFolder()).Count();
+    std::lock_guard lock(profileLock_);
+    return UsedMacroNumbers(keyList_, macros, PositionsPresent(maps_));
+}
+
+void CNimbrelKeyboardDevice::LoadLists()
+{
+    const std::string folder = DataFolder();
+    const CMacroLibrary library = ReadMacroLibrary(folder);
+    const LightingLists lists = ReadLightingLists(readjsonFile(DefaultDataFolder() + kDefaultLightFile),
+                                                  readjsonFile(folder + lightingListName_ + ".config"),
+                                                  std::max(GetDeviceIndex(), 0));
+    std::lock_guard lock(profileLock_);
+    macroNames_.clear();
+    for (const CMacroLibrary::Entry& entry : library.Entries())
+        macroNames_.push_back(entry.name);
+    effectNames_ = lists.effectNames;
+    effectVisible_ = lists.effectVisible;
+    effectCodes_ = lists.effectCodes;
+    areaEffectNames_ = lists.areaEffectNames;
+    lightingListNames_ = lists.customLightingNames;
+}
+
+// State --------------------------------------------------------------------------------------------------
+
+keyboard::PositionMaps CNimbrelKeyboardDevice::GetPositionMaps() const
+{
+    std::lock_guard lock(profileLock_);
+    return maps_;
+}
+
+int CNimbrelKeyboardDevice::GetDeviceKeyCount() const
+{
+    std::lock_guard lock(profileLock_);
+    return deviceInfo_[kInfoKeyCount];
+}
+
+std::vector<KeyAssignmentEntry> CNimbrelKeyboardDevice::GetKeyList() const
+{
+    std::lock_guard lock(profileLock_);
+    return keyList_;
+}
+
+KeyboardSystemRecord CNimbrelKeyboardDevice::GetKeyboardSettings() const
+{
+    std::lock_guard lock(profileLock_);
+    return settings_;
+}
+
+keyboard::LightingRecord CNimbrelKeyboardDevice::GetLightingMirror() const
+{
+    std::lock_guard lock(profileLock_);
+    return mirror_;
+}
+
+int CNimbrelKeyboardDevice::GetCurrentDeviceProfile() const
+{
+    std::lock_guard lock(profileLock_);
+    return currentProfile_;
+}
+
+std::vector<uint32_t> CNimbrelKeyboardDevice::FrameEntries() const
+{
+    std::vector<uint32_t> entries(static_cast<size_t>(std::max(GetLedCount(), 0)));
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] = GetLedColour(static_cast<int>(i));
+    return entries;
+}

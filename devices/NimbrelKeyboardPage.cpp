@@ -1,0 +1,229 @@
+// The keyboard's page: the key panel, the keyboard settings of the "System" tab, the keyboard's own
+// profile and what the last apply came to. UI thread only.
+
+#include "devices/NimbrelKeyboardDevice.h"
+
+#include "devices/DevicePageViews.h"
+#include "devices/IndexedControlName.h"
+#include "dui/Option.h"
+#include "dui/Progress.h"
+#include "dui/ResourceManager.h"
+#include "platform/DebugOutput.h"
+
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr std::string_view kWinLockOption = "winlockflag_option";
+constexpr std::string_view kWFlagOption = "wflag_option";
+constexpr std::string_view kSixFlagOption = "6flag_option";
+constexpr std::string_view kRepeatRateSlider = "repeat_rate_slider";
+constexpr std::string_view kRepeatDelayPrefix = "repeat_delay_check_";
+constexpr std::string_view kRepeatDelayLabel = "repeat_delay_time_label1";
+constexpr std::string_view kRepeatInput = "repeat_input_richedit";
+constexpr std::string_view kPollingRatePrefix = "polling_rate_option_";
+constexpr std::string_view kDeviceProfileLabel = "kb_device_profile_label";
+constexpr std::string_view kApplyStatusLabel = "kb_apply_status";
+// The Fn key, which only the lighting tab may select.
+constexpr int kFnPosition = 110;
+constexpr int kLightingTab = 1;
+constexpr int kKeysTab = 2;
+constexpr int kRepeatDelayStepMs = 250;
+
+// Language keys of the page, with the English the page shows while no language file has them.
+struct PageText
+{
+    std::string_view key;
+    std::string_view english;
+};
+constexpr PageText kRepeatDelayText{"Repeat_Delay_Time", "Repeat delay: "};
+constexpr PageText kRepeatInputText{"Repeat_input_text", "Hold a key here to try the repeat"};
+constexpr PageText kProfileText{"kb_device_profile_text", "Onboard profile "};
+constexpr PageText kNotTakenText{"kb_apply_not_taken",
+                                 "The keyboard did not take this profile. It is written again when the "
+                                 "keyboard is attached."};
+
+std::string Text(const PageText& text)
+{
+    const std::string shown = dui::CResourceManager::GetInstance()->GetText(text.key, "text");
+    return shown == text.key ? std::string(text.english) : shown;
+}
+
+dui::COptionUI* AsOption(dui::CControlUI* control)
+{
+    return control ? static_cast<dui::COptionUI*>(control->GetInterface("Option")) : nullptr;
+}
+
+std::string IndexedName(std::string_view prefix, int index)
+{
+    return std::string(prefix) + std::to_string(index);
+}
+
+} // namespace
+
+void CNimbrelKeyboardDevice::InitPage()
+{
+    RegisterNotifier();
+    CNimbrelUSBDevice::InitPage();
+    BindPanels();
+}
+
+void CNimbrelKeyboardDevice::SetFunctionTab(int tab)
+{
+    CNimbrelUSBDevice::SetFunctionTab(tab);
+    RefreshKeyButtons();
+}
+
+void CNimbrelKeyboardDevice::RefreshPage()
+{
+    LoadLists();
+    RefreshKeyButtons();
+    ShowFrameOnLedButtons();
+    const LightEffect effect = GetLightEffectRecord();
+    SetLightColour(effect.red, effect.green, effect.blue);
+    KeyboardSystemRecord settings;
+    int profile = 0;
+    std::string status;
+    {
+        std::lock_guard lock(profileLock_);
+        settings = settings_;
+        profile = currentProfile_;
+        status = applyStatus_;
+    }
+    RefreshSettingControls(settings);
+    SetPageText(kDeviceProfileLabel, Text(kProfileText) + std::to_string(profile + 1));
+    SetPageText(kApplyStatusLabel, status);
+}
+
+void CNimbrelKeyboardDevice::RefreshKeyButtons()
+{
+    keyboard::PositionMaps maps;
+    bool read = false;
+    {
+        std::lock_guard lock(profileLock_);
+        maps = maps_;
+        read = mapsRead_;
+    }
+    // Until the keyboard was read every key of the family shows; then only those it has.
+    for (int p = 0; p < keyboard::kPositionCount; ++p) {
+        bool enabled = !read || maps.HasKey(p);
+        if (p == kFnPosition)
+            enabled = enabled && GetFunctionTab() != kKeysTab;
+        for (dui::CControlUI* button : {GetKeyButton(p), GetLedButton(p)})
+            if (button && button->IsEnabled() != enabled)
+                button->SetEnabled(enabled);
+    }
+}
+
+void CNimbrelKeyboardDevice::ShowFrameOnLedButtons()
+{
+    const bool show = GetFunctionTab() == kLightingTab;
+    for (int p = 0; p < GetLedCount(); ++p) {
+        dui::CControlUI* button = GetLedButton(p);
+        auto* display =
+            button ? static_cast<IKeyButtonDisplay*>(button->GetInterface(IKeyButtonDisplay::kInterfaceName))
+                   : nullptr;
+        if (!display)
+            continue;
+        const uint32_t entry = GetLedColour(p);
+        // The button's colour is red + blue * 256 + green * 65536.
+        const uint32_t colour =
+            FrameEntryByte(entry, 0) | (FrameEntryByte(entry, 2) << 8) | (FrameEntryByte(entry, 1) << 16);
+        display->SetLightDisplay(colour, FrameEntryByte(entry, 3), show && button->IsVisible() && entry != 0);
+        button->Invalidate();
+    }
+}
+
+void CNimbrelKeyboardDevice::RefreshSettingControls(const KeyboardSystemRecord& settings)
+{
+    // Set without notifications: only the user's changes reach HandleNotify.
+    const struct
+    {
+        std::string_view name;
+        uint16_t value;
+    } flags[] = {{kWinLockOption, settings.WinFlag},
+                 {kWFlagOption, settings.WFlag},
+                 {kSixFlagOption, settings.Key6Flag}};
+    for (const auto& flag : flags)
+        if (dui::COptionUI* option = AsOption(FindPageControl(flag.name)))
+            option->Selected(flag.value != 0, false);
+    if (auto* slider = FindPageControl(kRepeatRateSlider))
+        if (auto* progress = static_cast<dui::CProgressUI*>(slider->GetInterface("Progress")))
+            progress->SetValue(settings.Repeat);
+    for (int n = 0; n < kRepeatDelayOptions; ++n)
+        if (dui::COptionUI* option = AsOption(FindPageControl(IndexedName(kRepeatDelayPrefix, n))))
+            option->Selected(n == settings.RepeatDelay, false);
+    SetPageText(kRepeatDelayLabel, Text(kRepeatDelayText) +
+                                       std::to_string(kRepeatDelayStepMs * (settings.RepeatDelay + 1)) +
+                                       "ms");
+    if (dui::CControlUI* input = FindPageControl(kRepeatInput)) {
+        input->SetText("");
+        input->SetToolTip(Text(kRepeatInputText));
+    }
+    for (int n = 0; n < kPollingRateOptions; ++n)
+        if (dui::COptionUI* option = AsOption(FindPageControl(IndexedName(kPollingRatePrefix, n))))
+            option->Selected(n == settings.PollingRate, false);
+}
+
+void CNimbrelKeyboardDevice::SetPageText(std::string_view control, const std::string& text)
+{
+    if (dui::CControlUI* label = FindPageControl(control))
+        label->SetText(text);
+}
+
+void CNimbrelKeyboardDevice::HandleNotify(dui::TNotifyUI& msg)
+{
+    const std::string name = msg.pSender->GetName();
+    if (msg.sType == "valuechanged" && SamePrefix(name, kRepeatRateSlider)) {
+        if (auto* progress = static_cast<dui::CProgressUI*>(msg.pSender->GetInterface("Progress")))
+            ChangeSetting(&KeyboardSystemRecord::Repeat, static_cast<uint16_t>(progress->GetValue()), false);
+        return;
+    }
+    if (msg.sType != "selectchanged")
+        return;
+    const bool selected = msg.pSender->IsSelected();
+    if (SamePrefix(name, kWinLockOption)) {
+        ChangeSetting(&KeyboardSystemRecord::WinFlag, selected, true);
+    } else if (SamePrefix(name, kWFlagOption)) {
+        ChangeSetting(&KeyboardSystemRecord::WFlag, selected, true);
+    } else if (SamePrefix(name, kSixFlagOption)) {
+        ChangeSetting(&KeyboardSystemRecord::Key6Flag, selected, true);
+    } else if (const auto indexed = SplitIndexedName(name); indexed && selected) {
+        // Option groups report the newly chosen option selected; the one given up is ignored.
+        if (SamePrefix(indexed->prefix, kRepeatDelayPrefix) && indexed->number < kRepeatDelayOptions)
+            ChangeSetting(&KeyboardSystemRecord::RepeatDelay, static_cast<uint16_t>(indexed->number), false);
+        else if (SamePrefix(indexed->prefix, kPollingRatePrefix) && indexed->number < kPollingRateOptions)
+            ChangeSetting(&KeyboardSystemRecord::PollingRate, static_cast<uint16_t>(indexed->number), true);
+    }
+}
+
+void CNimbrelKeyboardDevice::ChangeSetting(uint16_t KeyboardSystemRecord::*field, uint16_t value, bool sent)
+{
+    // The settings the keyboard holds change only on its cable; elsewhere the page shows them back.
+    if (sent && IsWireless()) {
+        RefreshPage();
+        return;
+    }
+    KeyboardSystemRecord settings;
+    {
+        std::lock_guard lock(profileLock_);
+        settings_.*field = value;
+        settings = settings_;
+        profile_.SetSystemStages(settings_);
+    }
+    CommitProfile();
+    RefreshSettingControls(settings);
+    if (sent)
+        PostDeviceWork("settings", [this](platform::Event&) { WriteLightingSettings(0, 0); });
+}
+
+void CNimbrelKeyboardDevice::ShowApplyOutcome(const ProfileApplyOutcome& outcome)
+{
+    platform::DebugOutput(outcome.deviceTook ? "keyboard profile applied" : "keyboard profile not taken");
+    {
+        std::lock_guard lock(profileLock_);
+        applyStatus_ = outcome.deviceTook ? std::string() : Text(kNotTakenText);
+    }
+    RefreshPage();
+}

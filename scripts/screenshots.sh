@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Makes the README's screenshots from the real program: under a virtual X server, orvant-devsim plays
+# a keyboard and a mouse, the program starts with a fresh data folder whose keyboard profile lights
+# every key in its own colour, and the main window is captured:
+#   docs/main-window.png   the main window on the keyboard page (lighting tab)
+#   docs/keyboard-page.png the keyboard page's key panel and "System" tab
+# Usage: scripts/screenshots.sh [BIN_FOLDER]   (default build/bin; build first with scripts/build.sh)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=${1:-$root/build/bin}
+bash "$root/scripts/setup.sh"
+for tool in xvfb-run xwininfo import; do
+    command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+for program in orvant-x80-pro orvant-devsim orvant-msg; do
+    [ -x "$bin/$program" ] || { echo "screenshots: $program is not built in $bin" >&2; exit 1; }
+done
+mkdir -p "$root/docs"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+export ORVANT_VIRTUAL_HID="$work/hid" ORVANT_DEBUG=1 ORVANT_AUTOMATION=1
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$ORVANT_VIRTUAL_HID"
+
+# The keyboard's profile: custom colours, a hue per key column.
+folder="$XDG_DATA_HOME/ORVANT X80 PRO/keyboard"
+mkdir -p "$folder"
+python3 - "$bin/DefaultData/keyboard.Json" "$folder" <<'EOF'
+import colorsys, json, sys
+doc = json.load(open(sys.argv[1], encoding="utf-8"))
+entry = doc["Device"][0]
+entry["LightInfo"].update(SelectItem=20, Light=4)
+colours = entry["CustomLightMode"]["LightColorInfo"][0]
+for position in range(len(colours)):
+    r, g, b = colorsys.hsv_to_rgb((position % 21) / 21.0, 0.85, 1.0)
+    colours[position] = {"Red": int(r * 255), "Green": int(g * 255), "Blue": int(b * 255), "Alpha": 255}
+doc["profilename"], doc["profileUUID"] = "Rainbow", "shot"
+json.dump(doc, open(sys.argv[2] + "/shot.Json", "w", encoding="utf-8"))
+json.dump({"profilelist": [{"profilename": "Rainbow", "profileUUID": "shot", "profileislink": 0,
+                            "profilelinkmame": ""}], "profileselect": 0},
+          open(sys.argv[2] + "/ProfileList.ini", "w", encoding="utf-8"))
+EOF
+
+# Inside the X session: the simulator (the mouse plugged in once the keyboard's tile is shown, so the
+# keyboard stays selected), the program, bounded waits on its debug lines, the captures.
+cat >"$work/session.sh" <<'EOF'
+set -u
+bin=$1 docs=$2 work=$3
+title="ORVANT X80 PRO"
+mkfifo "$work/sim.in"
+"$bin/orvant-devsim" --folder "$ORVANT_VIRTUAL_HID" --report-interval 1 keyboard mouse <"$work/sim.in" >"$work/sim.out" 2>&1 &
+sim=$!
+exec 3>"$work/sim.in"
+echo "unplug mouse" >&3
+for _ in $(seq 100); do grep -q "^ok" "$work/sim.out" 2>/dev/null && break; sleep 0.05; done
+grep -q "^ok" "$work/sim.out" || { echo "screenshots: the simulator did not start" >&2; exit 1; }
+QT_QPA_PLATFORM=xcb "$bin/orvant-x80-pro" 2>"$work/app.err" &
+app=$!
+trap 'kill $app $sim 2>/dev/null; wait $app $sim 2>/dev/null' EXIT
+# wait_line LINE N: until the program wrote the debug line N times (about 20 s at most).
+wait_line() {
+    for _ in $(seq 200); do
+        [ "$(grep -cxF -- "$1" "$work/app.err")" -ge "$2" ] && return 0
+        sleep 0.1
+    done
+    echo "screenshots: the program never wrote '$1'" >&2
+    tail -20 "$work/app.err" >&2
+    exit 1
+}
+wait_line "device tiles shown 1, No_device_Link hidden" 1
+wait_line "keyboard profile applied" 1
+echo "plug mouse" >&3
+wait_line "device tiles shown 2, No_device_Link hidden" 1
+# drive COMMAND: one automation command, waited for.
+drive() {
+    local before
+    before=$(grep -cxF "automation: ok $*" "$work/app.err")
+    printf '%s' "$*" >"$work/command"
+    "$bin/orvant-msg" copydata "$title" 0x4F41 --file "$work/command" >/dev/null
+    wait_line "automation: ok $*" $((before + 1))
+}
+window=$(xwininfo -name "$title" | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+[ -n "$window" ] || { echo "screenshots: no window titled $title" >&2; exit 1; }
+# The last relayout and paint after the mouse's tile came; the frame pump repaints every few ms.
+sleep 0.5
+import -window "$window" "$docs/main-window.png"
+drive click system_Op_tab
+sleep 0.3
+import -window "$window" -crop 800x470+196+154 +repage "$docs/keyboard-page.png"
+EOF
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work"
+echo "screenshots: wrote docs/main-window.png and docs/keyboard-page.png"

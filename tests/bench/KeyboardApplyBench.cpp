@@ -1,0 +1,164 @@
+// Applying a whole profile to a simulated keyboard whose interface is paced like a USB interrupt
+// endpoint (1 ms per report in or out): the lighting record, a macro block of 1 KB, one custom colour
+// set and the key table. Prints the time per apply and its ratio to the pure transport time (reports
+// × 1 ms): what the host adds beyond what the link needs.
+//
+// Run: build/bin/bench_KeyboardApplyBench
+
+#include <benchmark/benchmark.h>
+
+#include "devices/KeyboardRecords.h"
+#include "devices/NimbrelKeyboardDevice.h"
+#include "profiles/MacroLibrary.h"
+#include "profiles/StorageHelpers.h"
+#include "tools/devsim/DeviceSimulator.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr auto kReportInterval = std::chrono::milliseconds(1);
+constexpr const char* kProfileId = "bench";
+constexpr const char* kCommandPath = "vid_320f&pid_5055&mi_01&col04";
+// Two macros of 125 and 124 events: 16 + 6 × 2 + 4 × 249 = 1024 bytes.
+constexpr int kMacroEvents[] = {125, 124};
+
+// The keyboard, its simulator and a profile that uses everything an apply sends.
+class Rig
+{
+public:
+    Rig()
+    {
+        std::string scratch = (std::filesystem::temp_directory_path() / "orvant-kbbench-XXXXXX").string();
+        folder_ = mkdtemp(scratch.data());
+        setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
+        setenv("ORVANT_VIRTUAL_HID", (folder_ + "/hid").c_str(), 1);
+        std::filesystem::create_directories(folder_ + "/hid");
+        sim_ = std::make_unique<devsim::CDeviceSimulator>(folder_ + "/hid");
+        sim_->AddDevice("keyboard");
+        sim_->Start();
+        sim_->SetReportInterval(kReportInterval);
+
+        device_.SetKeyCount(keyboard::kPositionCount);
+        device_.SetLedCount(keyboard::kPositionCount);
+        device_.SetTypeIndex(1);
+        device_.SetTypeName("keyboard");
+        device_.SetLightingListName("zentor_light");
+        device_.SetProfileId(kProfileId);
+        MakeProfile();
+        Attach();
+    }
+    ~Rig()
+    {
+        device_.StopAllWork();
+        sim_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    // One whole apply; false when the keyboard did not take it.
+    bool Apply()
+    {
+        bool took = false;
+        bool done = false;
+        device_.ApplyCurrentProfile([&](const ProfileApplyOutcome& o) {
+            took = o.deviceTook && o.macroResult == 0;
+            done = true;
+        });
+        while (!done) {
+            device_.RunUiCompletions();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return took;
+    }
+    // Requests the keyboard has answered so far.
+    long Requests() const
+    {
+        long total = 0;
+        const Json::Value dump = sim_->Dump("keyboard");
+        for (const Json::Value& count : dump["firmware"]["commands"])
+            total += count.asInt();
+        return total;
+    }
+
+private:
+    void MakeProfile()
+    {
+        device_.LoadCurrentProfile();
+        CMacroLibrary library;
+        library.SetFolder(device_.DataFolder());
+        library.Load();
+        for (int events : kMacroEvents) {
+            const int number = library.Add();
+            std::vector<MacroEvent> list(static_cast<size_t>(events),
+                                         MacroEvent{true, MacroEvent::kKey, 4, 20});
+            library.Save(number, list);
+        }
+        const std::string file = device_.GetProfilePath();
+        Json::Value document = readjsonFile(file);
+        Json::Value& entry = document["Device"][0];
+        entry["LightInfo"]["SelectItem"] = keyboard::kModeCustomColours;
+        entry["KeyList"][43]["Assignment"] = 0x700000;
+        entry["KeyList"][64]["Assignment"] = 0x700100;
+        writejsonFile(file, document);
+    }
+    void Attach()
+    {
+        CHidDevice lister;
+        lister.Enumerate();
+        std::string path;
+        while (const char* p = lister.NextPath())
+            if (std::string(p).find(kCommandPath) != std::string::npos)
+                path = p;
+        CDeviceLink& link = device_.CommandLink();
+        link.LinkA().Open(path.c_str(), true, true, true, false);
+        link.SetOpen(true);
+        link.SetLinkMode(kLinkModeWired);
+        device_.ReadDeviceState();
+    }
+
+    std::string folder_;
+    std::unique_ptr<devsim::CDeviceSimulator> sim_;
+    CNimbrelKeyboardDevice device_;
+};
+
+void BM_ApplyWholeProfile(benchmark::State& state)
+{
+    Rig rig;
+    if (!rig.Apply()) {
+        state.SkipWithError("the keyboard did not take the profile");
+        return;
+    }
+    long requests = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const long before = rig.Requests();
+        const auto start = std::chrono::steady_clock::now();
+        if (!rig.Apply()) {
+            state.SkipWithError("the keyboard did not take the profile");
+            return;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        requests += rig.Requests() - before;
+    }
+    const double applies = static_cast<double>(state.iterations());
+    // Each request is one report out and its reply one report in.
+    const double transportMs = 2.0 * static_cast<double>(requests) / applies *
+                               std::chrono::duration<double, std::milli>(kReportInterval).count();
+    const double applyMs = seconds * 1000.0 / applies;
+    state.counters["reports"] = 2.0 * static_cast<double>(requests) / applies;
+    state.counters["apply_ms"] = applyMs;
+    state.counters["transport_ms"] = transportMs;
+    state.counters["ratio"] = applyMs / transportMs;
+    std::printf("whole profile apply: %.1f ms, %.0f reports, transport %.1f ms, ratio %.3f\n", applyMs,
+                2.0 * static_cast<double>(requests) / applies, transportMs, applyMs / transportMs);
+}
+BENCHMARK(BM_ApplyWholeProfile)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+BENCHMARK_MAIN();
