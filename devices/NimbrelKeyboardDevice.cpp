@@ -9,6 +9,8 @@
 #include "profiles/MacroLibrary.h"
 #include "profiles/StorageHelpers.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -115,6 +117,17 @@ bool CNimbrelKeyboardDevice::Check(int result)
     int none = kLinkOk;
     sequenceFailure_.compare_exchange_strong(none, result);
     return false;
+}
+
+CNimbrelKeyboardDevice::FileStamp CNimbrelKeyboardDevice::StampOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (stat(path.c_str(), &info) != 0)
+        return {};
+    return {static_cast<uint64_t>(info.st_ino), info.st_mtim.tv_sec, info.st_mtim.tv_nsec,
+            static_cast<int64_t>(info.st_size)};
 }
 
 // Attach and events ------------------------------------------------------------------------------------
@@ -408,28 +421,22 @@ ProfileApplyOutcome CNimbrelKeyboardDevice::WriteProfileToDevice(platform::Event
 {
     ProfileApplyOutcome outcome;
     Sequence sequence(*this);
-    if (!sequence.Ok()) {
-        outcome.deviceTook = false;
-        return outcome;
-    }
-    {
-        // One transfer carries the whole profile.
+    if (sequence.Ok()) {
+        // One transfer carries the whole profile; it stops at a failed command or a newer apply.
         Transfer transfer(*this);
-        const auto stopped = [&] {
+        const auto goOn = [&] {
             outcome.superseded = IsApplySuperseded();
-            return outcome.superseded || !sequence.Ok();
+            return !outcome.superseded && sequence.Ok();
         };
         WriteLightingSettings(0, 0);
-        if (stopped())
-            return outcome;
-        outcome.macroResult = WriteMacros(UsedMacroIndexes());
-        if (stopped())
-            return outcome;
-        ApplyCustomColours();
-        if (stopped())
-            return outcome;
-        WriteKeyTableFromProfile(0);
-        outcome.keyTableExcess = keyTableExcess_;
+        if (goOn())
+            outcome.macroResult = WriteMacros(UsedMacroIndexes());
+        if (goOn())
+            ApplyCustomColours();
+        if (goOn()) {
+            WriteKeyTableFromProfile(0);
+            outcome.keyTableExcess = keyTableExcess_;
+        }
     }
     outcome.deviceTook = sequence.Ok();
     return outcome;
@@ -458,7 +465,13 @@ int CNimbrelKeyboardDevice::LoadCurrentProfile()
     const std::string path = GetProfilePath();
     {
         std::lock_guard lock(profileLock_);
-        profile_.Load(path);
+        // The file is read again only when it changed since this object read or wrote it.
+        const FileStamp stamp = StampOf(path);
+        if (path != loadedPath_ || stamp.size < 0 || !(stamp == loadedStamp_)) {
+            profile_.Load(path);
+            loadedPath_ = path;
+            loadedStamp_ = StampOf(path);
+        }
         keyList_ = profile_.GetKeyList();
         KeyboardSystemRecord settings = profile_.GetSystemStages();
         // Option settings outside their range show the first option.
@@ -494,6 +507,7 @@ void CNimbrelKeyboardDevice::CommitProfile()
 {
     std::lock_guard lock(profileLock_);
     profile_.Save();
+    loadedStamp_ = StampOf(profile_.GetProfilePath());
 }
 
 void CNimbrelKeyboardDevice::SetLightEffect(const LightEffect::Words& words)

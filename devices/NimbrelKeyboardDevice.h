@@ -107,6 +107,18 @@ protected:
     void ShowApplyOutcome(const ProfileApplyOutcome& outcome) override;
 
 private:
+    // A file's identity at its last read or write; a file replaced or written again has another inode,
+    // time or size.
+    struct FileStamp
+    {
+        uint64_t inode = 0;
+        int64_t seconds = 0;
+        int64_t nanoseconds = 0;
+        int64_t size = -1;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp StampOf(const std::string& path);
+
     // A sequence of commands on the worker: the outermost one clears the recorded failure. A transfer
     // (0x01 ... 0x02) inside one; nested transfers share the outermost.
     class Sequence;
@@ -127,6 +139,9 @@ private:
     void ShowFrameOnLedButtons();
 
     CKeyboardProfiledata profile_;
+    // The profile file as last read or written: it is read again only when it changed.
+    std::string loadedPath_;
+    FileStamp loadedStamp_;
     std::vector<KeyAssignmentEntry> keyList_;
     KeyboardSystemRecord settings_{};
     keyboard::PositionMaps maps_ = keyboard::PositionMaps::None();

@@ -25,6 +25,7 @@ namespace {
 constexpr auto kReportInterval = std::chrono::milliseconds(1);
 constexpr const char* kProfileId = "bench";
 constexpr const char* kCommandPath = "vid_320f&pid_5055&mi_01&col04";
+constexpr double kEndTransferPauseMs = 10.0;
 // Two macros of 125 and 124 events: 16 + 6 × 2 + 4 × 249 = 1024 bytes.
 constexpr int kMacroEvents[] = {125, 124};
 
@@ -75,12 +76,18 @@ public:
         }
         return took;
     }
-    // Requests the keyboard has answered so far.
-    long Requests() const
+    // Requests the keyboard has answered so far (of one command, or of all).
+    long Requests(int command = -1) const
     {
-        long total = 0;
         const Json::Value dump = sim_->Dump("keyboard");
-        for (const Json::Value& count : dump["firmware"]["commands"])
+        const Json::Value& counts = dump["firmware"]["commands"];
+        if (command >= 0) {
+            char name[8];
+            std::snprintf(name, sizeof name, "0x%02x", command);
+            return counts.get(name, 0).asInt();
+        }
+        long total = 0;
+        for (const Json::Value& count : counts)
             total += count.asInt();
         return total;
     }
@@ -134,9 +141,11 @@ void BM_ApplyWholeProfile(benchmark::State& state)
         return;
     }
     long requests = 0;
+    long closings = 0;
     double seconds = 0;
     for (auto _ : state) {
         const long before = rig.Requests();
+        const long closedBefore = rig.Requests(kCmdEndTransfer);
         const auto start = std::chrono::steady_clock::now();
         if (!rig.Apply()) {
             state.SkipWithError("the keyboard did not take the profile");
@@ -144,18 +153,24 @@ void BM_ApplyWholeProfile(benchmark::State& state)
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         requests += rig.Requests() - before;
+        closings += rig.Requests(kCmdEndTransfer) - closedBefore;
     }
     const double applies = static_cast<double>(state.iterations());
     // Each request is one report out and its reply one report in.
-    const double transportMs = 2.0 * static_cast<double>(requests) / applies *
-                               std::chrono::duration<double, std::milli>(kReportInterval).count();
+    const double reports = 2.0 * static_cast<double>(requests) / applies;
+    const double transportMs = reports * std::chrono::duration<double, std::milli>(kReportInterval).count();
+    // The link's own fixed wait: 10 ms before each closing 0x02 (one per apply).
+    const double linkWaitMs = static_cast<double>(closings) / applies * kEndTransferPauseMs;
     const double applyMs = seconds * 1000.0 / applies;
-    state.counters["reports"] = 2.0 * static_cast<double>(requests) / applies;
+    state.counters["reports"] = reports;
     state.counters["apply_ms"] = applyMs;
     state.counters["transport_ms"] = transportMs;
     state.counters["ratio"] = applyMs / transportMs;
-    std::printf("whole profile apply: %.1f ms, %.0f reports, transport %.1f ms, ratio %.3f\n", applyMs,
-                2.0 * static_cast<double>(requests) / applies, transportMs, applyMs / transportMs);
+    state.counters["ratio_with_link_wait"] = applyMs / (transportMs + linkWaitMs);
+    std::printf("whole profile apply: %.1f ms, %.0f reports, transport %.1f ms, ratio %.3f; with the link's "
+                "%.0f ms before 0x02: ratio %.3f\n",
+                applyMs, reports, transportMs, applyMs / transportMs, linkWaitMs,
+                applyMs / (transportMs + linkWaitMs));
 }
 BENCHMARK(BM_ApplyWholeProfile)->Unit(benchmark::kMillisecond)->Iterations(20);
 

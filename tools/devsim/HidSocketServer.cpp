@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -208,6 +209,8 @@ void CHidSocketServer::SendAt(int interfaceId, uint8_t kind, std::span<const uin
 
 void CHidSocketServer::Run()
 {
+    // Timed packets leave when due, not up to the default 50 us later: paced links add no lateness.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     struct Watched
     {
         int interfaceId; // 0 for the wake eventfd

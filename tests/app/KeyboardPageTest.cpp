@@ -1,0 +1,244 @@
+// The keyboard page built from the shipped layout with the program's own controls: the key panel laid
+// out as the keyboard is built, the keys the attached keyboard lacks shown disabled, the "System" tab's
+// settings reaching the keyboard (on its cable only), and the page telling when the keyboard did not
+// take a profile.
+
+#include "app/ControlRegistry.h"
+#include "devices/KeyPositions.h"
+#include "devices/NimbrelKeyboardDevice.h"
+#include "devices/SupportedDevices.h"
+#include "dui/Option.h"
+#include "dui/testing/UiTestHarness.h"
+#include "link/HidDevice.h"
+#include "panels/DeviceKeyButtonUI.h"
+#include "panels/SelectPanelUI.h"
+#include "tools/devsim/DeviceSimulator.h"
+
+#include "tests/platform/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+using keyboard::kPositionCount;
+using orvant_test::ScopedEnv;
+
+constexpr const char* kCommandPath = "vid_320f&pid_5055&mi_01&col04";
+constexpr const char* kReceiverPath = "vid_320f&pid_0000&mi_01&col04";
+constexpr int kPositionIsoHash = 62; // not on the simulated (ANSI) keyboard
+
+constexpr std::pair<std::string_view, const char*> kSubLayouts[] = {
+    {"DeviceProfileUI", "XML\\CustomControlXML\\DeviceProfile.xml"},
+    {"LightSetControlUI", "XML\\CustomControlXML\\LightControl.xml"},
+    {"KeySetControlUI", "XML\\CustomControlXML\\KeySetControl.xml"},
+    {"MacroSetControlUI", "XML\\CustomControlXML\\MacroControl.xml"},
+};
+
+class PageFactory : public dui::IDialogBuilderCallback
+{
+public:
+    explicit PageFactory(dui::CPaintManagerUI& pm) : pm_(pm) {}
+    dui::CControlUI* CreateControl(std::string_view name) override
+    {
+        if (name == "NimbrelKeyboardDevice")
+            return new CNimbrelKeyboardDevice;
+        if (name == "SelectPanel")
+            return new CSelectPanelUI;
+        if (name == "DeviceKeyButton")
+            return new CDeviceKeyButtonUI;
+        // The sub-layouts, as the main window's element table builds them.
+        for (const auto& [element, file] : kSubLayouts)
+            if (name == element)
+                return dui::CDialogBuilder().Create(file, {}, nullptr, &pm_);
+        return nullptr;
+    }
+
+private:
+    dui::CPaintManagerUI& pm_;
+};
+
+class KeyboardPageTest : public orvant_test::ScratchRuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        ScratchRuntimeTest::SetUp();
+        dui::testing::EnsureApplication();
+        RegisterControlClasses();
+        savedPath_ = dui::CPaintManagerUI::GetResourcePath();
+        dui::CPaintManagerUI::SetResourcePath(std::string(ORVANT_SOURCE_DIR) + "/skin/");
+        std::filesystem::create_directories(hid_);
+        sim_ = std::make_unique<devsim::CDeviceSimulator>(hid_);
+        ASSERT_TRUE(sim_->AddDevice("keyboard"));
+        ASSERT_TRUE(sim_->Start());
+
+        page_ = static_cast<CNimbrelKeyboardDevice*>(
+            harness_.Load("XML\\DeviceXml\\keyboarddevice.xml", &factory_));
+        ASSERT_NE(page_, nullptr);
+        page_->SetPageLayoutPath("XML\\DeviceXml\\keyboarddevice.xml");
+        page_->SetKeyCount(kPositionCount);
+        page_->SetLedCount(kPositionCount);
+        page_->SetTypeIndex(1);
+        page_->SetTypeName("keyboard");
+        page_->SetLightingListName("zentor_light");
+        page_->SetDeviceRecord(SupportedDeviceTable()[0]);
+        page_->InitPage();
+    }
+    void TearDown() override
+    {
+        if (page_)
+            page_->StopAllWork();
+        sim_.reset();
+        dui::CPaintManagerUI::SetResourcePath(savedPath_);
+    }
+
+    // Opens the command link on the cable or the receiver and runs the attach, as the tile does.
+    void Attach(bool receiver = false)
+    {
+        CHidDevice lister;
+        ASSERT_TRUE(lister.Enumerate());
+        std::string path;
+        while (const char* p = lister.NextPath())
+            if (std::string(p).find(receiver ? kReceiverPath : kCommandPath) != std::string::npos)
+                path = p;
+        CDeviceLink& link = page_->CommandLink();
+        ASSERT_TRUE((receiver ? link.LinkB() : link.LinkA()).Open(path.c_str(), true, true, true, false));
+        link.SetOpen(true);
+        link.SetLinkMode(receiver ? kLinkModeWireless : kLinkModeWired);
+        page_->PostDeviceWork("attached", [this](platform::Event&) { page_->OnAttached(); });
+        Settle();
+    }
+    void Settle()
+    {
+        ASSERT_TRUE(dui::testing::PumpEventsUntil([&] {
+            page_->RunUiCompletions();
+            return page_->IsDeviceWorkIdle();
+        }));
+    }
+    dui::RECT Rect(const std::string& name) { return harness_.Find(name)->GetPos(); }
+    bool Selected(const char* name) { return harness_.Find(name)->IsSelected(); }
+    uint8_t SettingsByte(int at) { return sim_->ReadMemory("keyboard", devsim::Region::Settings)[at]; }
+
+    ScopedEnv exeDir_{"ORVANT_EXE_DIR", std::string(ORVANT_SOURCE_DIR)};
+    std::string hid_ = scratch_.Path() + "hid";
+    ScopedEnv virtualHid_{"ORVANT_VIRTUAL_HID", hid_};
+    std::string savedPath_;
+    std::unique_ptr<devsim::CDeviceSimulator> sim_;
+    dui::testing::CUiTestHarness harness_{{998, 465}};
+    PageFactory factory_{harness_.Manager()};
+    CNimbrelKeyboardDevice* page_ = nullptr;
+};
+
+TEST_F(KeyboardPageTest, EveryKeyStandsWhereItIsOnAFullSizeKeyboard)
+{
+    harness_.Layout();
+    for (int p = 0; p < kPositionCount; ++p) {
+        SCOPED_TRACE(p);
+        const bool key = keyboard::IsPhysicalKey(p);
+        ASSERT_EQ(page_->GetKeyButton(p) != nullptr, key);
+        ASSERT_EQ(page_->GetLedButton(p) != nullptr, key);
+        if (!key)
+            continue;
+        const dui::RECT r = page_->GetKeyButton(p)->GetPos();
+        const dui::RECT led = page_->GetLedButton(p)->GetPos();
+        EXPECT_TRUE(led.left > r.left && led.right < r.right && led.top > r.top && led.bottom < r.bottom)
+            << "the LED lies on its key";
+        EXPECT_TRUE(p == 108 || !page_->GetKeyButton(p)->GetText().empty())
+            << "every key but space is labelled";
+        for (int q = p + 1; q < kPositionCount; ++q) {
+            if (!page_->GetKeyButton(q))
+                continue;
+            const dui::RECT o = page_->GetKeyButton(q)->GetPos();
+            EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+                << "keys " << p << " and " << q << " overlap";
+        }
+    }
+    // Blocks in their places: the G keys left, the function row above the digits, then the main
+    // block, the navigation block and the numeric pad from left to right.
+    struct Order
+    {
+        const char* before; // left of, or above
+        const char* after;
+        bool across;
+    };
+    for (const Order& o :
+         {Order{"key_120", "key_21", true}, Order{"key_1", "key_23", false}, Order{"key_34", "key_35", true},
+          Order{"key_37", "key_38", true}, Order{"key_22", "key_43", false},
+          Order{"key_96", "key_114", false}, Order{"key_75", "key_76", true}, Order{"key_62", "key_75", true},
+          Order{"key_102", "key_85", true}, Order{"key_80", "key_108", true}}) {
+        SCOPED_TRACE(std::string(o.before) + " / " + o.after);
+        EXPECT_LE(o.across ? Rect(o.before).right : Rect(o.before).bottom,
+                  o.across ? Rect(o.after).left : Rect(o.after).top);
+    }
+}
+
+TEST_F(KeyboardPageTest, KeysTheKeyboardLacksAreDisabled)
+{
+    EXPECT_TRUE(page_->GetKeyButton(kPositionIsoHash)->IsEnabled()) << "before the keyboard is read";
+    Attach();
+    EXPECT_FALSE(page_->GetKeyButton(kPositionIsoHash)->IsEnabled());
+    EXPECT_FALSE(page_->GetLedButton(kPositionIsoHash)->IsEnabled());
+    EXPECT_TRUE(page_->GetKeyButton(0)->IsEnabled());
+    EXPECT_TRUE(page_->GetKeyButton(110)->IsEnabled());
+    page_->SetFunctionTab(2);
+    EXPECT_FALSE(page_->GetKeyButton(110)->IsEnabled()) << "Fn is not reassigned";
+    page_->SetFunctionTab(1);
+    EXPECT_TRUE(page_->GetKeyButton(110)->IsEnabled());
+    EXPECT_EQ(harness_.Find("kb_device_profile_label")->GetText(), "Onboard profile 1");
+}
+
+TEST_F(KeyboardPageTest, SystemSettingsReachTheKeyboardOnItsCable)
+{
+    Attach();
+    page_->SetFunctionTab(4);
+    ASSERT_TRUE(harness_.Click("winlockflag_option"));
+    ASSERT_TRUE(harness_.Click("polling_rate_option_2"));
+    ASSERT_TRUE(harness_.Click("repeat_delay_check_3"));
+    Settle();
+    EXPECT_EQ(SettingsByte(keyboard::kRecordWinLock), 1);
+    EXPECT_EQ(SettingsByte(keyboard::kRecordPollingRate), 2);
+    const KeyboardSystemRecord settings = page_->GetKeyboardSettings();
+    EXPECT_EQ(settings.WinFlag, 1);
+    EXPECT_EQ(settings.RepeatDelay, 3);
+    EXPECT_EQ(harness_.Find("repeat_delay_time_label1")->GetText(), "Repeat delay: 1000ms");
+    // Kept in the profile: a fresh load reads them back.
+    page_->LoadCurrentProfile();
+    EXPECT_EQ(page_->GetKeyboardSettings().PollingRate, 2);
+}
+
+TEST_F(KeyboardPageTest, OnTheReceiverTheKeyboardsSettingsStayAsTheyAre)
+{
+    ASSERT_TRUE(sim_->SwitchLink("keyboard", devsim::LinkChoice::Receiver));
+    Attach(true);
+    page_->SetFunctionTab(4);
+    ASSERT_TRUE(harness_.Click("6flag_option"));
+    Settle();
+    EXPECT_FALSE(Selected("6flag_option"));
+    EXPECT_EQ(page_->GetKeyboardSettings().Key6Flag, 0);
+    EXPECT_EQ(SettingsByte(keyboard::kRecordSixFlag), 0);
+}
+
+TEST_F(KeyboardPageTest, ThePageSaysWhenTheKeyboardDidNotTakeTheProfile)
+{
+    Attach();
+    devsim::Fault refuse;
+    refuse.kind = devsim::FaultKind::Status;
+    refuse.value = 0xFF;
+    refuse.command = 0x06;
+    ASSERT_TRUE(sim_->AddFault("keyboard", refuse));
+    page_->ApplyCurrentProfile(nullptr);
+    Settle();
+    EXPECT_FALSE(harness_.Find("kb_apply_status")->GetText().empty());
+    ASSERT_TRUE(sim_->ClearFaults("keyboard"));
+    page_->ApplyCurrentProfile(nullptr);
+    Settle();
+    EXPECT_TRUE(harness_.Find("kb_apply_status")->GetText().empty());
+}
+
+} // namespace
