@@ -87,7 +87,7 @@ sleep 0.5
 import -window "$window" "$docs/main-window.png"
 drive click system_Op_tab
 sleep 0.3
-import -window "$window" -crop 800x470+196+154 +repage "$docs/keyboard-page.png"
+import -window "$window" -crop 800x448+190+150 +repage "$docs/keyboard-page.png"
 EOF
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work"
 echo "screenshots: wrote docs/main-window.png and docs/keyboard-page.png"

@@ -362,7 +362,7 @@ TEST_F(KeyboardDevice, TheKeyboardsOwnProfileSwitchesReachTheDevice)
     device_->StopEventReaders();
 }
 
-TEST_F(KeyboardDevice, ThroughTheReceiverInItsChunksWithoutLightingControl)
+TEST_F(KeyboardDevice, ThroughTheReceiverInItsChunksWithItsBatteryWithoutLightingControl)
 {
     ASSERT_TRUE(sim_->SwitchLink("keyboard", devsim::LinkChoice::Receiver));
     EditProfile([&](Json::Value& entry) { AssignKey(entry, kPositionA, 0x200008); });
@@ -380,6 +380,17 @@ TEST_F(KeyboardDevice, ThroughTheReceiverInItsChunksWithoutLightingControl)
         EXPECT_LE(std::stoi(hex.substr(8, 2), nullptr, 16), 24) << hex;
     }
     EXPECT_EQ(keyTableChunks, (devsim::CKeyboardFirmware::kKeyCount * 3 + 23) / 24);
+    // The battery record, marked as read through the receiver.
+    BatteryDisplay battery;
+    device_->SetBatteryDisplay(&battery);
+    ASSERT_TRUE(sim_->SetBattery("keyboard", 64, 1));
+    device_->PostDeviceWork("battery", [this](platform::Event&) { device_->RefreshBattery(); });
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(battery.record.size(), 6u);
+    EXPECT_EQ(battery.record[0], 64);
+    EXPECT_EQ(battery.record[1], 1);
+    EXPECT_EQ(battery.record[3], 1);
+    device_->SetBatteryDisplay(nullptr);
     // The receiver keeps the keyboard's wired record, yet 0x1C never goes through it.
     EXPECT_EQ(device_->GetKind(), kKindKeyboard);
     EXPECT_EQ(device_->SetLightingControl(true), kLinkOk);

@@ -54,8 +54,13 @@ public:
         powered = p;
         ++calls;
     }
+    void ShowBatteryRecord(const uint8_t* bytes, size_t length) override
+    {
+        record.assign(bytes, bytes + length);
+    }
     bool powered = false;
     int calls = 0;
+    std::vector<uint8_t> record;
 };
 
 class RecordingDevice : public CNimbrelUSBDevice

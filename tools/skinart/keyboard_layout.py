@@ -88,7 +88,7 @@ key(118, PAD + 3.0, 4, "Ent", height=2.0, tip="Keypad Enter")
 row(5, PAD, [(116, "0", 2.0), (117, ".")])
 
 KEY_STYLE = ('bkcolor="#FF22262E" hotbkcolor="#FF2C3644" pushedbkcolor="#FF173247" disabledbkcolor="#FF191B20" '
-             'borderround="4,4" bordersize="1" bordercolor="#FF2E333D" font="4" textcolor="#FFC9CED8" '
+             'borderround="4,4" bordersize="1" bordercolor="#FF2E333D" font="6" textcolor="#FFC9CED8" '
              'disabledtextcolor="#FF4A505C" align="center" valign="top" textpadding="0,4,0,0"')
 LED_STYLE = 'bkcolor="#FF2B7FFF" disabledbkcolor="#FF23262D" borderround="2,2" mouse="false"'
 

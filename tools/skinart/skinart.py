@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the skin's generated pictures: the device tile pictures under skin/common/device_ico/ and the
-caption button glyphs under skin/common/caption/. Standard library only: shapes are coverage tests
+"""Draws the skin's generated pictures: the device tile pictures under skin/common/device_ico/, the
+caption button glyphs under skin/common/caption/ and the small controls under skin/common/. Standard library only: shapes are coverage tests
 sampled 4 x 4 per pixel, composited over a transparent canvas and written as RGBA PNG through zlib.
 
 Run from anywhere: python3 tools/skinart/skinart.py [skin folder]
@@ -319,6 +319,14 @@ def sync_toggle(on):
     return c
 
 
+def switch(on):
+    """An on/off switch of the settings pages, 44 x 24: a pill with its knob at the chosen end."""
+    c = Canvas(44, 24)
+    draw(c, rrect(1, 2, 43, 22, 10), ACCENT if on else GREY_DARK)
+    draw(c, ellipse(32 if on else 12, 12, 7.5, 7.5), WHITE if on else GREY)
+    return c
+
+
 def arrow(left, color):
     c = Canvas(16, 16)
     if left:
@@ -371,6 +379,8 @@ def main():
         write(os.path.join(caption, name + "_hot.png"), glyph(make(), WHITE))
     write(os.path.join(skin, "common", "sync_off.png"), sync_toggle(False))
     write(os.path.join(skin, "common", "sync_on.png"), sync_toggle(True))
+    write(os.path.join(skin, "common", "switch_off.png"), switch(False))
+    write(os.path.join(skin, "common", "switch_on.png"), switch(True))
     write(os.path.join(skin, "common", "arrow_left.png"), arrow(True, GREY))
     write(os.path.join(skin, "common", "arrow_left_hot.png"), arrow(True, ACCENT))
     write(os.path.join(skin, "common", "arrow_right.png"), arrow(False, GREY))
