@@ -282,7 +282,6 @@ int CNimbrelKeyboardDevice::ReadLightingSettings()
         {
             std::lock_guard lighting(lightingLock_);
             lightEffect_ = effect;
-            lightColour_ = {effect.red, effect.green, effect.blue};
         }
         profile_.SetSystemStages(settings_);
         profile_.SetLightInfo(keyboard::LightInfoOfEffect(effect));
@@ -494,9 +493,9 @@ int CNimbrelKeyboardDevice::ApplyProfileLighting()
     }
     const LightEffect previous = GetLightEffectRecord();
     {
+        // The colour reaches the lighting panel with the next RefreshPage.
         std::lock_guard lighting(lightingLock_);
         lightEffect_ = effect;
-        lightColour_ = {effect.red, effect.green, effect.blue};
     }
     if (previous.mode != effect.mode)
         ClearReactiveState();

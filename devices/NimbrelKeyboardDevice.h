@@ -11,10 +11,11 @@
 // OnAttached, OnEventReport, RefreshBattery) run on the device worker; RefreshPage, InitPage and the
 // page's notifications on the UI thread; HandleEventCode on an event reader. Sequences stop at the
 // first command that fails and tell it through LastSequenceFailure; one opened inside another
-// (ApplyProfileSequence) shares its transfer (0x01 ... 0x02). Locks: profileLock_ (owner: the device
-// base) guards the profile, the key list, the settings, the lists, the position maps, the device's key
-// table and the lighting record mirror; it is never held across a command, so the UI thread never
-// waits on the device.
+// (a whole profile) shares its transfer (0x01 ... 0x02). Locks, in this order: profileLock_ (owner:
+// the device base) guards the profile, the key list, the settings, the lists and effect codes, the
+// position maps, the information block, the device's key table and the lighting record mirror;
+// lightingLock_ (owner: the device base) the live effect. Neither is held across a command, so the UI
+// thread never waits on the device.
 
 #include "devices/KeyPositions.h"
 #include "devices/KeyboardRecords.h"

@@ -27,6 +27,7 @@ using orvant_test::ScratchFolder;
 
 constexpr auto kPatience = std::chrono::seconds(10);
 constexpr const char* kProfileId = "2025_01_01_00_00_00_100";
+constexpr const char* kOtherProfileId = "2025_01_01_00_00_00_200";
 constexpr int kPositionA = 64;
 constexpr int kPositionQ = 43;
 constexpr int kPositionIsoHash = 62; // not on the simulated (ANSI) keyboard
@@ -101,7 +102,7 @@ protected:
     }
 
     std::string Folder() const { return data_.Path() + "data/ORVANT X80 PRO/keyboard/"; }
-    std::string ProfileFile() const { return Folder() + kProfileId + ".Json"; }
+    std::string ProfileFile() const { return Folder() + device_->GetProfileId() + ".Json"; }
     // Changes the profile file's device entry (the file is made from the default profile first).
     template <class F>
     void EditProfile(F change)
@@ -311,11 +312,16 @@ TEST_F(KeyboardDevice, AnApplyWithoutTheKeyboardIsPendingUntilItComes)
 TEST_F(KeyboardDevice, ANewChoiceSupersedesTheApplyRunning)
 {
     AttachAndSettle();
-    // The first apply's opening command answers late, so the second choice comes while it runs.
+    // The second choice: another profile.
+    device_->SetProfileId(kOtherProfileId);
+    EditProfile([&](Json::Value& entry) { AssignKey(entry, kPositionA, 0x200007); });
+    device_->SetProfileId(kProfileId);
+    // The first apply's opening command answers late (within the link's 1000 ms time-out), so the
+    // second choice comes while it runs.
     devsim::Fault slow;
     slow.kind = devsim::FaultKind::Delay;
     slow.command = 0x01;
-    slow.delayMs = 600; // below the link's 1000 ms time-out
+    slow.delayMs = 500;
     ASSERT_TRUE(sim_->AddFault("keyboard", slow));
     const int opens = CommandCount("keyboard", 0x01);
     const int lightingWrites = CommandCount("keyboard", 0x06);
@@ -327,8 +333,7 @@ TEST_F(KeyboardDevice, ANewChoiceSupersedesTheApplyRunning)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(CommandCount("keyboard", 0x01), opens + 1) << "the first apply is under way";
     EXPECT_FALSE(device_->IsDeviceWorkIdle()) << "choosing returned while the keyboard works";
-
-    EditProfile([&](Json::Value& entry) { AssignKey(entry, kPositionA, 0x200007); });
+    device_->SetProfileId(kOtherProfileId);
     const ProfileApplyOutcome second = Apply();
     EXPECT_EQ(firstDone, 0) << "the superseded apply reports nothing";
     EXPECT_TRUE(second.deviceTook);
