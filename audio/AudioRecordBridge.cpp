@@ -56,10 +56,16 @@ bool CAudioRecordBridge::ConnectAudioRecorder()
 
 void CAudioRecordBridge::RestartAudioRecorder(platform::Event& stop)
 {
-    LaunchAudioRecorder();
-    if (!platform::WaitOne(stop, kRestartConnectDelayMs)) {
-        ConnectAudioRecorder();
+    if (!LaunchAudioRecorder()) {
+        return;
     }
+    for (uint32_t waited = 0; !platform::FindWindow(recorder::Title()) && waited < kRestartWindowWaitMs;
+         waited += kRestartWindowPollMs) {
+        if (platform::WaitOne(stop, kRestartWindowPollMs)) {
+            return;
+        }
+    }
+    ConnectAudioRecorder();
 }
 
 void CAudioRecordBridge::CloseAudioRecorder()

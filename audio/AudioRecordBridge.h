@@ -5,9 +5,10 @@
 // into band levels for the first keyboard, and keeps the user's styles ("AudioFile.json").
 //
 // The watchdog thread checks about once a second that the capture program holds its lock; when it
-// does not, it starts the program again, waits 500 ms and connects (commands 0, 3, 1). It also
-// connects when the program runs but its window was not found by the last connect (a program that
-// started slowly), so that frames never stay off.
+// does not, it starts the program again, waits for its window (kRestartWindowWaitMs at most, checking
+// every kRestartWindowPollMs, rather than a fixed half second: a loaded machine may need longer, an idle
+// one far less) and connects (commands 0, 3, 1). It also connects when the program runs but its window
+// was not found by the last connect (a program that started slowly), so that frames never stay off.
 //
 // Threads: everything runs on the UI thread except the watchdog, which runs LaunchAudioRecorder,
 // ConnectAudioRecorder and RestartAudioRecorder on its own thread. Both share only the host (fixed
@@ -31,8 +32,9 @@ class CAudioRecordBridge
 {
 public:
     static constexpr uint32_t kWatchdogPeriodMs = 1000;
-    // Between starting the capture program again and connecting to it.
-    static constexpr uint32_t kRestartConnectDelayMs = 500;
+    // Between starting the capture program again and connecting to it: until its window is there.
+    static constexpr uint32_t kRestartWindowWaitMs = 2000;
+    static constexpr uint32_t kRestartWindowPollMs = 20;
     static constexpr const char* kWatchdogStopLine = "AudioDaemonThreadPrc stop\n";
 
     // What the bridge needs of the main window.
@@ -63,7 +65,7 @@ public:
     bool LaunchAudioRecorder();
     // Finds its window and sends commands 0 (the window's handle), 3 and 1; false when not found.
     bool ConnectAudioRecorder();
-    // Launch, wait kRestartConnectDelayMs (stop ends the wait, and then nothing is connected), connect.
+    // Launch, wait for the window (stop ends the wait, and then nothing is connected), connect.
     void RestartAudioRecorder(platform::Event& stop);
     // Finds its window again and sends commands 2, 4 and 5 (it then ends by itself).
     void CloseAudioRecorder();

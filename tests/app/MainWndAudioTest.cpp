@@ -4,6 +4,7 @@
 
 #include "app/MainWnd.h"
 #include "app/MsgWnd.h"
+#include "app/WindowMessages.h"
 #include "dui/MenuWnd.h"
 #include "platform/MessageBus.h"
 

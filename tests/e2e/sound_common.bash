@@ -1,12 +1,13 @@
 # Shared by the scripts that need a sound server (sourced after msg_common.bash): a PulseAudio daemon of
-# the script's own, in its private runtime folder, with two null outputs ("orvant_null", the default,
-# and "orvant_other") that suspend after a second of silence as a desktop's do; clients never start a
-# server of their own. Tones are made by sox and played by paplay.
+# the script's own in its private runtime folder, set up by sound-server.pa (null outputs "orvant_null",
+# the default, and "orvant_other"); clients never start a server of their own. Tones are made by sox
+# and played by paplay.
 export HOME="$work/home" # the daemon keeps its cookie and state there, not in the real home
 export PULSE_CLIENTCONFIG="$work/pulse-client.conf"
 mkdir -p "$HOME"
 echo "autospawn = no" >"$PULSE_CLIENTCONFIG"
 sound_pid=""
+sound_config="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/sound-server.pa"
 
 # start_sound_server: the daemon, until it answers (at most about 10 s); false when it does not.
 start_sound_server() {
@@ -14,14 +15,7 @@ start_sound_server() {
     for tool in pulseaudio pactl paplay sox; do
         command -v "$tool" >/dev/null || { echo "no $tool: scripts/setup.sh installs it" >&2; return 1; }
     done
-    cat >"$work/server.pa" <<'PA'
-load-module module-native-protocol-unix auth-anonymous=1
-load-module module-null-sink sink_name=orvant_null rate=48000
-load-module module-null-sink sink_name=orvant_other rate=48000
-set-default-sink orvant_null
-load-module module-suspend-on-idle timeout=1
-PA
-    pulseaudio -n -F "$work/server.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    pulseaudio -n -F "$sound_config" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
         --log-target=file:"$work/pulse.log" 2>>"$work/pulse.log" &
     sound_pid=$!
     for _ in $(seq 100); do

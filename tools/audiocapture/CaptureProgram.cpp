@@ -52,6 +52,7 @@ struct CCaptureProgram::Loop
     pa_mainloop* mainloop = nullptr;
     pa_mainloop_api* api = nullptr;
     platform::BusEndpoint endpoint;
+    platform::BusSender sender; // frames go to one window, a hundred a second
     std::unique_ptr<CRecorderSession> session;
     std::unique_ptr<CSpectrumAnalyser> analyser;
     std::unique_ptr<CPulseMonitor> pulse;
@@ -138,6 +139,7 @@ struct CCaptureProgram::Loop
     {
         lastRecorded = Now();
         analyser->Push(samples);
+        pulse->SetQuiet(session->IsQuiet());
         if (!fade && !session->IsQuiet()) {
             const timeval due = At(lastRecorded + kStallHops * HopUsec());
             fade = api->time_new(api, &due, &Loop::OnFade, this);
@@ -276,5 +278,6 @@ void CCaptureProgram::Quit()
 
 bool CCaptureProgram::Send(const std::string& title, platform::BusMessage message)
 {
-    return loop_->endpoint.Send(title, std::move(message)) == platform::BusSendResult::Sent;
+    message.sender = loop_->endpoint.Title();
+    return loop_->sender.Send(title, message) == platform::BusSendResult::Sent;
 }

@@ -209,10 +209,7 @@ void CPulseMonitor::Record(const std::string& source)
     }
     pa_stream_set_state_callback(stream_, &OnStreamState, this);
     pa_stream_set_read_callback(stream_, &OnStreamRead, this);
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<uint32_t>(-1);
-    attributes.tlength = attributes.prebuf = attributes.minreq = static_cast<uint32_t>(-1);
-    attributes.fragsize = static_cast<uint32_t>(fragmentSamples_ * sizeof(float));
+    const pa_buffer_attr attributes = BufferAttributes();
     // Low latency; a recording that ends with its output; an output left free to sleep when idle.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
                                                       PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND);
@@ -223,6 +220,28 @@ void CPulseMonitor::Record(const std::string& source)
     }
     source_ = source;
     platform::DebugPrintf("%s: recording %s\n", recorder::kProgramName.data(), source.c_str());
+}
+
+pa_buffer_attr CPulseMonitor::BufferAttributes() const
+{
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<uint32_t>(-1);
+    attributes.tlength = attributes.prebuf = attributes.minreq = static_cast<uint32_t>(-1);
+    const size_t samples = quiet_ ? kRate / 1000 * kQuietFragmentMs : fragmentSamples_;
+    attributes.fragsize = static_cast<uint32_t>(samples * sizeof(float));
+    return attributes;
+}
+
+void CPulseMonitor::SetQuiet(bool quiet)
+{
+    if (quiet == quiet_) {
+        return;
+    }
+    quiet_ = quiet;
+    if (stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        const pa_buffer_attr attributes = BufferAttributes();
+        Forget(pa_stream_set_buffer_attr(stream_, &attributes, nullptr, nullptr));
+    }
 }
 
 void CPulseMonitor::OnStreamState(pa_stream* stream, void* self)

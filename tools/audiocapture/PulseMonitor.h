@@ -4,9 +4,12 @@
 //
 // It asks for 48 kHz mono float samples in fragments of one analyser hop, and tells the server that
 // it must not keep the output awake: when nothing plays, a server that suspends idle outputs stops the
-// stream and the program sleeps. When the default output changes, or the recorded one goes away, it
-// records the new default's monitor. Without a server it writes one line to standard error and tries
-// again every kRetryMs without a word; it never starts a server itself.
+// stream and the program sleeps. While the output plays only silence (SetQuiet) it asks for fragments
+// of kQuietFragmentMs instead, so that the server wakes it less often; an output renders ahead of what
+// it plays by at least that much, so the first sound still arrives before it is heard. When the default
+// output changes, or the recorded one goes away, it records the new default's monitor. Without a server it
+// writes one line to standard error and tries again every kRetryMs without a word; it never starts a server
+// itself.
 //
 // Single-threaded: every call and callback runs on the main loop's thread.
 
@@ -29,6 +32,7 @@ class CPulseMonitor
 public:
     static constexpr unsigned kRate = 48000;
     static constexpr uint32_t kRetryMs = 2000;
+    static constexpr uint32_t kQuietFragmentMs = 100;
 
     using SampleSink = std::function<void(std::span<const float>)>;
 
@@ -43,6 +47,8 @@ public:
     // Records the default output's monitor from now on (once connected), or no longer.
     void StartRecording();
     void StopRecording();
+    // Larger fragments while only silence comes (true), one hop's again once sound does (false).
+    void SetQuiet(bool quiet);
 
     bool IsConnected() const { return ready_; }
     // The monitor being recorded, empty when none.
@@ -65,6 +71,7 @@ private:
     void QueryDefault();
     void Record(const std::string& source);
     void ConnectionLost(const char* reason);
+    pa_buffer_attr BufferAttributes() const;
 
     pa_mainloop_api* api_;
     size_t fragmentSamples_;
@@ -75,7 +82,8 @@ private:
     bool ready_ = false;
     bool wanted_ = false;      // recording asked for
     bool toldMissing_ = false; // the one line about a missing server was written
-    std::string sink_name_;    // the default output whose monitor is recorded
+    bool quiet_ = true;
+    std::string sink_name_; // the default output whose monitor is recorded
     std::string source_;
     std::vector<float> silence_; // stands in for a hole in the recording
 };

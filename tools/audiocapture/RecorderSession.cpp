@@ -80,7 +80,11 @@ void CRecorderSession::OnFrame(const CSpectrumAnalyser::Frame& frame)
     const CAudioColour::Block& colour = colour_.Follow(frame);
     const bool idle =
         colour_.IsDark() && std::all_of(frame.begin(), frame.end(), [](int32_t v) { return v == 0; });
+    const bool wasQuiet = IsQuiet();
     idleFrames_ = idle ? std::min(idleFrames_ + 1, kTrailingIdleFrames + 1) : 0;
+    if (wasQuiet != IsQuiet()) {
+        platform::DebugPrintf("%s: %s\n", recorder::kProgramName.data(), wasQuiet ? "sound" : "quiet");
+    }
     if (!sending_ || idleFrames_ > kTrailingIdleFrames) {
         return;
     }
