@@ -201,6 +201,7 @@ void CPulseMonitor::OnSinkInfo(pa_context*, const pa_sink_info* info, int last, 
 void CPulseMonitor::Record(const std::string& source)
 {
     DropStream();
+    quiet_ = wantQuiet_;
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 1};
     stream_ = pa_stream_new(context_, "level meter", &spec, nullptr);
     if (!stream_) {
@@ -234,10 +235,15 @@ pa_buffer_attr CPulseMonitor::BufferAttributes() const
 
 void CPulseMonitor::SetQuiet(bool quiet)
 {
-    if (quiet == quiet_) {
+    wantQuiet_ = quiet;
+}
+
+void CPulseMonitor::ApplyQuiet()
+{
+    if (wantQuiet_ == quiet_) {
         return;
     }
-    quiet_ = quiet;
+    quiet_ = wantQuiet_;
     if (stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY) {
         const pa_buffer_attr attributes = BufferAttributes();
         Forget(pa_stream_set_buffer_attr(stream_, &attributes, nullptr, nullptr));
@@ -278,4 +284,5 @@ void CPulseMonitor::OnStreamRead(pa_stream* stream, size_t, void* self)
         }
         pa_stream_drop(stream);
     }
+    monitor.ApplyQuiet(); // after the reading, which it must not change under
 }

@@ -47,7 +47,8 @@ public:
     // Records the default output's monitor from now on (once connected), or no longer.
     void StartRecording();
     void StopRecording();
-    // Larger fragments while only silence comes (true), one hop's again once sound does (false).
+    // Larger fragments while only silence comes (true), one hop's again once sound does (false); from
+    // the sample sink too, taking effect once the samples at hand are read.
     void SetQuiet(bool quiet);
 
     bool IsConnected() const { return ready_; }
@@ -72,6 +73,7 @@ private:
     void Record(const std::string& source);
     void ConnectionLost(const char* reason);
     pa_buffer_attr BufferAttributes() const;
+    void ApplyQuiet();
 
     pa_mainloop_api* api_;
     size_t fragmentSamples_;
@@ -82,7 +84,8 @@ private:
     bool ready_ = false;
     bool wanted_ = false;      // recording asked for
     bool toldMissing_ = false; // the one line about a missing server was written
-    bool quiet_ = true;
+    bool quiet_ = true; // the fragments asked for
+    bool wantQuiet_ = true;
     std::string sink_name_; // the default output whose monitor is recorded
     std::string source_;
     std::vector<float> silence_; // stands in for a hole in the recording
