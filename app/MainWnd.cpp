@@ -142,9 +142,12 @@ void CMainWnd::OnWindowInit()
     CDevicePages::Hooks hooks;
     hooks.closeChildWindows = [this] { CloseChildWindows(); };
     hooks.stopKeyCapture = [this] { HookControl(false); };
-    m_profiles = CProfileCommands(GetHWND(), [this](std::string_view text, bool isKey, int buttons) {
-        return CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, isKey, buttons);
-    });
+    m_profiles = CProfileCommands(
+        GetHWND(),
+        [this](std::string_view text, bool isKey, int buttons) {
+            return CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, isKey, buttons);
+        },
+        [this] { m_audio.ResetAudioFile(); });
     m_pages = std::make_unique<CDevicePages>(m_pm, this, GetHWND(), std::move(hooks));
     m_pages->CreateBuiltInPages();
     ShowWindow(false);

@@ -61,7 +61,8 @@ public:
         if (name == "NimbrelKeyboardDevice")
             return new TestDevice;
         if (name == "DeviceProfileUI")
-            return dui::CDialogBuilder().Create("XML\\CustomControlXML\\DeviceProfile.xml", {}, nullptr, &pm_);
+            return dui::CDialogBuilder().Create("XML\\CustomControlXML\\DeviceProfile.xml", {}, nullptr,
+                                                &pm_);
         return nullptr;
     }
 
@@ -141,10 +142,13 @@ protected:
     CDeviceProfileUI* panel_ = nullptr;
     std::vector<std::string> messages_;
     int answer_ = 1;
-    CProfileCommands commands_{nullptr, [this](std::string_view text, bool, int) {
+    int audioResets_ = 0;
+    CProfileCommands commands_{nullptr,
+                               [this](std::string_view text, bool, int) {
                                    messages_.emplace_back(text);
                                    return answer_;
-                               }};
+                               },
+                               [this] { ++audioResets_; }};
 };
 
 TEST_F(ProfilePanelTest, SetUpGivesTheDeviceItsFirstProfile)
@@ -225,7 +229,8 @@ TEST_F(ProfilePanelTest, RenameProblemsAreTold)
         const char* name;
         std::vector<std::string> messages;
     };
-    for (const Case& c : {Case{"", {}}, Case{"PROFILE2", {"message_text_5"}}, Case{"  ", {"message_text_25"}}}) {
+    for (const Case& c :
+         {Case{"", {}}, Case{"PROFILE2", {"message_text_5"}}, Case{"  ", {"message_text_25"}}}) {
         SCOPED_TRACE(c.name);
         messages_.clear();
         panel_->SetEditedName(c.name);
@@ -279,11 +284,13 @@ TEST_F(ProfilePanelTest, ResetAsksFirstThenAppliesTheProfile)
     EXPECT_NE(std::filesystem::file_size(file), 0u);
     Settle();
     EXPECT_EQ(device_->writes, 0) << "cancelled: nothing happens";
+    EXPECT_EQ(audioResets_, 0);
 
     answer_ = 1;
     Run(ProfileAction::Reset);
     Settle();
     EXPECT_EQ(device_->writes, 1);
+    EXPECT_EQ(audioResets_, 1) << "the audio-lighting styles go back to their defaults too";
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("Mark"), std::string::npos);
@@ -299,8 +306,9 @@ TEST_F(ProfilePanelTest, ApplyingTellsWhenTheMacrosDoNotFit)
     };
     const std::string tooLong = CMsgWnd::ResolveText("message_text_16");
     ASSERT_NE(tooLong.find("%d"), std::string::npos);
-    for (const Case& c : {Case{0, {}}, Case{-1, {"message_text_7"}},
-                          Case{7, {tooLong.substr(0, tooLong.find("%d")) + "7" + tooLong.substr(tooLong.find("%d") + 2)}}}) {
+    for (const Case& c :
+         {Case{0, {}}, Case{-1, {"message_text_7"}},
+          Case{7, {tooLong.substr(0, tooLong.find("%d")) + "7" + tooLong.substr(tooLong.find("%d") + 2)}}}) {
         SCOPED_TRACE(c.macroResult);
         messages_.clear();
         device_->macroResult = c.macroResult;

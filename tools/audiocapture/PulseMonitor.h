@@ -84,7 +84,7 @@ private:
     bool ready_ = false;
     bool wanted_ = false;      // recording asked for
     bool toldMissing_ = false; // the one line about a missing server was written
-    bool quiet_ = true; // the fragments asked for
+    bool quiet_ = true;        // the fragments asked for
     bool wantQuiet_ = true;
     std::string sink_name_; // the default output whose monitor is recorded
     std::string source_;
