@@ -144,9 +144,12 @@ void CMainWnd::OnWindowInit()
     CDevicePages::Hooks hooks;
     hooks.closeChildWindows = [this] { CloseChildWindows(); };
     hooks.stopKeyCapture = [this] { HookControl(false); };
-    m_profiles = CProfileCommands(GetHWND(), [this](std::string_view text, bool isKey, int buttons) {
-        return CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, isKey, buttons);
-    });
+    m_profiles = CProfileCommands(
+        GetHWND(),
+        [this](std::string_view text, bool isKey, int buttons) {
+            return CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, isKey, buttons);
+        },
+        [this] { m_audio.ResetAudioFile(); });
     m_pages = std::make_unique<CDevicePages>(m_pm, this, GetHWND(), std::move(hooks));
     m_pages->CreateBuiltInPages();
     ShowWindow(false);
@@ -154,9 +157,27 @@ void CMainWnd::OnWindowInit()
     if (!m_discovery->Start()) {
         platform::DebugOutput("device discovery did not start\n");
     }
-    // Audio daemon, synchronised lighting and the audio process: not built yet.
+    // Synchronised lighting: not built yet.
+    StartAudio();
     SetTimer(kTimerRelayout, 100);
     m_initialised = true;
+    m_audio.LoadAudioFile();
+}
+
+void CMainWnd::StartAudio()
+{
+    CAudioRecordBridge::Host host;
+    host.windowTitle = kTitle;
+    host.windowHandle = reinterpret_cast<uintptr_t>(GetHWND());
+    host.firstKeyboard = [this]() -> CNimbrelUSBDevice* {
+        return m_pages && !m_pages->Keyboards().empty() ? m_pages->Keyboards().front() : nullptr;
+    };
+    host.launchFailed = [window = GetHWND()] { dui::PostMessage(window, UM_RECORDER_LAUNCH_FAILED, 0, 0); };
+    m_audio.SetHost(std::move(host));
+    if (!m_audio.StartWatchdog()) {
+        platform::DebugOutput("audio watchdog did not start\n");
+    }
+    m_audio.LaunchAudioRecorder();
 }
 
 // ---- discovery (discovery thread) ----
@@ -265,11 +286,8 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         }
         return 0;
     case dui::WM_COPYDATA:
-        // Audio data (record types 1 and 2) goes to the audio lighting once it exists.
-        if (const auto* record = reinterpret_cast<const CopyDataRecord*>(lParam);
-            record && record->type == CAutomationDriver::kRecordType &&
-            m_automation.Queue(std::string_view(static_cast<const char*>(record->data), record->size))) {
-            PostMessage(UM_AUTOMATION);
+        if (const auto* record = reinterpret_cast<const CopyDataRecord*>(lParam)) {
+            OnCopyData(*record);
         }
         return 0;
     case dui::WM_DISPLAYCHANGE:
@@ -312,6 +330,8 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         }
     } else if (msg == UM_AUTOMATION) {
         m_automation.RunQueued(GetHWND());
+    } else if (msg == UM_RECORDER_LAUNCH_FAILED) {
+        OnRecorderLaunchFailed();
     } else if (msg == UM_WIRELESS_LINK) {
         if (m_pages) {
             if (lParam == 0) {
@@ -338,6 +358,30 @@ void CMainWnd::OnDeviceMessage(dui::UINT msg, dui::WPARAM slot, dui::LPARAM tick
     m_relay.Complete(ticket);
 }
 
+void CMainWnd::OnCopyData(const CopyDataRecord& record)
+{
+    if (record.size == 0) {
+        return;
+    }
+    if (record.type == recorder::kLevelFrameType || record.type == recorder::kColourBlockType) {
+        m_audio.OnRecorderData(record.type, {static_cast<const uint8_t*>(record.data), record.size});
+    } else if (record.type == CAutomationDriver::kRecordType &&
+               m_automation.Queue(std::string_view(static_cast<const char*>(record.data), record.size))) {
+        PostMessage(UM_AUTOMATION);
+    }
+}
+
+void CMainWnd::OnRecorderLaunchFailed()
+{
+    // The watchdog tries again every second while the program cannot start: one box at a time.
+    if (m_recordBoxOpen) {
+        return;
+    }
+    m_recordBoxOpen = true;
+    CMsgWnd::ShowMessage(GetHWND(), {}, kRecordOpenFailedText, m_scale, false, CMsgWnd::kConfirmOnly);
+    m_recordBoxOpen = false;
+}
+
 void CMainWnd::OnLightControlMessage(dui::WPARAM wParam, dui::LPARAM lParam)
 {
     if (wParam != 1) {
@@ -357,7 +401,7 @@ void CMainWnd::OnTimer(dui::UINT id)
     case kTimerRelayout:
         Relayout(true);
         m_pm.NeedUpdate();
-        // The audio process's initial commands follow once it exists.
+        m_audio.ConnectAudioRecorder();
         break;
     case kTimerTrayMenu:
         OpenTrayMenu();
@@ -469,6 +513,11 @@ void CMainWnd::SelectFunctionTab(int tab)
 void CMainWnd::HookControl(bool)
 {
     // Key capture (the keyboard hook) is not built yet.
+}
+
+void CMainWnd::AudioColourChanged(int command, int value)
+{
+    m_audio.SendRecorderCommand(static_cast<recorder::Command>(command), value);
 }
 
 // ---- window state ----
@@ -614,6 +663,9 @@ void CMainWnd::StopWorkers()
     if (m_discovery && m_discovery->IsRunning()) {
         m_discovery->Stop(kDiscoveryStopMs);
     }
+    if (m_audio.IsWatchdogRunning()) {
+        m_audio.StopWatchdog(kWatchdogStopMs);
+    }
 }
 
 void CMainWnd::OnDestroy()
@@ -621,6 +673,7 @@ void CMainWnd::OnDestroy()
     m_tray.DeleteTrayIcon();
     ShowWindow(false);
     StopWorkers();
+    m_audio.CloseAudioRecorder();
     if (g_hMainWnd == GetHWND()) {
         g_hMainWnd = nullptr;
     }

@@ -9,17 +9,24 @@
 // become UM_DEVICE_ARRIVED / UM_DEVICE_REMOVED through a CWindowCallRelay that the discovery's stop
 // event ends, so a destroying window that stops discovery never waits for a thread that waits for it.
 //
-// Lifecycle: InitWindow (tray, bus) -> "windowinit" (pages, discovery, timer 1011: relayout, shown)
-// -> running -> "exit" or close -> WM_DESTROY stops discovery (1000 ms) and ends the message loop.
-// Everything but the listener calls runs on the UI thread; no locks of its own.
+// The audio bridge starts and watches the audio capture program (its watchdog is worker slot 1), takes
+// its data copies (record types 1 and 2) and sends it the R/G/B slider values; a capture program that
+// cannot be started is told in one message box at a time (UM_RECORDER_LAUNCH_FAILED).
+//
+// Lifecycle: InitWindow (tray, bus) -> "windowinit" (pages, discovery, audio watchdog, capture program,
+// timer 1011: relayout, shown, capture program connected; styles loaded) -> running -> "exit" or close
+// -> WM_DESTROY stops discovery and the watchdog (1000 ms each), tells the capture program to stop and
+// ends the message loop. Everything but the listener calls and the watchdog runs on the UI thread; no
+// locks of its own.
 
+#include "app/AutomationDriver.h"
 #include "app/BusReceiver.h"
 #include "app/DevicePages.h"
 #include "app/NotifyRouter.h"
-#include "app/AutomationDriver.h"
 #include "app/ProfileCommands.h"
 #include "app/RouteTarget.h"
 #include "app/WindowCallRelay.h"
+#include "audio/AudioRecordBridge.h"
 #include "devices/DeviceDiscovery.h"
 #include "dui/MenuWnd.h"
 #include "dui/TrayIcon.h"
@@ -54,6 +61,8 @@ public:
     static constexpr dui::UINT kTimerProfile = 1055;    // 400 ms after a profile choice
     static constexpr dui::UINT kTimerGameEffect = 1066; // 5000 ms after a game message
     static constexpr uint32_t kDiscoveryStopMs = 1000;
+    static constexpr uint32_t kWatchdogStopMs = 1000;
+    static constexpr std::string_view kRecordOpenFailedText = "Record open failed!";
     static constexpr std::string_view kLightControlledText = "控制灯光";
     static constexpr std::string_view kLightReleasedText = "不控制灯光";
 
@@ -71,6 +80,7 @@ public:
     static std::string DefaultDataFolder();
     static std::string UserDataFolder();
     CDevicePages* Pages() { return m_pages.get(); }
+    CAudioRecordBridge& AudioBridge() { return m_audio; }
     int LightControlState() const { return m_lightControl; }
     bool IsPowerOn() const { return m_powerOn; }
     bool IsInitialised() const { return m_initialised; }
@@ -119,6 +129,7 @@ public:
     void RunProfileAction(ProfileAction action) override;
     void SelectFunctionTab(int tab) override;
     void HookControl(bool start) override;
+    void AudioColourChanged(int command, int value) override;
 
     // IDiscoveryListener (discovery thread).
     void OnDeviceArrived(int slot) override;
@@ -136,6 +147,10 @@ private:
     void OnMenuItemClick(const dui::MenuCmd& cmd);
     void OnLightControlMessage(dui::WPARAM wParam, dui::LPARAM lParam);
     void OnDeviceMessage(dui::UINT msg, dui::WPARAM slot, dui::LPARAM ticket);
+    void OnCopyData(const CopyDataRecord& record);
+    // Shows "Record open failed!" unless its box is open already.
+    void OnRecorderLaunchFailed();
+    void StartAudio();
     void SetLightControlText();
     void BroadcastLightOwner(int state);
     void OpenTrayMenu();
@@ -150,6 +165,8 @@ private:
     CProfileCommands m_profiles{nullptr, {}}; // given the window and its message box on initialisation
     CWindowCallRelay m_relay;
     std::unique_ptr<CDeviceDiscovery> m_discovery; // after m_pages: it holds the pages' slots
+    CAudioRecordBridge m_audio;                    // its watchdog stops with the other workers
+    bool m_recordBoxOpen = false;
     MonitorQuery m_monitorQuery;
     int m_instanceWakes = 0;
     int m_trayMenus = 0;

@@ -134,6 +134,22 @@ void ZentorEdit(IRouteTarget& t, const RouteCall& c)
     }
 }
 
+// An audio colour slider: its value goes to the audio capture program (the rule's argument is the
+// recorder command, 6-8 for red, green, blue) and shows in its label as "R %d", "G %d" or "B %d".
+void AudioSlider(IRouteTarget& t, const RouteCall& c)
+{
+    auto* slider = c.sender ? static_cast<dui::CProgressUI*>(c.sender->GetInterface("Progress")) : nullptr;
+    if (!slider) {
+        return;
+    }
+    const char channel = c.argument == 7 ? 'G' : c.argument == 8 ? 'B' : 'R';
+    const int value = slider->GetValue();
+    t.AudioColourChanged(c.argument, value);
+    if (dui::CControlUI* label = t.FindControl(std::string(1, channel) + "_light_label")) {
+        label->SetText(std::string(1, channel) + " " + std::to_string(value));
+    }
+}
+
 using M = NameMatch;
 using D = DeviceCondition;
 constexpr NameCase kCase = NameCase::Sensitive;
@@ -273,9 +289,9 @@ constexpr RouteRule kSliderRules[] = {
     Exact("deng_speed_slider"),
     Exact("6533_MicIn_slider"),
     Exact("6533_MicMoniter_slider"),
-    Exact("R_light_slider", D::Device, &NotYetRouted, 6),
-    Exact("G_light_slider", D::Device, &NotYetRouted, 7),
-    Exact("B_light_slider", D::Device, &NotYetRouted, 8),
+    Exact("R_light_slider", D::Device, &AudioSlider, 6),
+    Exact("G_light_slider", D::Device, &AudioSlider, 7),
+    Exact("B_light_slider", D::Device, &AudioSlider, 8),
 };
 
 constexpr RouteRule kSliderDragRules[] = {

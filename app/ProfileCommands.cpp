@@ -29,8 +29,9 @@ std::string FilledText(const char* key, int number)
 
 } // namespace
 
-CProfileCommands::CProfileCommands(dui::HWND owner, ShowMessage showMessage)
-    : owner_(owner), showMessage_(std::move(showMessage))
+CProfileCommands::CProfileCommands(dui::HWND owner, ShowMessage showMessage,
+                                   std::function<void()> resetAudioStyles)
+    : owner_(owner), showMessage_(std::move(showMessage)), resetAudioStyles_(std::move(resetAudioStyles))
 {
 }
 
@@ -115,7 +116,8 @@ void CProfileCommands::Reset(CNimbrelUSBDevice* device, CDeviceProfileUI& panel)
 {
     if (showMessage_(kConfirmReset, true, kTwoButtons) != 1 || !panel.ResetProfile())
         return;
-    // The audio lighting styles are reset here too once the audio lighting exists.
+    if (resetAudioStyles_)
+        resetAudioStyles_();
     Apply(device);
 }
 

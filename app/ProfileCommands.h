@@ -25,7 +25,9 @@ public:
     static constexpr const char* kFilterName = "Profile Files(*.json)";
     static constexpr const char* kFilterPattern = "*.json;";
 
-    CProfileCommands(dui::HWND owner, ShowMessage showMessage);
+    // resetAudioStyles runs when a reset is confirmed: the user's audio-lighting styles go back to
+    // their defaults with the profile.
+    CProfileCommands(dui::HWND owner, ShowMessage showMessage, std::function<void()> resetAudioStyles = {});
 
     // The profile panel of a device page; nullptr when the page has none.
     static CDeviceProfileUI* PanelOf(CNimbrelUSBDevice* device);
@@ -45,4 +47,5 @@ private:
 
     dui::HWND owner_;
     ShowMessage showMessage_;
+    std::function<void()> resetAudioStyles_;
 };

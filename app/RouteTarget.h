@@ -58,6 +58,9 @@ public:
     virtual void SelectFunctionTab(int tab) = 0;
     // Key capture on (true) or off, as UM_HOOK_CONTROL.
     virtual void HookControl(bool start) = 0;
+    // "R_light_slider", "G_light_slider", "B_light_slider" moved: recorder command 6, 7 or 8 with the
+    // slider's value for the audio capture program.
+    virtual void AudioColourChanged(int command, int value) = 0;
 
 protected:
     IRouteTarget() = default;

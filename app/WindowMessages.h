@@ -12,6 +12,7 @@
 // Header only, so that programs outside the system (tools/msg) can use the names without the
 // application's libraries.
 
+#include "audio/RecorderProtocol.h"
 #include "platform/Folders.h"
 #include "platform/MessageBus.h"
 
@@ -41,6 +42,7 @@ inline constexpr uint32_t UM_CLEAR_UPDATE_BADGE = 3094;    // clears the fore im
 inline constexpr uint32_t UM_WIRELESS_LINK = 3331;         // wParam = device index; lParam 1 present, 0 lost
 inline constexpr uint32_t UM_DEVICE_WORK_DONE = 3340; // posted by a device: answers wait for the UI thread
 inline constexpr uint32_t UM_AUTOMATION = 3341;       // automation commands wait (end-to-end tests)
+inline constexpr uint32_t UM_RECORDER_LAUNCH_FAILED = 3350; // the audio capture program did not start
 
 struct PrivateMessageEntry
 {
@@ -61,6 +63,7 @@ inline constexpr PrivateMessageEntry kPrivateMessages[] = {
     {"UM_WIRELESS_LINK", UM_WIRELESS_LINK},
     {"UM_DEVICE_WORK_DONE", UM_DEVICE_WORK_DONE},
     {"UM_AUTOMATION", UM_AUTOMATION},
+    {"UM_RECORDER_LAUNCH_FAILED", UM_RECORDER_LAUNCH_FAILED},
 };
 
 // When a registered message is registered.
@@ -122,8 +125,8 @@ inline constexpr RegisteredMessageEntry kRegisteredMessages[] = {
      &UWM_LIGHT_CONTROL_MSG},
     {"UWM_WORKTOOL_QUERY_MSG", "{4695579F-999A-41d4-9FAF-EFFCE93EBF18}", WindowMessageGroup::Guid,
      &UWM_WORKTOOL_QUERY_MSG},
-    // The last group ends in "BE19", not "BF19".
-    {"UWM_AUDIO_COMMAND_MSG", "{4695579F-999A-41d4-9FAF-EFFCE93EBE19}", WindowMessageGroup::Guid,
+    // Shared with the audio capture program; the last group ends in "BE19", not "BF19".
+    {"UWM_AUDIO_COMMAND_MSG", recorder::kCommandMessageName, WindowMessageGroup::Guid,
      &UWM_AUDIO_COMMAND_MSG},
     {"WM_HOOK_KEY_SINGLEKEY_MSG", "WM_HOOK_KEY_SINGLEKEY_MSG", WindowMessageGroup::Hook,
      &WM_HOOK_KEY_SINGLEKEY_MSG},

@@ -532,4 +532,57 @@ int BusEndpoint::Broadcast(BusMessage message) const
     return BusBroadcast(message, title_);
 }
 
+BusSendResult BusSender::Send(std::string_view title, const BusMessage& message)
+{
+    BusSendResult result = BusSendResult::Sent;
+    const std::optional<std::string> bytes = Encode(message, result);
+    if (!bytes) {
+        return result;
+    }
+    // A second try after connecting again: the endpoint may have been made anew since the last send.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if ((socket_ < 0 || title != title_) && !Connect(title)) {
+            return BusSendResult::NoSuchWindow;
+        }
+        ssize_t sent;
+        do {
+            sent = ::send(socket_, bytes->data(), bytes->size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        if (sent >= 0) {
+            return BusSendResult::Sent;
+        }
+        const int error = errno;
+        if (error != ECONNREFUSED && error != ENOTCONN && error != ECONNRESET) {
+            return ResultOf(error);
+        }
+        Close();
+    }
+    return BusSendResult::NoSuchWindow;
+}
+
+bool BusSender::Connect(std::string_view title)
+{
+    Close();
+    sockaddr_un address;
+    if (title.empty() || title.size() > kMaxBusTitle || !FillAddress(SocketPath(title), address)) {
+        return false;
+    }
+    socket_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket_ < 0 || ::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        Close();
+        return false;
+    }
+    title_ = std::string(title);
+    return true;
+}
+
+void BusSender::Close()
+{
+    if (socket_ >= 0) {
+        ::close(socket_);
+        socket_ = -1;
+    }
+    title_.clear();
+}
+
 } // namespace platform

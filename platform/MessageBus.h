@@ -83,6 +83,30 @@ BusSendResult BusSend(std::string_view title, const BusMessage& message);
 // Sends to every live endpoint but the one titled except; answers how many received it.
 int BusBroadcast(const BusMessage& message, std::string_view except = {});
 
+// Sends a stream of messages to one window over a socket kept connected to its endpoint, so that the
+// bus folder is checked and a socket made once per window, not once per message (for a program that
+// sends many a second). An endpoint that went away and came back is connected to again. Belongs to one
+// thread.
+class BusSender
+{
+public:
+    BusSender() = default;
+    ~BusSender() { Close(); }
+    BusSender(const BusSender&) = delete;
+    BusSender& operator=(const BusSender&) = delete;
+
+    // Sends to the window with the title, as BusSend does.
+    BusSendResult Send(std::string_view title, const BusMessage& message);
+    void Close();
+
+private:
+    // Connects the socket to the window's endpoint; false when there is none.
+    bool Connect(std::string_view title);
+
+    int socket_ = -1;
+    std::string title_;
+};
+
 // One window's endpoint. Receive and Wake may run on different threads; the rest belongs to the owner.
 class BusEndpoint
 {

@@ -1,9 +1,11 @@
 #pragma once
 // A started main window against the shipped skin, offscreen, in a scratch runtime folder: start-up's
 // steps up to the window, then the window's initialisation, its first relayout and the first scan's
-// wake are waited for.
+// wake are waited for. The executable folder is the source tree, which holds no audio capture program:
+// the "Record open failed!" boxes that follow are answered at once and counted.
 
 #include "app/MainWnd.h"
+#include "app/MsgWnd.h"
 #include "app/StartUp.h"
 #include "dui/PaintManager.h"
 #include "dui/testing/UiTestHarness.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace orvant_test {
 
@@ -24,6 +27,10 @@ protected:
     {
         ScratchRuntimeTest::SetUp();
         dui::testing::EnsureApplication();
+        CMsgWnd::SetPresenter([this](std::string_view text, bool, int) {
+            boxes_.emplace_back(text);
+            return 0;
+        });
         ASSERT_TRUE(startUp_.RegisterInstanceMessage());
         startUp_.SetUpResources();
         ASSERT_TRUE(startUp_.RegisterGuidMessages());
@@ -33,7 +40,11 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return wnd_->RelayoutCount() >= 1 && wnd_->InstanceWakeCount() >= 1; }));
         wakes0_ = wnd_->InstanceWakeCount();
     }
-    void TearDown() override { dui::CPaintManagerUI::SetAllDPI(96); }
+    void TearDown() override
+    {
+        dui::CPaintManagerUI::SetAllDPI(96);
+        CMsgWnd::SetPresenter({});
+    }
 
     // Where a test may serve virtual devices (made on demand). Discovery reads the variable on its own
     // thread, so it is set before the window starts discovery and restored only after it stopped.
@@ -44,6 +55,8 @@ protected:
     CStartUp startUp_;
     CMainWnd* wnd_ = nullptr;
     int wakes0_ = 0;
+    // The texts of the message boxes shown.
+    std::vector<std::string> boxes_;
 };
 
 } // namespace orvant_test

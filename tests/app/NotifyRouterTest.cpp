@@ -48,6 +48,10 @@ public:
     }
     void SelectFunctionTab(int tab) override { calls.push_back("tab " + std::to_string(tab)); }
     void HookControl(bool start) override { calls.push_back(start ? "hook 1" : "hook 0"); }
+    void AudioColourChanged(int command, int value) override
+    {
+        calls.push_back("audio " + std::to_string(command) + " " + std::to_string(value));
+    }
 };
 
 TEST(NotifyNameTest, SplitsAtTheLastUnderscore)
@@ -255,6 +259,46 @@ TEST(NotifyRouterTest, ZentorDpiSliderAndEditStayInStep)
     router.Route("killfocus", edit.get(), edit->GetName());
     EXPECT_EQ(slider->GetValue(), 6500);
     EXPECT_EQ(edit->GetText(), "900");
+}
+
+// The audio colour sliders: recorder command 6, 7 or 8 with the value, and the value in the label.
+TEST(NotifyRouterTest, AudioColourSlidersSendTheirValueAndShowItInTheirLabel)
+{
+    struct Case
+    {
+        const char* slider;
+        const char* label;
+        int value;
+        const char* call;
+        const char* shown;
+    } cases[] = {
+        {"R_light_slider", "R_light_label", 120, "audio 6 120", "R 120"},
+        {"G_light_slider", "G_light_label", 0, "audio 7 0", "G 0"},
+        {"b_LIGHT_slider", "B_light_label", 255, "audio 8 255", "B 255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slider);
+        auto slider = std::make_unique<dui::CSliderUI>();
+        auto label = std::make_unique<dui::CControlUI>();
+        slider->SetName(c.slider);
+        slider->SetMaxValue(255);
+        slider->SetValue(c.value);
+        CRecordingTarget target;
+        target.kind = kKindKeyboard;
+        target.controls = {{c.label, label.get()}};
+        CNotifyRouter router(target);
+        router.Route("valuechanged", slider.get(), slider->GetName());
+        EXPECT_EQ(target.calls, std::vector<std::string>{c.call});
+        EXPECT_EQ(label->GetText(), c.shown);
+
+        // Without a current device nothing is sent or shown.
+        target.kind = kKindNone;
+        target.calls.clear();
+        label->SetText("");
+        router.Route("valuechanged", slider.get(), slider->GetName());
+        EXPECT_TRUE(target.calls.empty());
+        EXPECT_EQ(label->GetText(), "");
+    }
 }
 
 TEST(NotifyRouterTest, MenuItemsAreMatchedWithoutCase)

@@ -144,10 +144,13 @@ protected:
     CDeviceProfileUI* panel_ = nullptr;
     std::vector<std::string> messages_;
     int answer_ = 1;
-    CProfileCommands commands_{nullptr, [this](std::string_view text, bool, int) {
+    int audioResets_ = 0;
+    CProfileCommands commands_{nullptr,
+                               [this](std::string_view text, bool, int) {
                                    messages_.emplace_back(text);
                                    return answer_;
-                               }};
+                               },
+                               [this] { ++audioResets_; }};
 };
 
 TEST_F(ProfilePanelTest, SetUpGivesTheDeviceItsFirstProfile)
@@ -283,11 +286,13 @@ TEST_F(ProfilePanelTest, ResetAsksFirstThenAppliesTheProfile)
     EXPECT_NE(std::filesystem::file_size(file), 0u);
     Settle();
     EXPECT_EQ(device_->writes, 0) << "cancelled: nothing happens";
+    EXPECT_EQ(audioResets_, 0);
 
     answer_ = 1;
     Run(ProfileAction::Reset);
     Settle();
     EXPECT_EQ(device_->writes, 1);
+    EXPECT_EQ(audioResets_, 1) << "the audio-lighting styles go back to their defaults too";
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("Mark"), std::string::npos);

@@ -233,6 +233,19 @@ def effect_file(steps):
                                "Cyle": 1} for m, br, sp, d, mc, c, t in steps]}
 
 
+# The audio-lighting styles: the selected style and four red, green, blue level triples (0-9); the
+# names stay empty until the user gives them.
+AUDIO_STYLES = [(9, 9, 9), (9, 3, 0), (0, 6, 9), (9, 0, 9)]
+
+
+def audio_file():
+    info = {"nAudioStyle": 0}
+    info.update({"nStyleName%d" % (i + 1): "" for i in range(len(AUDIO_STYLES))})
+    for i, levels in enumerate(AUDIO_STYLES):
+        info.update({"nStyle%s%d" % (channel, i): level for channel, level in zip("RGB", levels)})
+    return {"Device": {"AudioLightInfo": info}}
+
+
 def write(folder, name, document):
     # The layout of the system's own writer: three-space indents, one line end after the document.
     with open(os.path.join(folder, name), "w", encoding="utf-8", newline="\n") as out:
@@ -249,6 +262,7 @@ def main():
     write(folder, "HD.Json", headset_profile())
     write(folder, "default_light.json", default_light())
     write(folder, "zentor_light.config", light_library())
+    write(folder, "AudioFile.json", audio_file())
     for i, (_, steps) in enumerate(CUSTOM_EFFECTS):
         write(folder, effect_guid(i) + ".light", effect_file(steps))
 
