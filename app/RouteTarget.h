@@ -58,6 +58,8 @@ public:
     virtual void SelectFunctionTab(int tab) = 0;
     // Key capture on (true) or off, as UM_HOOK_CONTROL.
     virtual void HookControl(bool start) = 0;
+    // "setbtn" (beside the caption buttons) and "setwnd_menu" (centred): the settings window.
+    virtual void OpenSettingsWindow(bool centred) = 0;
 
 protected:
     IRouteTarget() = default;

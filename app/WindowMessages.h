@@ -41,6 +41,8 @@ inline constexpr uint32_t UM_CLEAR_UPDATE_BADGE = 3094;    // clears the fore im
 inline constexpr uint32_t UM_WIRELESS_LINK = 3331;         // wParam = device index; lParam 1 present, 0 lost
 inline constexpr uint32_t UM_DEVICE_WORK_DONE = 3340; // posted by a device: answers wait for the UI thread
 inline constexpr uint32_t UM_AUTOMATION = 3341;       // automation commands wait (end-to-end tests)
+inline constexpr uint32_t UM_SHOW_SETTINGS = 3342;    // the settings window's targets are collected
+inline constexpr uint32_t UM_UPDATE_FOUND = 3343;     // daily check: wParam 1 an update exists, 0 none
 
 struct PrivateMessageEntry
 {
@@ -61,6 +63,8 @@ inline constexpr PrivateMessageEntry kPrivateMessages[] = {
     {"UM_WIRELESS_LINK", UM_WIRELESS_LINK},
     {"UM_DEVICE_WORK_DONE", UM_DEVICE_WORK_DONE},
     {"UM_AUTOMATION", UM_AUTOMATION},
+    {"UM_SHOW_SETTINGS", UM_SHOW_SETTINGS},
+    {"UM_UPDATE_FOUND", UM_UPDATE_FOUND},
 };
 
 // When a registered message is registered.

@@ -48,6 +48,10 @@ public:
     }
     void SelectFunctionTab(int tab) override { calls.push_back("tab " + std::to_string(tab)); }
     void HookControl(bool start) override { calls.push_back(start ? "hook 1" : "hook 0"); }
+    void OpenSettingsWindow(bool centred) override
+    {
+        calls.push_back(centred ? "settings centred" : "settings");
+    }
 };
 
 TEST(NotifyNameTest, SplitsAtTheLastUnderscore)
@@ -143,6 +147,7 @@ TEST(NotifyRouterTest, RoutedOperationsRunUnderTheirDeviceCondition)
         {"click", "restorebtn", kKindNone, {"sys " + std::to_string(dui::SC_RESTORE)}, false},
         {"click", "device_select_prev", kKindNone, {"neighbour -1"}, true},
         {"click", "device_select_next", kKindKeyboard, {"neighbour 1"}, true},
+        {"click", "SetBtn", kKindNone, {"settings"}, true},
         {"selectchanged", "device_select", kKindNone, {"select"}, true},
         {"selectchanged", "synchro_device_select", kKindMouse, {"select"}, true},
         {"itemselect", "device_profile_combo", kKindKeyboard, {"profile"}, true},
@@ -264,6 +269,8 @@ TEST(NotifyRouterTest, MenuItemsAreMatchedWithoutCase)
     EXPECT_TRUE(router.RouteMenuItem("ABOUT_menu"));
     EXPECT_TRUE(router.RouteMenuItem("back_click"));
     EXPECT_FALSE(router.RouteMenuItem("exit"));
+    EXPECT_TRUE(router.RouteMenuItem("SetWnd_Menu"));
+    EXPECT_EQ(target.calls, std::vector<std::string>{"settings centred"});
 }
 
 } // namespace
