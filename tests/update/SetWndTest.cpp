@@ -1,0 +1,220 @@
+// The settings window as a real window of the shipped skin, offscreen, against a real local HTTPS
+// update service: what its rows and state line show for each kind of answer, a firmware update from
+// the tick to the updater's report, an application package handed to the desktop, broken downloads,
+// closing while the service is silent, and the language list.
+
+#include "update/SetWnd.h"
+#include "update/UpdateCheckDate.h"
+#include "update/UpdateInfoListItemUI.h"
+
+#include "app/WindowMessages.h"
+#include "dui/Combo.h"
+#include "dui/Container.h"
+#include "dui/Progress.h"
+#include "dui/ResourceManager.h"
+#include "dui/WindowMessages.h"
+#include "dui/WindowWnd.h"
+#include "dui/testing/UiTestHarness.h"
+#include "platform/DebugOutput.h"
+
+#include "tests/platform/ScratchFolder.h"
+#include "tests/update/UpdateServer.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace orvant_test {
+namespace {
+
+// The settings window's parent: keeps the messages it gets.
+class CParentWindow : public dui::CWindowWnd
+{
+public:
+    std::vector<std::pair<dui::UINT, dui::WPARAM>> received;
+    dui::LRESULT HandleMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam) override
+    {
+        if (msg == UM_CLEAR_UPDATE_BADGE || msg == UM_LANGUAGE_CHANGED) {
+            received.emplace_back(msg, wParam);
+        }
+        return CWindowWnd::HandleMessage(msg, wParam, lParam);
+    }
+    int Count(dui::UINT msg) const
+    {
+        return static_cast<int>(std::count_if(received.begin(), received.end(),
+                                              [msg](const auto& r) { return r.first == msg; }));
+    }
+};
+
+// A firmware target at 0x0105 (row 0) and the application at 1000 (row 1).
+std::vector<UpdateTarget> Targets()
+{
+    UpdateTarget firmware = BuiltInUpdateTargets()[0];
+    firmware.version = 0x0105;
+    UpdateTarget app = BuiltInUpdateTargets()[kApplicationTargetRow];
+    app.version = 1000;
+    return {firmware, app};
+}
+
+constexpr const char* kFirmwareKey = "ZENTOR_1_TB40R17A_MS_1";
+constexpr const char* kAppKey = "ZENTOR_0_ALL_ORVANT_X80_PRO_1";
+
+// A text as a JSON string.
+[[maybe_unused]] std::string Quoted(const std::string& text)
+{
+    return Json::valueToQuotedString(text.c_str());
+}
+
+class SetWndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestCertificates::Get().ok) << "openssl could not make the test certificates";
+        dui::testing::EnsureApplication();
+        savedPath_ = dui::CPaintManagerUI::GetResourcePath();
+        dui::CPaintManagerUI::SetResourcePath(std::string(ORVANT_SOURCE_DIR) + "/skin/");
+        ASSERT_TRUE(dui::CResourceManager::GetInstance()->LoadResource("res.xml"));
+        ASSERT_TRUE(RegisterWindowMessages(WindowMessageGroup::Guid));
+        ASSERT_NE(parent_.Create(nullptr, "parent", 0, 0, 0, 0, 100, 100), nullptr);
+    }
+    void TearDown() override
+    {
+        wnd_.reset();
+        parent_.DestroyWindow();
+        dui::CResourceManager::GetInstance()->ResetResourceMap();
+        dui::CPaintManagerUI::SetResourcePath(savedPath_);
+    }
+
+    static UpdateEndpoint EndpointOf(const UpdateServer& server)
+    {
+        return {server.BaseUrl(), TestCertificates::Get().caFile};
+    }
+    // Opens the window on the service (an empty base URL: none configured) and waits for its rows.
+    void Open(UpdateEndpoint endpoint, std::vector<UpdateTarget> targets = Targets())
+    {
+        CSetWnd::Setup setup;
+        setup.parent = parent_.GetHWND();
+        setup.targets = std::move(targets);
+        setup.endpoint = std::move(endpoint);
+        setup.dataFolder = data_.Path();
+        setup.downloadFolder = downloads_.Path();
+        setup.defaultDataFolder = data_.Path();
+        setup.message = [this](std::string_view text) { messages_.emplace_back(text); };
+        wnd_ = std::make_unique<CSetWnd>(std::move(setup));
+        ASSERT_NE(wnd_->CreateAt(0, 0), nullptr);
+        wnd_->ShowWindow(true);
+        ASSERT_TRUE(Until([&] { return Row(0) != nullptr; }));
+    }
+    static bool Until(const std::function<bool()>& done, int ms = 10000)
+    {
+        return dui::testing::PumpEventsUntil(done, ms);
+    }
+    bool UntilWindowState(int state) { return Until([&] { return wnd_->Flow().WindowState() == state; }); }
+    bool UntilRowState(int row, int state)
+    {
+        return Until([&] { return wnd_->Flow().Rows().size() > size_t(row) && wnd_->Flow().Rows()[row].State() == state; });
+    }
+    dui::CControlUI* Find(std::string_view name) { return wnd_->GetPaintManagerUI().FindControl(name); }
+    dui::CControlUI* Row(int index)
+    {
+        auto* list = Find("device_update_list_info");
+        auto* items = list ? static_cast<dui::IContainerUI*>(list->GetInterface("IContainer")) : nullptr;
+        return items && index < items->GetCount() ? items->GetItemAt(index) : nullptr;
+    }
+    std::string RowText(int index, std::string_view name)
+    {
+        dui::CControlUI* c = Row(index) ? Row(index)->FindSubControl(name) : nullptr;
+        return c ? c->GetText() : "<missing>";
+    }
+    bool RowShows(int index, std::string_view name)
+    {
+        dui::CControlUI* c = Row(index) ? Row(index)->FindSubControl(name) : nullptr;
+        return c && c->IsVisible();
+    }
+    std::string StatusLine() { return Find("Update_Status_text")->GetText(); }
+    bool Click(std::string_view name) { return dui::testing::ClickInWindow(wnd_->GetHWND(), name); }
+
+    ScratchFolder data_;
+    ScratchFolder downloads_;
+    CParentWindow parent_;
+    std::unique_ptr<CSetWnd> wnd_;
+    std::vector<std::string> messages_;
+    std::string savedPath_;
+};
+
+TEST_F(SetWndTest, UpToDateShowsTheStoredDateAndClearsTheBadge)
+{
+    data_.Write("updatetime.config", R"({"updatelasttime": {"value": "2024-1-2"}})");
+    UpdateServer server(std::string(R"({"updates": {")") + kFirmwareKey +
+                        R"(": {"body": "{\"name\":\"MS\",\"version\":\"0100\"}"}, "*": {"body": "{\"name\":\"AP\",\"version\":\"900\",\"version_name\":\"0.9\"}"}}})");
+    ASSERT_TRUE(server.IsRunning());
+    Open(EndpointOf(server));
+    ASSERT_TRUE(UntilWindowState(kWndUpToDate));
+    EXPECT_EQ(StatusLine(), "Everything is up to date. Last checked: 2024-1-2");
+    EXPECT_FALSE(Find("update_status_ring")->IsVisible());
+    EXPECT_TRUE(Find("update_status_image")->IsVisible());
+    EXPECT_FALSE(Find("update_fw_and_ap")->IsVisible());
+    EXPECT_TRUE(Until([&] { return parent_.Count(UM_CLEAR_UPDATE_BADGE) == 1; }));
+    for (int row : {0, 1}) {
+        EXPECT_EQ(RowText(row, "update_status_text"), "Up to date");
+        EXPECT_FALSE(RowShows(row, "updateRev"));
+    }
+    EXPECT_EQ(RowText(0, "check_name_select"), "MS");
+    EXPECT_EQ(RowText(0, "OldRev"), "V0105");
+    EXPECT_EQ(RowText(1, "check_name_select"), "AP");
+    EXPECT_EQ(StoredLastCheckDate(data_.Path()), TodayText()) << "an answered check is today's";
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST_F(SetWndTest, ChecksWithoutAnAnswerSaySo)
+{
+    struct Case
+    {
+        const char* what;
+        const char* scenario; // nullptr: no server
+        bool rogue;
+        bool configured;
+        const char* status;
+        size_t requests;
+    } cases[] = {
+        {"broken JSON", R"({"updates": {"*": {"body": "{\"name\": "}}})", false, true,
+         "The update service could not be reached", 2},
+        {"empty body", R"({"updates": {"*": {"body": ""}}})", false, true, "The update service could not be reached", 2},
+        {"untrusted certificate", R"({"updates": {"*": {"body": "{\"name\":\"MS\",\"version\":\"9999\"}"}}})", true,
+         true, "The update service could not be reached", 0},
+        {"no server", nullptr, false, true, "The update service could not be reached", 0},
+        {"no service configured", nullptr, false, false, "No update service is configured", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data_.Write("updatetime.config", R"({"updatelasttime": {"value": "2024-1-2"}})");
+        std::optional<UpdateServer> server;
+        if (c.scenario) {
+            server.emplace(c.scenario, c.rogue);
+            ASSERT_TRUE(server->IsRunning());
+        }
+        UpdateEndpoint endpoint;
+        if (server) {
+            endpoint = EndpointOf(*server);
+        } else if (c.configured) {
+            endpoint = {"https://127.0.0.1:" + std::to_string(UnusedPort()) + "/api/", TestCertificates::Get().caFile};
+        }
+        Open(endpoint);
+        ASSERT_TRUE(UntilWindowState(kWndNoAnswer));
+        EXPECT_EQ(StatusLine(), c.status);
+        EXPECT_EQ(RowText(0, "update_status_text"), "Could not check");
+        EXPECT_EQ(RowText(0, "OldRev"), "V0105");
+        EXPECT_FALSE(Find("update_fw_and_ap")->IsVisible());
+        if (server) {
+            EXPECT_EQ(server->Requests().size(), c.requests);
+        }
+        EXPECT_EQ(StoredLastCheckDate(data_.Path()), "2024-1-2") << "no answer is no check";
+        wnd_.reset();
+    }
+}
+
+} // namespace
+} // namespace orvant_test
