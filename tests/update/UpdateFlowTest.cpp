@@ -57,7 +57,8 @@ TEST(UpdateFlowTest, ACheckLeavesRowsAndWindowState)
     } cases[] = {
         {"up to date", Answer(7), Answer(7), kWndUpToDate, 7, false, false},
         {"firmware update", Answer(1), Answer(7), kWndUpdatesFound, 1, true, false},
-        {"no link anywhere", Answer(0, "NO_LINK_SERVER"), Answer(0, "NO_LINK_SERVER"), kWndNoAnswer, 7, false, true},
+        {"no link anywhere", Answer(0, "NO_LINK_SERVER"), Answer(0, "NO_LINK_SERVER"), kWndNoAnswer, 7, false,
+         true},
         {"unreadable anywhere", Answer(0, ""), Answer(0, ""), kWndNoAnswer, 7, false, true},
         {"newer but nameless", Answer(1, ""), Answer(7), kWndUpToDate, 7, false, true},
     };

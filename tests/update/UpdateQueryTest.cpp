@@ -1,9 +1,9 @@
 // The update query's pieces that need no server: keys, bodies, version texts, how a reply is read, the
 // installed version, the versions filled in from the device tiles, and download file names.
 
+#include "update/UpdateQuery.h"
 #include "update/HttpClient.h"
 #include "update/InstalledVersion.h"
-#include "update/UpdateQuery.h"
 #include "update/UpdateService.h"
 #include "update/UpdateTarget.h"
 
@@ -32,7 +32,8 @@ TEST(UpdateTargetTest, KeysAndVersionTextsFollowTheTargets)
     EXPECT_EQ(FormatVersionText(0x12345, true), "V12345");
     EXPECT_EQ(FormatVersionText(1003, false), "V1003");
     // The application's own text is "V" + the build's version.
-    EXPECT_EQ(targets[kApplicationTargetRow].fixedVersionText, FormatVersionText(GetInstalledVersion(), false));
+    EXPECT_EQ(targets[kApplicationTargetRow].fixedVersionText,
+              FormatVersionText(GetInstalledVersion(), false));
 }
 
 TEST(UpdateTargetTest, BodiesCarryTheKeyAndTheVersionInTheTargetsBase)
@@ -60,11 +61,13 @@ TEST(UpdateReplyTest, RepliesBecomeStatusAndVersionTexts)
     } cases[] = {
         {R"({"version":"0106","name":"MS","path":"https://h/f"})", 0x0105, true, 1, "V0106", "V0105", 0},
         {R"({"version":"0106","name":"MS"})", 0x0106, true, 7, "V0106", "V0106", 0},
-        {R"({"version":"1002","version_name":"2.0 beta","name":"AP"})", 1003, false, 7, "2.0 beta", "V1003", 0},
+        {R"({"version":"1002","version_name":"2.0 beta","name":"AP"})", 1003, false, 7, "2.0 beta", "V1003",
+         0},
         {R"({"version":1004,"version_name":"1.0.0.4","name":"AP","device_id":1})", 1003, false, 1, "1.0.0.4",
          "V1003", 1},
         {R"({"version":"01a0zz","name":"MS","device_id":"7"})", 0x0105, true, 1, "V01a0zz", "V0105", 0},
-        {"// the service may comment\n{\"version\":\"0200\",\"name\":\"MS\"}", 0x0105, true, 1, "V0200", "V0105", 0},
+        {"// the service may comment\n{\"version\":\"0200\",\"name\":\"MS\"}", 0x0105, true, 1, "V0200",
+         "V0105", 0},
         {R"({"name":"MS"})", 0x0105, true, 7, "V", "V0105", 0},
     };
     for (const Case& c : cases) {

@@ -26,10 +26,10 @@ bool OpenSsl(const std::string& folder, const std::vector<std::string>& args)
 bool MakeAuthorityAndServer(const std::string& folder, const std::string& name)
 {
     const std::string ec = "ec:" + folder + "curve.pem";
-    return OpenSsl(folder, {"req", "-x509", "-newkey", ec, "-nodes", "-keyout", name + "-ca.key", "-out",
-                            name + "-ca.pem", "-days", "2", "-subj", "/CN=" + name + " test authority",
-                            "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                            "keyUsage=critical,keyCertSign"}) &&
+    return OpenSsl(folder,
+                   {"req", "-x509", "-newkey", ec, "-nodes", "-keyout", name + "-ca.key", "-out",
+                    name + "-ca.pem", "-days", "2", "-subj", "/CN=" + name + " test authority", "-addext",
+                    "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"}) &&
            OpenSsl(folder, {"req", "-newkey", ec, "-nodes", "-keyout", name + "-server.key", "-out",
                             name + "-server.csr", "-subj", "/CN=127.0.0.1"}) &&
            OpenSsl(folder, {"x509", "-req", "-in", name + "-server.csr", "-CA", name + "-ca.pem", "-CAkey",
@@ -76,11 +76,12 @@ UpdateServer::UpdateServer(const std::string& scenario, bool rogue)
     const std::string scenarioFile = folder_.Write("scenario.json", scenario);
     const std::string portFile = folder_.Path() + "port";
     const std::string script = std::string(ORVANT_TEST_SOURCE_DIR) + "/fixtures/update_server.py";
-    const platform::LaunchResult started = platform::SpawnProgram(
-        "python3",
-        {script, "--cert", rogue ? certs.rogueCert : certs.serverCert, "--key", rogue ? certs.rogueKey : certs.serverKey,
-         "--scenario", scenarioFile, "--port-file", portFile, "--log", folder_.Path() + "requests.log"},
-        process_);
+    const platform::LaunchResult started =
+        platform::SpawnProgram("python3",
+                               {script, "--cert", rogue ? certs.rogueCert : certs.serverCert, "--key",
+                                rogue ? certs.rogueKey : certs.serverKey, "--scenario", scenarioFile,
+                                "--port-file", portFile, "--log", folder_.Path() + "requests.log"},
+                               process_);
     if (!started.Ok()) {
         return;
     }
@@ -121,8 +122,8 @@ std::vector<LoggedRequest> UpdateServer::Requests() const
     for (size_t end; (end = all.find('\n', start)) != std::string::npos; start = end + 1) {
         Json::Value line;
         if (Json::Reader().parse(all.substr(start, end - start), line)) {
-            requests.push_back({line["method"].asString(), line["path"].asString(), FromHex(line["head"].asString()),
-                                FromHex(line["body"].asString())});
+            requests.push_back({line["method"].asString(), line["path"].asString(),
+                                FromHex(line["head"].asString()), FromHex(line["body"].asString())});
         }
     }
     return requests;

@@ -16,10 +16,10 @@ namespace orvant_test {
 // The certificates, made once per test program in a folder of their own.
 struct TestCertificates
 {
-    std::string caFile;      // the authority the tests trust
-    std::string serverCert;  // signed by caFile, for 127.0.0.1
+    std::string caFile;     // the authority the tests trust
+    std::string serverCert; // signed by caFile, for 127.0.0.1
     std::string serverKey;
-    std::string rogueCert;   // for 127.0.0.1 too, signed by an authority nobody trusts
+    std::string rogueCert; // for 127.0.0.1 too, signed by an authority nobody trusts
     std::string rogueKey;
     bool ok = false;
 

@@ -59,7 +59,8 @@ std::vector<std::string> HeaderLines(const std::string& head)
 
 TEST_F(UpdateServiceTest, TheQueryGoesOutByteForByte)
 {
-    UpdateServer server(R"({"updates": {"*": {"body": "{\"name\":\"MS\",\"version\":\"0106\",\"path\":\"https://h/f\"}"}}})");
+    UpdateServer server(
+        R"({"updates": {"*": {"body": "{\"name\":\"MS\",\"version\":\"0106\",\"path\":\"https://h/f\"}"}}})");
     ASSERT_TRUE(server.IsRunning());
     const UpdateInfo info = CheckUpdate(EndpointOf(server), "ZENTOR_1_TB40R17A_MS_1", 0x0105, true);
     EXPECT_EQ(info.status, kUpdateAvailable);
@@ -95,17 +96,17 @@ TEST_F(UpdateServiceTest, EveryAnswerEndsInARecord)
         const char* what;
         const char* scenario; // nullptr: no server at all
         bool rogue;
-        const char* name;     // the record's name
-        bool requestArrives;  // the service saw the request
+        const char* name;    // the record's name
+        bool requestArrives; // the service saw the request
     } cases[] = {
         {"empty body", R"({"updates": {"*": {"body": ""}}})", false, "", true},
         {"broken JSON", R"({"updates": {"*": {"body": "{\"name\": \"MS\", "}}})", false, "", true},
         {"reply beyond the cap", R"({"updates": {"*": {"size": 300000}}})", false, "", true},
         {"dropped connection", R"({"updates": {"*": {"close": true}}})", false, "", true},
-        {"error status with JSON", R"({"updates": {"*": {"status": 500, "body": "{\"name\":\"MS\"}"}}})", false,
-         "MS", true},
-        {"untrusted certificate", R"({"updates": {"*": {"body": "{\"name\":\"MS\"}"}}})", true, "NO_LINK_SERVER",
-         false},
+        {"error status with JSON", R"({"updates": {"*": {"status": 500, "body": "{\"name\":\"MS\"}"}}})",
+         false, "MS", true},
+        {"untrusted certificate", R"({"updates": {"*": {"body": "{\"name\":\"MS\"}"}}})", true,
+         "NO_LINK_SERVER", false},
         {"no server", nullptr, false, "NO_LINK_SERVER", false},
     };
     for (const Case& c : cases) {
@@ -163,9 +164,14 @@ TEST_F(UpdateServiceTest, OnlyWholeDownloadsLandOnDisk)
 {
     const std::string content(10000, 'u');
     UpdateServer server(R"({"files": {)"
-                        R"("/f/whole": {"content": ")" + content + R"("},)"
-                        R"("/f/cut": {"content": ")" + content + R"(", "cut": 5000},)"
-                        R"("/f/larger": {"content": ")" + content + R"(", "announce": 4000}}})");
+                        R"("/f/whole": {"content": ")" +
+                        content +
+                        R"("},)"
+                        R"("/f/cut": {"content": ")" +
+                        content +
+                        R"(", "cut": 5000},)"
+                        R"("/f/larger": {"content": ")" +
+                        content + R"(", "announce": 4000}}})");
     ASSERT_TRUE(server.IsRunning());
     struct Case
     {
@@ -178,10 +184,11 @@ TEST_F(UpdateServiceTest, OnlyWholeDownloadsLandOnDisk)
         const std::string file = folder.Path() + "MS.run";
         double lastTotal = -1;
         double lastReceived = -1;
-        const bool whole = DownloadFile(EndpointOf(server), server.FileUrl(c.path), file, [&](double t, double r) {
-            lastTotal = t;
-            lastReceived = r;
-        });
+        const bool whole =
+            DownloadFile(EndpointOf(server), server.FileUrl(c.path), file, [&](double t, double r) {
+                lastTotal = t;
+                lastReceived = r;
+            });
         EXPECT_EQ(whole, c.whole);
         if (c.whole) {
             EXPECT_EQ(ScratchFolder::Slurp(file), content);
@@ -195,7 +202,8 @@ TEST_F(UpdateServiceTest, OnlyWholeDownloadsLandOnDisk)
     }
     // Plain HTTP is never fetched.
     ScratchFolder folder;
-    EXPECT_FALSE(DownloadFile(EndpointOf(server), "http://127.0.0.1:" + std::to_string(server.Port()) + "/f/whole",
+    EXPECT_FALSE(DownloadFile(EndpointOf(server),
+                              "http://127.0.0.1:" + std::to_string(server.Port()) + "/f/whole",
                               folder.Path() + "x.run", {}));
     EXPECT_TRUE(folder.Entries().empty());
 }
