@@ -4,6 +4,7 @@
 // closing while the service is silent, and the language list.
 
 #include "update/SetWnd.h"
+#include "update/DailyUpdateCheck.h"
 #include "update/UpdateCheckDate.h"
 #include "update/UpdateInfoListItemUI.h"
 
@@ -37,7 +38,7 @@ public:
     std::vector<std::pair<dui::UINT, dui::WPARAM>> received;
     dui::LRESULT HandleMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam) override
     {
-        if (msg == UM_CLEAR_UPDATE_BADGE || msg == UM_LANGUAGE_CHANGED) {
+        if (msg == UM_CLEAR_UPDATE_BADGE || msg == UM_LANGUAGE_CHANGED || msg == UM_UPDATE_FOUND) {
             received.emplace_back(msg, wParam);
         }
         return CWindowWnd::HandleMessage(msg, wParam, lParam);
@@ -384,6 +385,35 @@ TEST_F(SetWndTest, TheLanguageListComesFromTheLanguageFile)
     ASSERT_TRUE(dui::SelectControlItem(wnd_->GetHWND(), "Language_combox_info", 1));
     ASSERT_TRUE(Until([&] { return parent_.Count(UM_LANGUAGE_CHANGED) == 1; }));
     EXPECT_EQ(parent_.received.back().second, 1u);
+}
+
+// The main window's daily check: it tells whether something has an update, once a day.
+TEST_F(SetWndTest, TheDailyCheckTellsOfUpdatesOnceADay)
+{
+    struct Case
+    {
+        const char* firmwareAnswer;
+        dui::WPARAM found;
+    } cases[] = {{R"({\"name\":\"MS\",\"version\":\"0106\"})", 1},
+                 {R"({\"name\":\"MS\",\"version\":\"0105\"})", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firmwareAnswer);
+        ScratchFolder data;
+        UpdateServer service(std::string(R"({"updates": {")") + kFirmwareKey + R"(": {"body": ")" +
+                             c.firmwareAnswer +
+                             R"("}, "*": {"body": "{\"name\":\"AP\",\"version\":\"900\"}"}}})");
+        ASSERT_TRUE(service.IsRunning());
+        CDailyUpdateCheck check;
+        EXPECT_FALSE(check.IsDue({}, data.Path())) << "no service, no check";
+        ASSERT_TRUE(check.IsDue(EndpointOf(service), data.Path()));
+        parent_.received.clear();
+        ASSERT_TRUE(
+            check.Start(Targets(), EndpointOf(service), data.Path(), parent_.GetHWND(), UM_UPDATE_FOUND));
+        ASSERT_TRUE(Until([&] { return parent_.Count(UM_UPDATE_FOUND) == 1; }));
+        EXPECT_EQ(parent_.received.back().second, c.found);
+        EXPECT_FALSE(check.IsDue(EndpointOf(service), data.Path())) << "checked today";
+        check.Stop();
+    }
 }
 
 } // namespace
