@@ -8,6 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
+  # Update tests: a local HTTPS service (Python's standard library) with certificates made by openssl.
+  openssl python3
+  # Screenshots (scripts/screenshot-settings.sh): ImageMagick's import takes the virtual screen.
+  imagemagick
   # The interface's faces: Noto Sans (Latin and the default), Noto Sans Thai, Noto Sans CJK (Chinese,
   # Japanese, Korean). Qt finds them by family through fontconfig; without them CJK text shows as boxes.
   fonts-noto-core fonts-noto-cjk

@@ -355,6 +355,9 @@ void CSetWnd::Render()
     const std::vector<UpdateRow>& rows = flow_.Rows();
     for (size_t i = 0; i < rows.size() && i < rows_.size(); ++i) {
         if (rows_[i]) {
+            if (rows_[i]->ShownState() != rows[i].State()) {
+                platform::DebugPrintf("update row %d state %d\n", static_cast<int>(i), rows[i].State());
+            }
             rows_[i]->Show(rows[i]);
         }
     }
@@ -364,6 +367,7 @@ void CSetWnd::Render()
     }
     if (flow_.WindowState() != shownWindowState_) {
         shownWindowState_ = flow_.WindowState();
+        platform::DebugPrintf("settings window state %d\n", shownWindowState_);
         ShowWindowState();
         if (shownWindowState_ == kWndUpToDate) {
             dui::PostMessage(setup_.parent, UM_CLEAR_UPDATE_BADGE);

@@ -157,7 +157,7 @@ TEST_F(SkinFilesTest, LayoutsCarryTheControlNamesTheProgramLooksUp)
           "setting_progress"}},
         {"XML/CustomControlXML/DeviceOption.xml",
          {"device_select", "synchro_device_select", "device_select_name"}},
-        {"XML/Menus/menu.xml", {"show", "exit"}},
+        {"XML/Menus/menu.xml", {"show", "setwnd_menu", "exit"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
