@@ -6,6 +6,7 @@
 #include "panels/DeviceProfileUI.h"
 #include "panels/MpDevicePowerUI.h"
 #include "panels/SelectPanelUI.h"
+#include "update/UpdateInfoListItemUI.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr ControlClassEntry kControlClasses[] = {
     {"CSelectPanelUI", &Make<CSelectPanelUI>},
     {"CDeviceKeyButtonUI", &Make<CDeviceKeyButtonUI>},
     {"CCloudShareListItemUI", nullptr},
-    {"CUpdateInfoListItemUI", nullptr},
+    {"CUpdateInfoListItemUI", &Make<CUpdateInfoListItemUI>},
     {"CDeviceOptionUI", &Make<CDeviceOptionUI>},
     {"CMpDevicePowerUI", &Make<CMpDevicePowerUI>},
     {"CComboEditContainerElementUI", nullptr},

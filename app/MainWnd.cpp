@@ -16,6 +16,7 @@
 #include "panels/SelectPanelUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
+#include "update/UpdateService.h"
 
 #include <memory>
 
@@ -76,6 +77,7 @@ CMainWnd::~CMainWnd()
         DestroyWindow();
     }
     StopWorkers();
+    m_setWnd.reset();
     m_bus.Stop();
 }
 
@@ -225,7 +227,9 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         return 0;
     }
     if (registered && msg == UWM_UPDATE_PROGRESS_MSG) {
-        // Forwarded to the settings window once that window exists.
+        if (m_setWnd && m_setWnd->GetHWND()) {
+            m_setWnd->PostMessage(msg, wParam, lParam);
+        }
         handled = true;
         return 0;
     }
@@ -280,7 +284,7 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
     switch (msg) {
     case dui::WM_TIMER:
         if (wParam == kTimerRelayout || wParam == kTimerTrayMenu || wParam == kTimerProfile ||
-            wParam == kTimerGameEffect) {
+            wParam == kTimerGameEffect || wParam == kTimerSettingsVersions || wParam == kTimerDailyCheck) {
             OnTimer(static_cast<dui::UINT>(wParam));
             handled = true;
         }
@@ -322,8 +326,17 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         if (dui::CControlUI* progress = m_pm.FindControl("setting_progress")) {
             progress->SetVisible(true);
         }
-    } else if (msg == UM_LANGUAGE_CHANGED || msg == UM_OPEN_SETTINGS) {
-        // The language switch and the settings window are not built yet.
+    } else if (msg == UM_LANGUAGE_CHANGED) {
+        // Remembered for the next settings window; the language switch itself is not built yet.
+        m_languageIndex = static_cast<int>(wParam);
+    } else if (msg == UM_OPEN_SETTINGS) {
+        OpenSettingsWindow(true);
+    } else if (msg == UM_SHOW_SETTINGS) {
+        ShowSettingsWindow();
+    } else if (msg == UM_UPDATE_FOUND) {
+        if (dui::CControlUI* set = m_pm.FindControl("setbtn"); set && wParam == 1) {
+            set->SetForeImage(kUpdateBadgeImage);
+        }
     } else if (msg == UM_CLEAR_UPDATE_BADGE) {
         if (dui::CControlUI* set = m_pm.FindControl("setbtn")) {
             set->SetForeImage("");
@@ -332,6 +345,8 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         m_automation.RunQueued(GetHWND());
     } else if (msg == UM_RECORDER_LAUNCH_FAILED) {
         OnRecorderLaunchFailed();
+        // The settings window is modal: while it is open, commands drive its controls.
+        m_automation.RunQueued(m_setWnd && m_setWnd->GetHWND() ? m_setWnd->GetHWND() : GetHWND());
     } else if (msg == UM_WIRELESS_LINK) {
         if (m_pages) {
             if (lParam == 0) {
@@ -402,6 +417,15 @@ void CMainWnd::OnTimer(dui::UINT id)
         Relayout(true);
         m_pm.NeedUpdate();
         m_audio.ConnectAudioRecorder();
+        RunDailyCheck();
+        SetTimer(kTimerDailyCheck, kDailyCheckPeriodMs);
+        break;
+    case kTimerDailyCheck:
+        RunDailyCheck();
+        SetTimer(kTimerDailyCheck, kDailyCheckPeriodMs);
+        break;
+    case kTimerSettingsVersions:
+        m_settingsVersions.Finish();
         break;
     case kTimerTrayMenu:
         OpenTrayMenu();
@@ -520,6 +544,71 @@ void CMainWnd::AudioColourChanged(int command, int value)
     m_audio.SendRecorderCommand(static_cast<recorder::Command>(command), value);
 }
 
+void CMainWnd::OpenSettingsWindow(bool centred)
+{
+    if (m_setWnd || m_settingsVersions.IsRunning()) {
+        return;
+    }
+    m_settingsCentred = centred;
+    SetTimer(kTimerSettingsVersions, kSettingsVersionLimitMs);
+    // The window opens from a message of its own, never from inside the device completions.
+    m_settingsVersions.Start(m_pages ? m_pages->Tiles() : std::vector<CDeviceOptionUI*>{},
+                             [this](std::vector<UpdateTarget> targets) {
+                                 KillTimer(kTimerSettingsVersions);
+                                 m_settingsTargets = std::move(targets);
+                                 PostMessage(UM_SHOW_SETTINGS);
+                             });
+}
+
+void CMainWnd::ShowSettingsWindow()
+{
+    if (m_setWnd) {
+        return;
+    }
+    CSetWnd::Setup setup;
+    setup.parent = GetHWND();
+    setup.dpi = m_scale;
+    setup.languageIndex = m_languageIndex;
+    setup.targets = std::move(m_settingsTargets);
+    setup.endpoint = ConfiguredUpdateEndpoint();
+    setup.dataFolder = UserDataFolder();
+    setup.downloadFolder = UpdateDataFolder();
+    setup.defaultDataFolder = DefaultDataFolder();
+    setup.message = [this](std::string_view text) {
+        CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, false, CMsgWnd::kConfirmOnly);
+    };
+    m_setWnd = std::make_unique<CSetWnd>(std::move(setup));
+    // Beside the caption buttons: right edge 30 scaled pixels left of the window's, 60 below its top.
+    const dui::RECT rc = GetWindowRect();
+    const int x = rc.right - (CSetWnd::kWidth + 30) * m_scale / 96;
+    const int y = rc.top + 60 * m_scale / 96;
+    if (!m_setWnd->CreateAt(x, y)) {
+        platform::DebugOutput("the settings window could not be made\n");
+        m_setWnd.reset();
+        return;
+    }
+    if (m_settingsCentred) {
+        m_setWnd->CenterWindow();
+    }
+    platform::DebugOutput("settings window open\n");
+    m_setWnd->ShowModal();
+    m_setWnd.reset();
+    platform::DebugOutput("settings window closed\n");
+}
+
+void CMainWnd::RunDailyCheck()
+{
+    const UpdateEndpoint endpoint = ConfiguredUpdateEndpoint();
+    if (!m_dailyCheck.IsDue(endpoint, UserDataFolder()) || m_dailyVersions.IsRunning()) {
+        return;
+    }
+    m_dailyVersions.Start(m_pages ? m_pages->Tiles() : std::vector<CDeviceOptionUI*>{},
+                          [this, endpoint](std::vector<UpdateTarget> targets) {
+                              m_dailyCheck.Start(std::move(targets), endpoint, UserDataFolder(), GetHWND(),
+                                                 UM_UPDATE_FOUND);
+                          });
+}
+
 // ---- window state ----
 
 void CMainWnd::SetLightControlText()
@@ -562,7 +651,12 @@ void CMainWnd::SetWindowHidden(int)
 
 void CMainWnd::CloseChildWindows()
 {
-    // Settings, about, colour picker and music windows are not built yet.
+    m_settingsVersions.Cancel();
+    KillTimer(kTimerSettingsVersions);
+    if (m_setWnd && m_setWnd->GetHWND()) {
+        m_setWnd->Close(0); // refused while an update runs
+    }
+    // The about, colour picker and music windows are not built yet.
 }
 
 void CMainWnd::Relayout(bool show)
@@ -660,6 +754,7 @@ void CMainWnd::OnMenuItemClick(const dui::MenuCmd& cmd)
 
 void CMainWnd::StopWorkers()
 {
+    m_dailyCheck.Stop();
     if (m_discovery && m_discovery->IsRunning()) {
         m_discovery->Stop(kDiscoveryStopMs);
     }

@@ -25,12 +25,15 @@
 #include "app/NotifyRouter.h"
 #include "app/ProfileCommands.h"
 #include "app/RouteTarget.h"
+#include "app/UpdateVersionQuery.h"
 #include "app/WindowCallRelay.h"
 #include "audio/AudioRecordBridge.h"
 #include "devices/DeviceDiscovery.h"
 #include "dui/MenuWnd.h"
 #include "dui/TrayIcon.h"
 #include "dui/WindowImplBase.h"
+#include "update/DailyUpdateCheck.h"
+#include "update/SetWnd.h"
 
 #include <functional>
 #include <memory>
@@ -56,10 +59,17 @@ public:
     static constexpr dui::DWORD kStyle = 0x96CA0000;
     static constexpr dui::UINT kIconResource = 107;
     // Timers.
-    static constexpr dui::UINT kTimerRelayout = 1011;   // 100 ms after initialisation
-    static constexpr dui::UINT kTimerTrayMenu = 1032;   // 10 ms after a tray right-click
-    static constexpr dui::UINT kTimerProfile = 1055;    // 400 ms after a profile choice
-    static constexpr dui::UINT kTimerGameEffect = 1066; // 5000 ms after a game message
+    static constexpr dui::UINT kTimerRelayout = 1011;         // 100 ms after initialisation
+    static constexpr dui::UINT kTimerTrayMenu = 1032;         // 10 ms after a tray right-click
+    static constexpr dui::UINT kTimerProfile = 1055;          // 400 ms after a profile choice
+    static constexpr dui::UINT kTimerGameEffect = 1066;       // 5000 ms after a game message
+    static constexpr dui::UINT kTimerSettingsVersions = 1090; // limit of the firmware reads before settings
+    static constexpr dui::UINT kTimerDailyCheck = 1091;       // hourly: is the daily update check due?
+    static constexpr dui::UINT kSettingsVersionLimitMs = 3000;
+    static constexpr dui::UINT kDailyCheckPeriodMs = 3600 * 1000;
+    // The settings button's fore image while an update is waiting.
+    static constexpr std::string_view kUpdateBadgeImage =
+        "file='common/caption/update_badge.png' dest='30,12,38,20'";
     static constexpr uint32_t kDiscoveryStopMs = 1000;
     static constexpr uint32_t kWatchdogStopMs = 1000;
     static constexpr std::string_view kRecordOpenFailedText = "Record open failed!";
@@ -95,6 +105,9 @@ public:
     dui::CTrayIcon& TrayIcon() { return m_tray; }
     // How many tray menus were opened.
     int TrayMenuCount() const { return m_trayMenus; }
+    // The open settings window, or nullptr.
+    CSetWnd* SettingsWindow() const { return m_setWnd.get(); }
+    int LanguageIndex() const { return m_languageIndex; }
     // Replaces the monitor query (none known: scale 96).
     void SetMonitorQuery(MonitorQuery query) { m_monitorQuery = std::move(query); }
 
@@ -130,6 +143,9 @@ public:
     void SelectFunctionTab(int tab) override;
     void HookControl(bool start) override;
     void AudioColourChanged(int command, int value) override;
+    // Reads the devices' firmware versions on their workers, then shows the settings window modally:
+    // centred, or beside the caption buttons. Nothing when it is open or about to open.
+    void OpenSettingsWindow(bool centred) override;
 
     // IDiscoveryListener (discovery thread).
     void OnDeviceArrived(int slot) override;
@@ -155,6 +171,10 @@ private:
     void BroadcastLightOwner(int state);
     void OpenTrayMenu();
     void CloseChildWindows();
+    // The settings window on the collected targets (UM_SHOW_SETTINGS).
+    void ShowSettingsWindow();
+    // Starts the background update check when one is due.
+    void RunDailyCheck();
     void StopWorkers();
 
     CBusReceiver m_bus;
@@ -167,6 +187,13 @@ private:
     std::unique_ptr<CDeviceDiscovery> m_discovery; // after m_pages: it holds the pages' slots
     CAudioRecordBridge m_audio;                    // its watchdog stops with the other workers
     bool m_recordBoxOpen = false;
+    CUpdateVersionQuery m_settingsVersions{"update-version"};
+    CUpdateVersionQuery m_dailyVersions{"update-version-daily"};
+    CDailyUpdateCheck m_dailyCheck;
+    std::vector<UpdateTarget> m_settingsTargets; // collected for the settings window about to open
+    std::unique_ptr<CSetWnd> m_setWnd;
+    bool m_settingsCentred = false;
+    int m_languageIndex = -1;
     MonitorQuery m_monitorQuery;
     int m_instanceWakes = 0;
     int m_trayMenus = 0;

@@ -107,6 +107,10 @@ void Hook(IRouteTarget& t, const RouteCall& c)
 {
     t.HookControl(c.argument != 0);
 }
+void Settings(IRouteTarget& t, const RouteCall& c)
+{
+    t.OpenSettingsWindow(c.argument != 0);
+}
 
 // While a zentor DPI slider is dragged its value shows in the edit of the same index.
 void ZentorDrag(IRouteTarget& t, const RouteCall& c)
@@ -183,7 +187,7 @@ constexpr RouteRule kClickRules[] = {
     Exact("maxbtn", D::Always, &SysCommand, static_cast<int>(dui::SC_MAXIMIZE), true),
     Exact("restorebtn", D::Always, &SysCommand, static_cast<int>(dui::SC_RESTORE), true),
     Exact("skinbtn", D::Always),
-    Exact("setbtn", D::Always),
+    Exact("setbtn", D::Always, &Settings, 0),
     Prefix("key_"),
     Prefix("color_option_"),
     Prefix("audiocolor_option_"),
@@ -362,7 +366,7 @@ constexpr RouteRule kSetFocusRules[] = {Exact("keyset_keyboard_text_edit", D::De
 
 constexpr RouteRule kMenuRules[] = {
     Exact("about_menu", D::Always),
-    Exact("setwnd_menu", D::Always),
+    Exact("setwnd_menu", D::Always, &Settings, 1),
     Exact("redio_previous_record_time", D::Device, &NotYetRouted, 1),
     Exact("redio_previous_constant_time", D::Device, &NotYetRouted, 2),
     Exact("redio_previous_ignore_time", D::Device, &NotYetRouted, 3),

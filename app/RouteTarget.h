@@ -61,6 +61,8 @@ public:
     // "R_light_slider", "G_light_slider", "B_light_slider" moved: recorder command 6, 7 or 8 with the
     // slider's value for the audio capture program.
     virtual void AudioColourChanged(int command, int value) = 0;
+    // "setbtn" (beside the caption buttons) and "setwnd_menu" (centred): the settings window.
+    virtual void OpenSettingsWindow(bool centred) = 0;
 
 protected:
     IRouteTarget() = default;

@@ -64,6 +64,16 @@ bool MakeFolders(const std::string& path)
     return std::filesystem::is_directory(path, error);
 }
 
+bool MakePrivateFolder(const std::string& path)
+{
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    const std::filesystem::path parent = std::filesystem::path(folder).parent_path();
+    return (parent.empty() || MakeFolders(parent.string())) && IsPrivateFolder(folder);
+}
+
 std::string ExecutableFolder()
 {
     if (const char* dir = std::getenv("ORVANT_EXE_DIR"); dir != nullptr && *dir != '\0') {
@@ -104,6 +114,11 @@ std::string DeviceFolder(std::string_view deviceFolderName)
 std::string SettingsFolder()
 {
     return WithSlash(EnvOr("XDG_CONFIG_HOME", HomeFolder() + "/.config")) + std::string(kProductName) + "/";
+}
+
+std::string CacheFolder()
+{
+    return WithSlash(EnvOr("XDG_CACHE_HOME", HomeFolder() + "/.cache")) + std::string(kProductName) + "/";
 }
 
 std::string RuntimeFolder()

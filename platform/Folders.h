@@ -4,6 +4,7 @@
 //   ORVANT_EXE_DIR   the executable folder (default: the folder of the running binary)
 //   XDG_DATA_HOME    local application data (default ~/.local/share)
 //   XDG_CONFIG_HOME  the settings store's folder (default ~/.config)
+//   XDG_CACHE_HOME   files the program may fetch again, such as downloads (default ~/.cache)
 //   XDG_RUNTIME_DIR  per-session runtime files: locks, the message bus; used only when it is a folder
 //                    of this user that it may write, else (as after su) the default
 //                    $TMPDIR/orvant-<uid>, or a fresh private folder when that one is not ours
@@ -28,6 +29,8 @@ std::string ProductDataFolder();
 std::string DeviceFolder(std::string_view deviceFolderName);
 // Where the settings store keeps its file: config home + the product name (not created).
 std::string SettingsFolder();
+// The user's cache folder + the product name (not created).
+std::string CacheFolder();
 // Per-session runtime folder, created with mode 0700 when missing; always one this user may write
 // into unless no temporary folder can be made either.
 std::string RuntimeFolder();
@@ -35,5 +38,8 @@ std::string TempFolder();
 
 // Creates the folder and its parents; true when it exists afterwards.
 bool MakeFolders(const std::string& path);
+// Creates the folder (and its parents) for this user alone: true when it is afterwards a real folder
+// (not a link) of this user with mode 0700, a wider mode being narrowed.
+bool MakePrivateFolder(const std::string& path);
 
 } // namespace platform

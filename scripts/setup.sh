@@ -8,8 +8,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
-  # scripts/screenshots.sh: window ids (xwininfo) and captures (import).
+  # Screenshots (scripts/screenshots.sh, scripts/screenshot-settings.sh): window ids (xwininfo) and
+  # captures of the virtual screen (ImageMagick's import).
   x11-utils imagemagick
+  # Update tests: a local HTTPS service (Python's standard library) with certificates made by openssl.
+  openssl python3
   # The interface's faces: Noto Sans (Latin and the default), Noto Sans Thai, Noto Sans CJK (Chinese,
   # Japanese, Korean). Qt finds them by family through fontconfig; without them CJK text shows as boxes.
   fonts-noto-core fonts-noto-cjk

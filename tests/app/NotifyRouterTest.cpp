@@ -52,6 +52,10 @@ public:
     {
         calls.push_back("audio " + std::to_string(command) + " " + std::to_string(value));
     }
+    void OpenSettingsWindow(bool centred) override
+    {
+        calls.push_back(centred ? "settings centred" : "settings");
+    }
 };
 
 TEST(NotifyNameTest, SplitsAtTheLastUnderscore)
@@ -147,6 +151,7 @@ TEST(NotifyRouterTest, RoutedOperationsRunUnderTheirDeviceCondition)
         {"click", "restorebtn", kKindNone, {"sys " + std::to_string(dui::SC_RESTORE)}, false},
         {"click", "device_select_prev", kKindNone, {"neighbour -1"}, true},
         {"click", "device_select_next", kKindKeyboard, {"neighbour 1"}, true},
+        {"click", "SetBtn", kKindNone, {"settings"}, true},
         {"selectchanged", "device_select", kKindNone, {"select"}, true},
         {"selectchanged", "synchro_device_select", kKindMouse, {"select"}, true},
         {"itemselect", "device_profile_combo", kKindKeyboard, {"profile"}, true},
@@ -308,6 +313,8 @@ TEST(NotifyRouterTest, MenuItemsAreMatchedWithoutCase)
     EXPECT_TRUE(router.RouteMenuItem("ABOUT_menu"));
     EXPECT_TRUE(router.RouteMenuItem("back_click"));
     EXPECT_FALSE(router.RouteMenuItem("exit"));
+    EXPECT_TRUE(router.RouteMenuItem("SetWnd_Menu"));
+    EXPECT_EQ(target.calls, std::vector<std::string>{"settings centred"});
 }
 
 } // namespace

@@ -66,8 +66,8 @@ public:
     {
         const std::string name = Lower(className);
         static const std::set<std::string> kHorizontal = {
-            "deviceoption",       "mpdevicepower",         "deviceprofile",      "nimbrelkeyboarddevice",
-            "nimbrelmousedevice", "nimbrelmousepaddevice", "nimbrelhs6533device"};
+            "deviceoption",       "mpdevicepower",         "deviceprofile",       "nimbrelkeyboarddevice",
+            "nimbrelmousedevice", "nimbrelmousepaddevice", "nimbrelhs6533device", "updateinfolistitem"};
         if (kHorizontal.count(name))
             return new CHorizontalLayoutUI;
         if (name == "selectpanel")
@@ -157,7 +157,14 @@ TEST_F(SkinFilesTest, LayoutsCarryTheControlNamesTheProgramLooksUp)
           "setting_progress"}},
         {"XML/CustomControlXML/DeviceOption.xml",
          {"device_select", "synchro_device_select", "device_select_name"}},
-        {"XML/Menus/menu.xml", {"show", "exit"}},
+        {"XML/Menus/menu.xml", {"show", "setwnd_menu", "exit"}},
+        {"XML/setwnd.xml",
+         {"closebtn", "minbtn", "laterbtn", "set_in_update_wnd_btn", "update_tishi_layout",
+          "Language_combox_info", "update_status_ring", "update_status_image", "Update_Status_text",
+          "get_update_tab_layout", "device_update_list_info", "update_fw_and_ap", "update_OK_btn"}},
+        {"XML/CustomControlXML/device_Update_list_item.xml",
+         {"check_name_select", "updateRev", "OldRev", "update_status_text", "update_status_ing",
+          "update_progress_value", "update_status_ok"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

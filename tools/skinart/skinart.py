@@ -385,6 +385,54 @@ def main():
     write(os.path.join(skin, "common", "arrow_left_hot.png"), arrow(True, ACCENT))
     write(os.path.join(skin, "common", "arrow_right.png"), arrow(False, GREY))
     write(os.path.join(skin, "common", "arrow_right_hot.png"), arrow(False, ACCENT))
+    update_pictures(skin)
+
+
+# The settings window's pictures (common/update/): the check box of an update row, the state line's
+# busy ring and state mark, the row's done mark, and the update badge over the settings button.
+RED = (0xE5, 0x48, 0x4D)
+GREEN = (0x3C, 0xC8, 0x7A)
+
+
+def check_box(on, enabled):
+    c = Canvas(16, 16)
+    if on:
+        draw(c, rrect(0.5, 0.5, 15.5, 15.5, 3), ACCENT if enabled else ACCENT_DEEP)
+        draw(c, union(segment(4, 8.2, 6.8, 11, 2), segment(6.8, 11, 12, 5, 2)), WHITE)
+    else:
+        draw(c, minus(rrect(0.5, 0.5, 15.5, 15.5, 3), rrect(2, 2, 14, 14, 2)), GREY if enabled else GREY_DARK)
+    return c
+
+
+def busy_ring():
+    c = Canvas(18, 18)
+    draw(c, ring(9, 9, 8, 5.6), GREY_DARK)
+    draw(c, ring(9, 9, 8, 5.6, 270, 400), ACCENT)
+    return c
+
+
+def round_mark(color):
+    c = Canvas(18, 18)
+    draw(c, ellipse(9, 9, 8.5, 8.5), color)
+    draw(c, union(segment(5, 9.3, 7.9, 12.1, 2), segment(7.9, 12.1, 13.2, 6.2, 2)), WHITE)
+    return c
+
+
+def badge():
+    c = Canvas(8, 8)
+    draw(c, ellipse(4, 4, 3.8, 3.8), RED)
+    return c
+
+
+def update_pictures(skin):
+    folder = os.path.join(skin, "common", "update")
+    write(os.path.join(folder, "check_off.png"), check_box(False, True))
+    write(os.path.join(folder, "check_disabled.png"), check_box(False, False))
+    write(os.path.join(folder, "check_on.png"), check_box(True, True))
+    write(os.path.join(folder, "ring.png"), busy_ring())
+    write(os.path.join(folder, "status.png"), round_mark(ACCENT))
+    write(os.path.join(folder, "done.png"), round_mark(GREEN))
+    write(os.path.join(skin, "common", "caption", "update_badge.png"), badge())
 
 
 if __name__ == "__main__":

@@ -1,0 +1,84 @@
+#include "app/UpdateVersionQuery.h"
+
+#include "devices/DeviceOptionUI.h"
+#include "devices/NimbrelUSBDevice.h"
+#include "update/InstalledVersion.h"
+
+#include <optional>
+
+std::vector<UpdateTarget> CUpdateVersionQuery::Collect(const std::vector<TileFirmware>& tiles)
+{
+    std::vector<UpdateTarget> present;
+    size_t row = 0;
+    for (UpdateTarget& target : BuiltInUpdateTargets()) {
+        if (target.IsApplication()) {
+            target.version = GetInstalledVersion();
+        } else {
+            FillTargetVersion(target, row < tiles.size() ? tiles[row] : TileFirmware{});
+        }
+        ++row;
+        if (target.version != 0) {
+            present.push_back(std::move(target));
+        }
+    }
+    return present;
+}
+
+void CUpdateVersionQuery::Start(const std::vector<CDeviceOptionUI*>& tiles, Done done)
+{
+    const unsigned generation = ++generation_;
+    done_ = std::move(done);
+    tiles_.assign(kApplicationTargetRow, TileFirmware{});
+    waiting_ = 0;
+    for (int k = 0; k < kApplicationTargetRow && k < static_cast<int>(tiles.size()); ++k) {
+        CNimbrelUSBDevice* device = tiles[k] ? tiles[k]->GetDevice() : nullptr;
+        if (!device || !device->CommandLink().IsOpen()) {
+            continue;
+        }
+        tiles_[k].visible = tiles[k]->IsShown();
+        ++waiting_;
+        const bool asked = device->AskDevice(
+            key_,
+            [device](platform::Event&) -> std::optional<uint16_t> {
+                uint16_t version = 0;
+                if (device->CommandLink().ReadDeviceInfo(nullptr, &version) != kLinkOk) {
+                    return std::nullopt;
+                }
+                return version;
+            },
+            [this, generation, k](std::optional<uint16_t> version) {
+                TileFirmware firmware;
+                firmware.open = version.has_value();
+                firmware.version = version.value_or(0);
+                Answer(generation, k, firmware);
+            });
+        if (!asked) {
+            --waiting_;
+        }
+    }
+    if (waiting_ == 0) {
+        Finish();
+    }
+}
+
+void CUpdateVersionQuery::Answer(unsigned generation, int row, TileFirmware firmware)
+{
+    if (generation != generation_ || !done_) {
+        return;
+    }
+    firmware.visible = tiles_[row].visible;
+    tiles_[row] = firmware;
+    if (--waiting_ == 0) {
+        Finish();
+    }
+}
+
+void CUpdateVersionQuery::Finish()
+{
+    if (!done_) {
+        return;
+    }
+    Done done = std::move(done_);
+    done_ = nullptr;
+    done(Collect(tiles_));
+}

@@ -1,0 +1,91 @@
+// The main window and its settings window: "setbtn" opens it beside the caption buttons with the
+// targets that are present (without devices, the application alone), updater messages reach it
+// through the main window, and the settings button's badge comes and goes with its messages.
+
+#include "app/MainWnd.h"
+#include "app/WindowMessages.h"
+#include "dui/Control.h"
+#include "dui/ControlAutomation.h"
+#include "dui/WindowMessages.h"
+#include "platform/DebugOutput.h"
+
+#include "tests/app/MainWndFixture.h"
+#include "tests/app/PumpEvents.h"
+#include "tests/platform/ScratchFolder.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvant_test::PumpUntil;
+using orvant_test::ScopedEnv;
+
+class SettingsWindowTest : public orvant_test::MainWndFixture
+{
+protected:
+    // No update service: the window says so and asks nobody. Downloads would go to the scratch folder.
+    ScopedEnv url_{"ORVANT_UPDATE_URL", ""};
+    ScopedEnv cache_{"XDG_CACHE_HOME", scratch_.Path() + "/cache"};
+};
+
+TEST_F(SettingsWindowTest, TheSettingsButtonOpensItBesideTheCaptionButtons)
+{
+    struct Seen
+    {
+        bool open = false;
+        dui::RECT rc{};
+        size_t rows = 0;
+        std::string name;
+        int state = -1;
+    } seen;
+    platform::DebugCapture capture;
+    // The window is modal: a timer looks at it from inside its loop, then closes it.
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        CSetWnd* set = wnd_->SettingsWindow();
+        if (!set || !set->GetHWND() || set->Flow().Rows().empty()) {
+            return;
+        }
+        if (!seen.open) {
+            seen.open = true;
+            seen.rc = set->GetWindowRect();
+            seen.rows = set->Flow().Rows().size();
+            seen.name = set->Flow().Rows()[0].info.name;
+            seen.state = set->Flow().WindowState();
+            wnd_->PostMessage(UWM_UPDATE_PROGRESS_MSG, 4, 42);
+        } else if (capture.Contains("update progress 4 42")) {
+            set->PostMessage(dui::WM_CLOSE);
+            look.stop();
+        }
+    });
+    look.start();
+    ASSERT_TRUE(dui::ClickControl(wnd_->GetHWND(), "setbtn"));
+    ASSERT_TRUE(PumpUntil([&] { return capture.Contains("settings window closed"); }, 10000));
+    EXPECT_TRUE(seen.open);
+    EXPECT_EQ(seen.rows, 1u);
+    EXPECT_EQ(seen.name, "AP");
+    EXPECT_EQ(seen.state, kWndNoAnswer);
+    const dui::RECT main = wnd_->GetWindowRect();
+    const int scale = wnd_->Scale();
+    EXPECT_EQ(seen.rc.right, main.right - 30 * scale / 96);
+    EXPECT_EQ(seen.rc.top, main.top + 60 * scale / 96);
+    EXPECT_EQ(wnd_->SettingsWindow(), nullptr);
+}
+
+TEST_F(SettingsWindowTest, TheBadgeComesWithAnUpdateAndGoesWithItsMessage)
+{
+    dui::CControlUI* set = wnd_->GetPaintManagerUI().FindControl("setbtn");
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(set->GetForeImage().empty());
+    wnd_->PostMessage(UM_UPDATE_FOUND, 0);
+    wnd_->PostMessage(UM_UPDATE_FOUND, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !set->GetForeImage().empty(); }));
+    EXPECT_EQ(set->GetForeImage(), CMainWnd::kUpdateBadgeImage);
+    wnd_->PostMessage(UM_CLEAR_UPDATE_BADGE);
+    EXPECT_TRUE(PumpUntil([&] { return set->GetForeImage().empty(); }));
+}
+
+} // namespace
