@@ -4,6 +4,7 @@
 # every key in its own colour, and the main window is captured:
 #   docs/main-window.png   the main window on the keyboard page (lighting tab)
 #   docs/keyboard-page.png the keyboard page's key panel and "System" tab
+# and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service).
 # Usage: scripts/screenshots.sh [BIN_FOLDER]   (default build/bin; build first with scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -91,3 +92,5 @@ import -window "$window" -crop 800x448+190+150 +repage "$docs/keyboard-page.png"
 EOF
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work"
 echo "screenshots: wrote docs/main-window.png and docs/keyboard-page.png"
+bash "$root/scripts/screenshot-settings.sh" "$bin" "$root/docs/settings-window.png"
+echo "screenshots: wrote docs/settings-window.png"
