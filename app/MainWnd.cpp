@@ -14,6 +14,7 @@
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/DeviceProfileUI.h"
 #include "panels/SelectPanelUI.h"
+#include "platform/Autostart.h"
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
 #include "update/UpdateService.h"
@@ -222,6 +223,13 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
     if (registered && msg == UWM_INSTANCE_MSG) {
         platform::DebugPrintf("软件标示 %d，%xd%xd\n", static_cast<int>(msg), static_cast<unsigned>(wParam),
                               static_cast<unsigned>(lParam));
+        // The first scan's own wake (lParam 0) leaves a window started hidden in the tray; a second
+        // start (lParam 1) shows it.
+        if (lParam == 0 && StaysInTray()) {
+            platform::DebugOutput("main window waits in the tray\n");
+            handled = true;
+            return 0;
+        }
         RestoreAndRaise();
         handled = true;
         return 0;
@@ -413,7 +421,7 @@ void CMainWnd::OnTimer(dui::UINT id)
     KillTimer(id);
     switch (id) {
     case kTimerRelayout:
-        Relayout(true);
+        Relayout(!StaysInTray());
         m_pm.NeedUpdate();
         m_audio.ConnectAudioRecorder();
         RunDailyCheck();
@@ -685,8 +693,14 @@ void CMainWnd::Relayout(bool show)
     }
 }
 
+bool CMainWnd::StaysInTray() const
+{
+    return m_startHidden && m_tray.GetState() == dui::CTrayIcon::State::kShown;
+}
+
 void CMainWnd::RestoreAndRaise()
 {
+    m_startHidden = false;
     ++m_instanceWakes;
     if (m_pages) {
         m_pages->UpdateNoDeviceLink();
@@ -730,8 +744,13 @@ void CMainWnd::OpenTrayMenu()
         const dui::RECT rc = GetWindowRect();
         at = {rc.left, rc.top};
     }
-    if (dui::CMenuWnd::CreateMenu("XML_MENU", at, &m_pm)) {
+    if (dui::CMenuWnd* menu = dui::CMenuWnd::CreateMenu("XML_MENU", at, &m_pm)) {
         ++m_trayMenus;
+        dui::CPaintManagerUI* items = menu->GetPaintManager();
+        if (auto* autostart =
+                dynamic_cast<dui::CMenuElementUI*>(items ? items->FindControl(kAutostartItem) : nullptr)) {
+            autostart->SetChecked(platform::IsAutostartEnabled());
+        }
     } else {
         platform::DebugOutput("the tray menu could not be built\n");
     }
@@ -744,6 +763,10 @@ void CMainWnd::OnMenuItemClick(const dui::MenuCmd& cmd)
         DestroyWindow(); // ends the message loop; start-up then tears down in order
     } else if (SamePrefix(cmd.szName, "show")) {
         RestoreAndRaise();
+    } else if (cmd.szName == kAutostartItem) {
+        const bool done = platform::SetAutostart(cmd.bChecked);
+        platform::DebugPrintf("start with the desktop %s%s\n", cmd.bChecked ? "on" : "off",
+                              done ? "" : ": the autostart entry could not be changed");
     } else {
         m_router.RouteMenuItem(cmd.szName);
     }

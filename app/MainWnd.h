@@ -70,6 +70,8 @@ public:
     // The settings button's fore image while an update is waiting.
     static constexpr std::string_view kUpdateBadgeImage =
         "file='common/caption/update_badge.png' dest='30,12,38,20'";
+    // The tray menu's checkable "start with the desktop" item.
+    static constexpr std::string_view kAutostartItem = "autostart_menu";
     static constexpr uint32_t kDiscoveryStopMs = 1000;
     static constexpr uint32_t kWatchdogStopMs = 1000;
     static constexpr std::string_view kRecordOpenFailedText = "Record open failed!";
@@ -111,6 +113,10 @@ public:
     // Replaces the monitor query (none known: scale 96).
     void SetMonitorQuery(MonitorQuery query) { m_monitorQuery = std::move(query); }
 
+    // Started from the desktop's autostart (--hidden): the window waits in the tray until the user or a
+    // second start asks for it. Without a tray it shows as usual, or nothing could bring it back.
+    void SetStartHidden(bool hidden) { m_startHidden = hidden; }
+    bool StaysInTray() const;
     // Restore and raise: shows the window, restored if minimised, in front of the others.
     void RestoreAndRaise();
     // Relayout and scale; show: true shows the window afterwards, false keeps its visibility.
@@ -179,6 +185,7 @@ private:
 
     CBusReceiver m_bus;
     dui::CTrayIcon m_tray;
+    bool m_startHidden = false;
     CNotifyRouter m_router{*this};
     std::unique_ptr<CDevicePages> m_pages;
     CAutomationDriver m_automation;

@@ -44,7 +44,7 @@ bool PrivateFont::Load(std::string_view relative)
     Release();
     std::string rel(relative);
     std::replace(rel.begin(), rel.end(), '\\', '/');
-    path_ = platform::ExecutableFolder() + rel;
+    path_ = platform::ProgramFilesFolder() + rel;
     FontRegistrar registrar = CurrentRegistrar();
     if (!registrar.add) {
         return false;

@@ -70,7 +70,7 @@ void CStartUp::SetUpResources()
 {
     // Module handles have no meaning here: resources are plain files.
     dui::CPaintManagerUI::SetResourceType(dui::CPaintManagerUI::UILIB_FILE);
-    dui::CPaintManagerUI::SetResourcePath(platform::ExecutableFolder() + "skin/");
+    dui::CPaintManagerUI::SetResourcePath(platform::ProgramFilesFolder() + "skin/");
     dui::CResourceManager::GetInstance()->LoadResource("res.xml");
     dui::CWindowWnd::RegisterIconResource(CMainWnd::kIconResource, "Images/logo.png");
     RegisterControlClasses();
@@ -84,6 +84,7 @@ bool CStartUp::RegisterGuidMessages()
 bool CStartUp::CreateMainWindow()
 {
     m_mainWnd = std::make_unique<CMainWnd>();
+    m_mainWnd->SetStartHidden(m_startHidden);
     if (!m_mainWnd->Create(nullptr, CMainWnd::kTitle, CMainWnd::kStyle, 0, 0, 0, kMainWindowWidth,
                            kMainWindowHeight)) {
         m_mainWnd.reset();

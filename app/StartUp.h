@@ -35,6 +35,8 @@ public:
 
     // The whole sequence; needs the host application (dui::InitApplication) first.
     int Run();
+    // Start with the main window hidden in the tray (the autostart entry's --hidden).
+    void SetStartHidden(bool hidden) { m_startHidden = hidden; }
 
     // Loads the fonts in order, skipping any that fail; answers how many loaded.
     int LoadFonts();
@@ -61,5 +63,6 @@ private:
     std::array<PrivateFont, kFontFiles.size()> m_fonts;
     platform::SingleInstance m_instance{platform::kProductName};
     std::unique_ptr<CMainWnd> m_mainWnd;
+    bool m_startHidden = false;
     CTerminationSignals m_signals; // closes the main window on SIGTERM or SIGINT
 };

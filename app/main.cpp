@@ -3,12 +3,40 @@
 #include "app/PrivateFont.h"
 #include "app/StartUp.h"
 #include "dui/WindowMessages.h"
+#include "platform/Autostart.h"
+#include "platform/Folders.h"
+#include "platform/StandardOptions.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orvant-x80-pro [--hidden]\n"
+    "Configures the ORVANT X80 PRO keyboard and its family of mice, mouse pads and headsets.\n"
+    "  --hidden   start with the window hidden in the tray (as the desktop's autostart does)\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n"
+    "Qt's own options (such as -platform NAME) are taken as well.\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // Answered before the toolkit starts, so that they need no display.
+    bool startHidden = false;
+    for (int i = 1; i < argc; ++i) {
+        if (const std::optional<int> answered =
+                platform::AnswerStandardOption(argv[i], "orvant-x80-pro", kUsage)) {
+            return *answered;
+        }
+        startHidden = startHidden || std::strcmp(argv[i], platform::kStartHiddenOption) == 0;
+    }
     // The host toolkit's application object comes first: windows, fonts and the message loop need it.
     dui::InitApplication(argc, argv);
+    dui::SetDesktopEntryId(platform::kDesktopEntryId);
     SetFontRegistrar(SkinFontRegistrar());
     CStartUp startUp;
+    startUp.SetStartHidden(startHidden);
     return startUp.Run();
 }

@@ -203,6 +203,11 @@ void InitApplication(int& argc, char** argv)
         new QApplication(argc, argv);
 }
 
+void SetDesktopEntryId(std::string_view id)
+{
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
+}
+
 int RunMessageLoop()
 {
     if (!QCoreApplication::instance()) {

@@ -34,6 +34,9 @@ bool GetCursorPos(POINT& pt);
 
 // The host application: creates it (once) from the program's arguments; MessageLoop runs it.
 void InitApplication(int& argc, char** argv);
+// The desktop entry's name without ".desktop": Wayland compositors match the windows to the entry (its
+// name and icon) by it, as X11 desktops do by the window class.
+void SetDesktopEntryId(std::string_view id);
 int RunMessageLoop();
 
 namespace detail {

@@ -4,6 +4,7 @@
 #include "dui/WindowWnd.h"
 
 #include "dui/PaintManager.h"
+#include "dui/SizeBoxEdges.h"
 #include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
 
@@ -51,6 +52,24 @@ int ToVirtualKey(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return 0x70 + (key - Qt::Key_F1);
     return 0;
+}
+
+Qt::Edges ToQtEdges(unsigned edges)
+{
+    Qt::Edges out;
+    out.setFlag(Qt::LeftEdge, (edges & kEdgeLeft) != 0);
+    out.setFlag(Qt::TopEdge, (edges & kEdgeTop) != 0);
+    out.setFlag(Qt::RightEdge, (edges & kEdgeRight) != 0);
+    out.setFlag(Qt::BottomEdge, (edges & kEdgeBottom) != 0);
+    return out;
+}
+
+// Wayland lets no window place itself: a pop-up opens where it should only as a pop-up surface of a
+// window on the screen, placed by the compositor relative to that window.
+bool IsPopupOfShownWindow(DWORD style, DWORD exStyle, const QWidget* parent)
+{
+    return (style & WS_POPUP) && (exStyle & WS_EX_TOOLWINDOW) && parent && parent->isVisible() &&
+           QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 uint16_t KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
@@ -192,6 +211,12 @@ protected:
     {
         if (e->button() == Qt::LeftButton && m_manager) {
             POINT pt{static_cast<int>(e->position().x()), static_cast<int>(e->position().y())};
+            // The desktop resizes and moves the frameless window: on Wayland nothing else can.
+            const unsigned edges =
+                SizeBoxEdges(m_manager->ScaleRect(m_manager->GetSizeBox()), {width(), height()}, pt);
+            if (edges != kEdgeNone && windowHandle() && windowHandle()->startSystemResize(ToQtEdges(edges))) {
+                return;
+            }
             if (m_manager->IsCaptionPoint(pt)) {
                 if (!(windowHandle() && windowHandle()->startSystemMove())) {
                     m_dragging = true;
@@ -325,6 +350,8 @@ HWND CWindowWnd::Create(HWND parent, std::string_view title, DWORD style, DWORD 
         flags |= Qt::WindowStaysOnTopHint;
     CWindowWnd* parentWnd = WindowFromHandle(parent);
     QWidget* parentWidget = parentWnd ? parentWnd->m_impl->widget : nullptr;
+    if (IsPopupOfShownWindow(style, exStyle, parentWidget))
+        flags = Qt::Popup | Qt::FramelessWindowHint;
     m_impl->widget = new CHostWidget(this, parentWidget, flags);
     m_impl->style = style;
     m_impl->owner = parentWnd ? parent : nullptr;

@@ -87,9 +87,39 @@ std::string ExecutableFolder()
     return WithSlash(exe.parent_path().string());
 }
 
+namespace {
+
+// PREFIX/ when the executable runs from an installed PREFIX/bin/, empty in a build tree.
+std::string InstalledPrefix()
+{
+    const std::string exe = ExecutableFolder();
+    std::error_code error;
+    if (std::filesystem::is_directory(exe + "skin", error)) {
+        return {};
+    }
+    const std::string prefix = exe + "../";
+    return std::filesystem::is_directory(prefix + "share/" + std::string(kPackageName), error)
+               ? prefix
+               : std::string();
+}
+
+} // namespace
+
+std::string ProgramFilesFolder()
+{
+    const std::string prefix = InstalledPrefix();
+    return prefix.empty() ? ExecutableFolder() : prefix + "share/" + std::string(kPackageName) + "/";
+}
+
 std::string DefaultDataFolder()
 {
-    return ExecutableFolder() + "DefaultData/";
+    return ProgramFilesFolder() + "DefaultData/";
+}
+
+std::string SdkFolder()
+{
+    const std::string prefix = InstalledPrefix();
+    return (prefix.empty() ? ExecutableFolder() : prefix + "lib/" + std::string(kPackageName) + "/") + "SDK/";
 }
 
 std::string LocalAppDataFolder()

@@ -9,6 +9,12 @@
 //                    of this user that it may write, else (as after su) the default
 //                    $TMPDIR/orvant-<uid>, or a fresh private folder when that one is not ours
 //   TMPDIR           temporary files (default /tmp)
+//
+// The program's own read-only files (skin/, DefaultData/, SDK/) sit beside the executable in a build
+// tree. Installed, the programs are in PREFIX/bin, the skin and the default data in
+// PREFIX/share/orvant-x80-pro/ and the SDK libraries in PREFIX/lib/orvant-x80-pro/SDK/ (Debian keeps
+// machine code out of share/). The layout counts as installed when the executable folder holds no
+// skin/ and ../share/orvant-x80-pro/ exists beside it.
 
 #include <string>
 #include <string_view>
@@ -17,10 +23,18 @@ namespace platform {
 
 // The product name: it names the data folder, the settings folder and the single-instance lock.
 inline constexpr std::string_view kProductName = "ORVANT X80 PRO";
+// The name of the installed program and of its folders under share/ and lib/.
+inline constexpr std::string_view kPackageName = "orvant-x80-pro";
+// The desktop entry (applications/com.orvant.x80pro.desktop) and AppStream id of the program.
+inline constexpr std::string_view kDesktopEntryId = "com.orvant.x80pro";
 
 std::string ExecutableFolder();
-// The read-only data shipped beside the executable.
+// The folder that holds skin/ and DefaultData/: the executable folder, or share/orvant-x80-pro/ installed.
+std::string ProgramFilesFolder();
+// The read-only default data: ProgramFilesFolder() + "DefaultData/".
 std::string DefaultDataFolder();
+// The folder of the SDK libraries: the executable folder's SDK/, or lib/orvant-x80-pro/SDK/ installed.
+std::string SdkFolder();
 // The platform's local application-data folder (not created).
 std::string LocalAppDataFolder();
 // Local application data + the product name; created when missing.

@@ -1,15 +1,13 @@
 #include "update/InstalledVersion.h"
 
+#include "platform/StandardOptions.h"
+
 #include <charconv>
 #include <string>
 
-#ifndef ORVANT_PRODUCT_VERSION
-#error "the build defines ORVANT_PRODUCT_VERSION from the project's VERSION"
-#endif
-
 std::string_view InstalledVersionText()
 {
-    return ORVANT_PRODUCT_VERSION;
+    return platform::ProductVersion();
 }
 
 int VersionNumberFromText(std::string_view text)

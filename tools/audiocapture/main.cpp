@@ -6,6 +6,7 @@
 // server). Exit code: 0 when it ended normally or another copy runs, 1 when it cannot start, 2 for a
 // bad command line or input file.
 
+#include "platform/StandardOptions.h"
 #include "tools/audiocapture/CaptureProgram.h"
 
 #include <charconv>
@@ -29,9 +30,9 @@ int main(int argc, char** argv)
     CaptureOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
+        if (const std::optional<int> answered =
+                platform::AnswerStandardOption(arg, "orvant-audio-capture", kUsage)) {
+            return *answered;
         }
         if (i + 1 >= argc || (arg != "--tone" && arg != "--input")) {
             return Usage(i + 1 >= argc && (arg == "--tone" || arg == "--input") ? "missing value"

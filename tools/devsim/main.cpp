@@ -12,6 +12,7 @@
 #include "tools/devsim/UnixSocket.h"
 
 #include "platform/Folders.h"
+#include "platform/StandardOptions.h"
 
 #include <cerrno>
 #include <chrono>
@@ -89,9 +90,9 @@ int main(int argc, char** argv)
             continue;
         if (arg == "--uhid") {
             uhid = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
+        } else if (const std::optional<int> answered =
+                       platform::AnswerStandardOption(arg, "orvant-devsim", kUsage)) {
+            return *answered;
         } else if (!arg.empty() && arg[0] != '-' && devsim::FindCatalogEntry(arg)) {
             devices.push_back(arg);
         } else {

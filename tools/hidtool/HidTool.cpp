@@ -22,6 +22,7 @@
 #include "link/DeviceLink.h"
 #include "link/HidDevice.h"
 #include "platform/Event.h"
+#include "platform/StandardOptions.h"
 
 namespace {
 
@@ -399,6 +400,10 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return kExitUsage;
+    }
+    if (const std::optional<int> answered =
+            platform::AnswerStandardOption(argv[1], "orvant-hidtool", kUsage)) {
+        return *answered;
     }
     const std::string verb = argv[1];
     if (verb == "list" && argc == 2) {

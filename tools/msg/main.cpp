@@ -10,6 +10,7 @@
 
 #include "platform/Event.h"
 #include "platform/MessageBus.h"
+#include "platform/StandardOptions.h"
 #include "tools/msg/ArgumentText.h"
 #include "tools/msg/Commands.h"
 
@@ -176,9 +177,11 @@ constexpr Command kCommands[] = {
 int main(int argc, char** argv)
 {
     const Args all(argv + 1, argv + argc);
-    if (!all.empty() && (all[0] == "--help" || all[0] == "-h")) {
-        std::fputs(kUsage, stdout);
-        return msgtool::kExitDone;
+    if (!all.empty()) {
+        if (const std::optional<int> answered =
+                platform::AnswerStandardOption(all[0], "orvant-msg", kUsage)) {
+            return *answered;
+        }
     }
     for (const Command& command : kCommands) {
         if (!all.empty() && all[0] == command.name) {

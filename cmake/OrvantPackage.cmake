@@ -1,0 +1,83 @@
+# Installing the Linux way and the Debian package.
+#
+#   cmake --install build [--prefix DIR]   PREFIX/bin: the program and its tools
+#                                          PREFIX/share/orvant-x80-pro: skin/, DefaultData/
+#                                          PREFIX/lib/orvant-x80-pro/SDK: the SDK libraries (machine code
+#                                            stays out of share/)
+#                                          PREFIX/lib/udev/rules.d: the device access rules
+#                                          PREFIX/share/{applications,metainfo,icons,man}: the desktop's
+#   cpack --config build/CPackConfig.cmake the .deb (scripts/package.sh), installed under /usr
+#
+# The program tells the installed layout from the build tree by itself (platform/Folders.h).
+
+set(ORVANT_PACKAGE orvant-x80-pro)
+set(ORVANT_APP_ID com.orvant.x80pro)
+set(ORVANT_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+set(ORVANT_GENERATED_DIR ${CMAKE_BINARY_DIR}/packaging)
+set(ORVANT_PROGRAMS orvant-x80-pro orvant-audio-capture orvant-devsim orvant-hidtool orvant-msg)
+
+# Manual pages with the version filled in, the Debian changelog and the AppStream metadata: made at
+# build time, the first two compressed as Debian wants them (gzip -n: no name or time stamp, so that
+# the package builds the same twice).
+configure_file(${ORVANT_PACKAGING_DIR}/${ORVANT_APP_ID}.metainfo.xml.in
+               ${ORVANT_GENERATED_DIR}/${ORVANT_APP_ID}.metainfo.xml @ONLY)
+set(generated_docs)
+foreach(program ${ORVANT_PROGRAMS})
+  configure_file(${ORVANT_PACKAGING_DIR}/man/${program}.1 ${ORVANT_GENERATED_DIR}/man/${program}.1 @ONLY)
+  list(APPEND generated_docs ${ORVANT_GENERATED_DIR}/man/${program}.1)
+endforeach()
+configure_file(${ORVANT_PACKAGING_DIR}/debian/changelog.in ${ORVANT_GENERATED_DIR}/changelog @ONLY)
+list(APPEND generated_docs ${ORVANT_GENERATED_DIR}/changelog)
+set(compressed_docs)
+foreach(doc ${generated_docs})
+  add_custom_command(OUTPUT ${doc}.gz COMMAND gzip -9nkf ${doc} DEPENDS ${doc} VERBATIM)
+  list(APPEND compressed_docs ${doc}.gz)
+endforeach()
+add_custom_target(orvant_package_docs ALL DEPENDS ${compressed_docs})
+
+foreach(program ${ORVANT_PROGRAMS})
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION bin)
+    install(FILES ${ORVANT_GENERATED_DIR}/man/${program}.1.gz DESTINATION share/man/man1)
+  endif()
+endforeach()
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/skin ${CMAKE_SOURCE_DIR}/DefaultData DESTINATION share/${ORVANT_PACKAGE})
+# SDK libraries are built into bin/SDK/ (beside the programs, where the build tree finds them).
+install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/SDK/ DESTINATION lib/${ORVANT_PACKAGE}/SDK OPTIONAL
+        USE_SOURCE_PERMISSIONS)
+install(FILES ${ORVANT_PACKAGING_DIR}/70-orvant-x80-pro.rules DESTINATION lib/udev/rules.d)
+install(FILES ${ORVANT_PACKAGING_DIR}/${ORVANT_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${ORVANT_GENERATED_DIR}/${ORVANT_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+install(DIRECTORY ${ORVANT_PACKAGING_DIR}/icons/hicolor DESTINATION share/icons)
+install(FILES ${ORVANT_PACKAGING_DIR}/debian/copyright DESTINATION share/doc/${ORVANT_PACKAGE})
+install(FILES ${ORVANT_GENERATED_DIR}/changelog.gz DESTINATION share/doc/${ORVANT_PACKAGE})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${ORVANT_PACKAGE})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "ORVANT X80 PRO developers <developers@orvant.invalid>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration utility for the ORVANT X80 PRO keyboard family")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+Configures the ORVANT X80 PRO RGB keyboard and its family of USB peripherals:
+a mouse, a mouse pad and a USB headset. Lighting effects, per-key colours,
+music-reactive lighting, key and button assignments, macros, named profiles
+per device, mouse DPI stages and recoil tables, keyboard options, headset
+audio and firmware updates.
+.
+The package gives the logged-in user access to the devices through udev
+rules, and ships a device simulator and command-line tools for the devices.")
+# The libraries the programs link come from dpkg-shlibdeps. Qt finds its Wayland platform plugin in
+# qt6-wayland; the interface's languages need the Noto faces; updates open installers with xdg-open.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-core, fonts-noto-cjk, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ORVANT_PACKAGING_DIR}/debian/postinst
+                                       ${ORVANT_PACKAGING_DIR}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Only what the program needs on a user's machine: the tests and benchmarks are not installed.
+include(CPack)
