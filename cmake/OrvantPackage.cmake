@@ -79,5 +79,6 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-core, fonts-noto-cj
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ORVANT_PACKAGING_DIR}/debian/postinst
                                        ${ORVANT_PACKAGING_DIR}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Only what the program needs on a user's machine: the tests and benchmarks are not installed.
+# Installing (and so packaging) builds only what is installed, not the tests and benchmarks.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Under a headless Wayland compositor (weston, pixman renderer) the program runs on Qt's Wayland
+# platform against the simulator: started as the desktop's autostart starts it (--hidden), on a desktop
+# without a tray it falls back to showing its window, which the compositor then draws (a screenshot
+# taken through weston's screenshooter differs from the empty desktop where the window stands). The
+# screenshot is kept as BUILD/wayland-main-window.png.
+set -u
+bin=${1:?usage: startup_wayland.sh BIN_FOLDER}
+source "$(dirname "$0")/msg_common.bash"
+source "$(dirname "$0")/program_common.bash"
+me=startup_wayland
+for tool in weston weston-screenshooter convert; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/setup.sh installs it)"
+done
+shots=$(cd "$bin/.." && pwd)
+compositor=""
+stop_compositor() { [ -n "$compositor" ] && { kill "$compositor" 2>/dev/null; wait "$compositor" 2>/dev/null; }; compositor=""; }
+trap 'stop_sim; [ -n "$listener" ] && { kill "$listener" 2>/dev/null; wait "$listener" 2>/dev/null; }; listener=""; stop_compositor; cleanup' EXIT
+
+# The compositor's socket in the private runtime folder; --debug lets a client take screenshots.
+weston --backend=headless-backend.so --use-pixman --width=1280 --height=1024 --socket=wayland-orvant \
+    --idle-time=0 --no-config --debug --log="$work/weston.log" >/dev/null 2>&1 &
+compositor=$!
+for _ in $(seq 100); do
+    [ -S "$XDG_RUNTIME_DIR/wayland-orvant" ] && break
+    sleep 0.1
+done
+[ -S "$XDG_RUNTIME_DIR/wayland-orvant" ] || { cat "$work/weston.log" >&2; fail "weston did not start"; }
+export WAYLAND_DISPLAY=wayland-orvant QT_QPA_PLATFORM=wayland
+unset DISPLAY
+
+# shot FILE: a screenshot of the whole output (weston-screenshooter names it by the time).
+shot() {
+    rm -f "$work"/wayland-screenshot-*.png
+    (cd "$work" && timeout 20 weston-screenshooter >/dev/null 2>&1) || fail "weston-screenshooter failed"
+    mv "$work"/wayland-screenshot-*.png "$1" || fail "weston-screenshooter wrote no picture"
+}
+# pixel FILE X Y: the colour at the point, as ImageMagick writes it.
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+
+# brightness FILE X Y: the sum of the point's red, green and blue (0-765).
+brightness() { pixel "$@" | tr -c '0-9\n' ' ' | awk '{ print $1 + $2 + $3 }'; }
+# The empty desktop, once its shell has drawn its (light) background.
+for _ in $(seq 50); do
+    shot "$work/desktop.png"
+    [ "$(brightness "$work/desktop.png" 640 512)" -gt 150 ] && break
+    sleep 0.2
+done
+[ "$(brightness "$work/desktop.png" 640 512)" -gt 150 ] || fail "the compositor's desktop was never drawn"
+
+start_sim keyboard mouse
+"$app" --hidden 2>"$work/app.err" &
+listener=$!
+wait_for_window "$title" || fail "the main window never appeared on the bus"
+grep -q "^no system tray: closing the main window ends the program$" "$work/app.err" ||
+    fail "the program did not see that the desktop has no tray"
+wait_count "device tiles shown 2, No_device_Link hidden" 1 150 || fail "the devices were not shown"
+wait_count "main window shown 1000x640 at scale 96" 1 150 || fail "without a tray the --hidden start did not show the window"
+grep -q "main window waits in the tray" "$work/app.err" && fail "the window stayed hidden without a tray"
+
+# Until the compositor shows the window where the desktop was (the first frames take a moment).
+for _ in $(seq 50); do
+    shot "$shots/wayland-main-window.png"
+    [ "$(pixel "$shots/wayland-main-window.png" 640 512)" != "$(pixel "$work/desktop.png" 640 512)" ] && break
+    sleep 0.2
+done
+[ "$(pixel "$shots/wayland-main-window.png" 640 512)" != "$(pixel "$work/desktop.png" 640 512)" ] ||
+    fail "the window does not show on the compositor's output"
+ask_worktool 5000 || fail "the window does not answer"
+stop_app
+echo "$me: ok (screenshot $shots/wayland-main-window.png)"
