@@ -24,6 +24,8 @@ packages=(
   # holds. qt6-wayland is Qt's Wayland platform, which the Wayland test runs under weston's headless
   # compositor (its screenshots go through weston-screenshooter).
   dpkg-dev lintian appstream desktop-file-utils man-db qt6-wayland weston
+  # A stand-in desktop tray on a private session bus (tests/e2e/tray_watcher.py).
+  dbus-daemon python3-dbus python3-gi
 )
 
 missing=()

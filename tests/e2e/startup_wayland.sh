@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Under a headless Wayland compositor (weston, pixman renderer) the program runs on Qt's Wayland
-# platform against the simulator: started as the desktop's autostart starts it (--hidden), on a desktop
-# without a tray it falls back to showing its window, which the compositor then draws (a screenshot
-# taken through weston's screenshooter differs from the empty desktop where the window stands). The
-# screenshot is kept as BUILD/wayland-main-window.png.
+# platform against the simulator, started as the desktop's autostart starts it (--hidden):
+# - on a desktop without a tray it falls back to showing its window, which the compositor then draws (a
+#   screenshot taken through weston's screenshooter differs from the empty desktop where the window
+#   stands); the screenshot is kept as BUILD/wayland-main-window.png;
+# - with a tray (a stand-in watcher on a private session bus) the window waits in the tray, its icon
+#   registers there, and activating the icon shows the window.
 set -u
 bin=${1:?usage: startup_wayland.sh BIN_FOLDER}
 source "$(dirname "$0")/msg_common.bash"
@@ -13,14 +15,16 @@ for tool in weston weston-screenshooter convert; do
     command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/setup.sh installs it)"
 done
 shots=$(cd "$bin/.." && pwd)
-compositor=""
-stop_compositor() { [ -n "$compositor" ] && { kill "$compositor" 2>/dev/null; wait "$compositor" 2>/dev/null; }; compositor=""; }
-trap 'stop_sim; [ -n "$listener" ] && { kill "$listener" 2>/dev/null; wait "$listener" 2>/dev/null; }; listener=""; stop_compositor; cleanup' EXIT
+helpers=()
+stop_helpers() { [ ${#helpers[@]} -gt 0 ] && { kill "${helpers[@]}" 2>/dev/null; wait "${helpers[@]}" 2>/dev/null; }; helpers=(); }
+trap 'stop_sim; [ -n "$listener" ] && { kill "$listener" 2>/dev/null; wait "$listener" 2>/dev/null; }; listener=""; stop_helpers; cleanup' EXIT
+# No session bus: no tray, whatever desktop runs the test.
+unset DBUS_SESSION_BUS_ADDRESS
 
 # The compositor's socket in the private runtime folder; --debug lets a client take screenshots.
 weston --backend=headless-backend.so --use-pixman --width=1280 --height=1024 --socket=wayland-orvant \
     --idle-time=0 --no-config --debug --log="$work/weston.log" >/dev/null 2>&1 &
-compositor=$!
+helpers+=($!)
 for _ in $(seq 100); do
     [ -S "$XDG_RUNTIME_DIR/wayland-orvant" ] && break
     sleep 0.1
@@ -68,4 +72,28 @@ done
     fail "the window does not show on the compositor's output"
 ask_worktool 5000 || fail "the window does not answer"
 stop_app
-echo "$me: ok (screenshot $shots/wayland-main-window.png)"
+echo "$me: without a tray the window shows (screenshot $shots/wayland-main-window.png)"
+
+# A tray: a private session bus with the stand-in watcher on it.
+dbus-daemon --session --nofork --nosyslog --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+helpers+=($!)
+for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+[ -s "$work/bus" ] || fail "the session bus did not start"
+export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
+/usr/bin/python3 "$(dirname "$0")/tray_watcher.py" >"$work/tray.out" 2>&1 &
+helpers+=($!)
+for _ in $(seq 100); do grep -q "^watching$" "$work/tray.out" && break; sleep 0.05; done
+grep -q "^watching$" "$work/tray.out" || { cp "$work/tray.out" "$work/app.err"; fail "the stand-in tray did not start"; }
+"$app" --hidden 2>"$work/app.err" &
+listener=$!
+wait_for_window "$title" || fail "the main window never appeared on the bus"
+wait_count "main window waits in the tray" 1 150 || fail "with a tray the --hidden start did not wait in it"
+for _ in $(seq 100); do grep -q "^registered " "$work/tray.out" && break; sleep 0.1; done
+item=$(sed -n 's/^registered //p' "$work/tray.out" | head -n 1)
+[ -n "$item" ] || fail "the program's icon did not register with the tray"
+grep -q "^main window shown" "$work/app.err" && fail "the window showed although it waits in the tray"
+dbus-send --session --type=method_call --dest="$item" /StatusNotifierItem org.kde.StatusNotifierItem.Activate \
+    int32:0 int32:0 || fail "the tray icon could not be activated"
+wait_count "main window shown 1000x640 at scale 96" 1 150 || fail "activating the tray icon did not show the window"
+stop_app
+echo "$me: ok"
