@@ -63,8 +63,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration utility for the ORVANT X80 PRO keyboard family")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Configures the ORVANT X80 PRO RGB keyboard and its family of USB peripherals:
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Configures the ORVANT X80 PRO RGB keyboard and its family of USB peripherals:
 a mouse, a mouse pad and a USB headset. Lighting effects, per-key colours,
 music-reactive lighting, key and button assignments, macros, named profiles
 per device, mouse DPI stages and recoil tables, keyboard options, headset
