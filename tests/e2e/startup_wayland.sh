@@ -70,6 +70,10 @@ for _ in $(seq 50); do
 done
 [ "$(pixel "$shots/wayland-main-window.png" 640 512)" != "$(pixel "$work/desktop.png" 640 512)" ] ||
     fail "the window does not show on the compositor's output"
+# changed A B: the box where two screenshots differ, as "WIDTH HEIGHT LEFT TOP".
+changed() { convert "$1" "$2" -compose difference -composite -threshold 2% -trim -format "%w %h %X %Y" info: | tr -d +; }
+read -r ww wh wx wy <<<"$(changed "$work/desktop.png" "$shots/wayland-main-window.png")"
+[ "$ww" -eq 1000 ] && [ "$wh" -eq 640 ] || fail "the window on the output is ${ww}x${wh}, not 1000x640"
 ask_worktool 5000 || fail "the window does not answer"
 stop_app
 echo "$me: without a tray the window shows (screenshot $shots/wayland-main-window.png)"
