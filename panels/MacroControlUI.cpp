@@ -183,7 +183,8 @@ void CMacroControlUI::LoadMacroList()
         return;
     const int selected = list->GetCurSel();
     list->RemoveAll();
-    for (const CMacroLibrary::Entry& entry : Library().Entries()) {
+    const CMacroLibrary library = Library();
+    for (const CMacroLibrary::Entry& entry : library.Entries()) {
         auto* row = new dui::CListLabelElementUI;
         row->SetResourceText(false);
         row->SetText(entry.name);

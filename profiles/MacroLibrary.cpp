@@ -248,7 +248,8 @@ bool CMacroLibrary::IsMacroFile(const std::string& file)
     const uintmax_t size = std::filesystem::file_size(file, error);
     if (error || size > kMaxImportBytes)
         return false;
-    const Json::Value& events = pj::Member(readjsonFile(file), kEvents);
+    const Json::Value document = readjsonFile(file);
+    const Json::Value& events = pj::Member(document, kEvents);
     return events.isArray() && events.size() <= kMaxEvents &&
            std::all_of(events.begin(), events.end(), [](const Json::Value& item) { return IsEvent(item); });
 }

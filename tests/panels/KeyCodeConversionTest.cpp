@@ -88,8 +88,9 @@ TEST(KeyCodeConversion, EveryCategoryShowsAndBuildsItsCode)
         const KeySetControls controls = keycode::Show({}, t.code, kDefault, kMacros, shown);
         EXPECT_EQ(controls, t.controls);
         EXPECT_EQ(shown, t.code);
-        if (t.buildsBack)
+        if (t.buildsBack) {
             EXPECT_EQ(keycode::Build(controls, shown, kDefault, kMacros), t.code);
+        }
     }
 }
 
