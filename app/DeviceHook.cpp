@@ -124,7 +124,7 @@ bool CDeviceHook::OnKey(const dui::TRawInput& input)
     record.time = platform::GetTickCount();
     const uint32_t message = input.kind == dui::TRawInput::Kind::KeyDown ? kMsgKeyDown : kMsgKeyUp;
     if (const uint32_t registered = KeyMessageOf(mode_))
-        dui::SendMessage(window_, registered, message, reinterpret_cast<dui::LPARAM>(&record));
+        Send(registered, message, reinterpret_cast<dui::LPARAM>(&record));
     for (const uint32_t passing : kPassingKeys)
         if (record.virtualKey == passing)
             return false;
@@ -144,5 +144,13 @@ void CDeviceHook::OnButton(const dui::TRawInput& input)
     record.y = input.screen.y;
     record.mouseData = extra << 16;
     record.time = platform::GetTickCount();
-    dui::SendMessage(window_, registered, message, reinterpret_cast<dui::LPARAM>(&record));
+    Send(registered, message, reinterpret_cast<dui::LPARAM>(&record));
+}
+
+void CDeviceHook::Send(uint32_t message, dui::WPARAM wParam, dui::LPARAM lParam) const
+{
+    if (sender_)
+        sender_(window_, message, wParam, lParam);
+    else
+        dui::SendMessage(window_, message, wParam, lParam);
 }

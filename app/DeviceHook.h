@@ -15,6 +15,7 @@
 #include "dui/UIDefine.h"
 
 #include <cstdint>
+#include <functional>
 
 class CDeviceHook
 {
@@ -30,7 +31,12 @@ public:
     static constexpr int kMouseHitKey = 512;
     static constexpr int kMouseKeyMacro = 1024;
 
+    // How a message reaches the window (the window's synchronous send unless replaced).
+    using Sender =
+        std::function<void(dui::HWND window, uint32_t message, dui::WPARAM wParam, dui::LPARAM lParam)>;
+
     CDeviceHook() = default;
+    explicit CDeviceHook(Sender sender) : sender_(std::move(sender)) {}
     ~CDeviceHook();
     CDeviceHook(const CDeviceHook&) = delete;
     CDeviceHook& operator=(const CDeviceHook&) = delete;
@@ -50,6 +56,9 @@ private:
     bool OnKey(const dui::TRawInput& input);
     void OnButton(const dui::TRawInput& input);
 
+    void Send(uint32_t message, dui::WPARAM wParam, dui::LPARAM lParam) const;
+
+    Sender sender_;
     int value_ = 0;
     int mode_ = 0;
     dui::HWND window_ = nullptr;
