@@ -563,6 +563,10 @@ void CMainWnd::SystemCommand(dui::WPARAM command)
 
 void CMainWnd::DeviceSelectionChanged()
 {
+    // A recording ends with its page: keys would otherwise stay captured for a page not shown.
+    if (m_macros) {
+        m_macros->StopRecording(CurrentDevice());
+    }
     if (m_pages) {
         m_pages->OnSelectionChanged();
     }
@@ -588,6 +592,9 @@ void CMainWnd::RunProfileAction(ProfileAction action)
 void CMainWnd::SelectFunctionTab(int tab)
 {
     if (CNimbrelUSBDevice* device = CurrentDevice()) {
+        if (m_macros) {
+            m_macros->StopRecording(device);
+        }
         device->SetFunctionTab(tab);
         if (CDeviceProfileUI* panel = CProfileCommands::PanelOf(device)) {
             panel->SelectFunctionTab(tab);
