@@ -355,11 +355,10 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
             set->SetForeImage("");
         }
     } else if (msg == UM_AUTOMATION) {
-        m_automation.RunQueued(GetHWND());
-    } else if (msg == UM_RECORDER_LAUNCH_FAILED) {
-        OnRecorderLaunchFailed();
         // The settings window is modal: while it is open, commands drive its controls.
         m_automation.RunQueued(m_setWnd && m_setWnd->GetHWND() ? m_setWnd->GetHWND() : GetHWND());
+    } else if (msg == UM_RECORDER_LAUNCH_FAILED) {
+        OnRecorderLaunchFailed();
     } else if (msg == UM_WIRELESS_LINK) {
         if (m_pages) {
             if (lParam == 0) {

@@ -43,8 +43,8 @@ inline constexpr uint32_t UM_WIRELESS_LINK = 3331;         // wParam = device in
 inline constexpr uint32_t UM_DEVICE_WORK_DONE = 3340; // posted by a device: answers wait for the UI thread
 inline constexpr uint32_t UM_AUTOMATION = 3341;       // automation commands wait (end-to-end tests)
 inline constexpr uint32_t UM_RECORDER_LAUNCH_FAILED = 3350; // the audio capture program did not start
-inline constexpr uint32_t UM_SHOW_SETTINGS = 3342;    // the settings window's targets are collected
-inline constexpr uint32_t UM_UPDATE_FOUND = 3343;     // daily check: wParam 1 an update exists, 0 none
+inline constexpr uint32_t UM_SHOW_SETTINGS = 3342;          // the settings window's targets are collected
+inline constexpr uint32_t UM_UPDATE_FOUND = 3343;           // daily check: wParam 1 an update exists, 0 none
 
 struct PrivateMessageEntry
 {

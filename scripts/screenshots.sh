@@ -7,6 +7,7 @@
 #   docs/key-page.png      the "Keys" tab while a key is being given a media function (Q already plays
 #                          a macro: reassigned keys carry a mark)
 #   docs/macro-editor.png  the "Macros" tab with a macro recorded from key presses
+# and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service).
 # Usage: scripts/screenshots.sh [BIN_FOLDER]   (default build/bin; build first with scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -123,3 +124,5 @@ import -window "$window" -crop 800x448+190+150 +repage "$docs/macro-editor.png"
 EOF
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work"
 echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png and docs/macro-editor.png"
+bash "$root/scripts/screenshot-settings.sh" "$bin" "$root/docs/settings-window.png"
+echo "screenshots: wrote docs/settings-window.png"

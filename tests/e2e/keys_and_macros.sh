@@ -23,10 +23,11 @@ write_keys() {
     drive click key_butt_prosave
     wait_count "keyboard profile applied" $((before + 1)) 150 || fail "writing the keys applied nothing"
 }
-# shows NAME TEXT: the control shows the text.
+# shows NAME TEXT: the control shows the text (asked through the automation hook).
 shows() {
-    drive get "$1"
-    grep -qxF "automation: $1=$2" "$work/app.err"
+    printf 'get %s' "$1" >"$work/command"
+    "$msg" copydata "$title" 0x4F41 --file "$work/command" >/dev/null 2>&1
+    wait_count "automation: $1=$2" 1 30
 }
 
 start_sim keyboard mouse
