@@ -39,9 +39,9 @@ constexpr dui::DWORD kDownColour = 0xFF5ED39A;
 constexpr dui::DWORD kUpColour = 0xFFFFB04A;
 constexpr dui::DWORD kTextColour = 0xFFC9CED8;
 constexpr dui::DWORD kDelayBkColour = 0xFF444444;
-constexpr int kNameWidth = 130;
+constexpr int kNameWidth = 120;
 constexpr int kDirectionWidth = 60;
-constexpr int kDelayWidth = 56;
+constexpr int kDelayWidth = 48;
 constexpr int kDelayDigits = 6;
 
 uint16_t CapDelay(uint32_t delay)
