@@ -1,6 +1,7 @@
 #include "app/AutomationDriver.h"
 
 #include "dui/ControlAutomation.h"
+#include "dui/InputTap.h"
 #include "platform/DebugOutput.h"
 
 #include <charconv>
@@ -22,6 +23,34 @@ std::string_view NextWord(std::string_view& line)
     const std::string_view word = line.substr(0, end);
     line.remove_prefix(end == std::string_view::npos ? line.size() : end + 1);
     return word;
+}
+
+// "key CODE down|up" (CODE a Linux input event code) or "button N down|up" (N 1 left, 2 right, 3 middle,
+// 4 back, 5 forward) to the input tap, as if the desktop had delivered it.
+bool FeedInput(std::string_view what, std::string_view rest)
+{
+    const std::string_view number = NextWord(rest);
+    const std::string_view direction = NextWord(rest);
+    int value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size() ||
+        (direction != "down" && direction != "up"))
+        return false;
+    dui::TRawInput input;
+    const bool down = direction == "down";
+    if (what == "key") {
+        input.kind = down ? dui::TRawInput::Kind::KeyDown : dui::TRawInput::Kind::KeyUp;
+        input.inputCode = static_cast<uint16_t>(value);
+    } else if (what == "button") {
+        input.kind = down ? dui::TRawInput::Kind::ButtonDown : dui::TRawInput::Kind::ButtonUp;
+        input.button = value;
+    } else {
+        return false;
+    }
+    if (!dui::HasInputTap())
+        return false;
+    dui::FeedRawInput(input);
+    return true;
 }
 
 } // namespace
@@ -63,9 +92,12 @@ void CAutomationDriver::Run(dui::HWND window, const std::string& command)
         int index = -1;
         const std::string_view number = NextWord(rest);
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
-        ok = error == std::errc() && end == number.data() + number.size() && dui::SelectControlItem(window, name, index);
+        ok = error == std::errc() && end == number.data() + number.size() &&
+             dui::SelectControlItem(window, name, index);
     } else if (verb == "text") {
         ok = dui::SetControlText(window, name, rest);
+    } else if (verb == "input") {
+        ok = FeedInput(name, rest);
     } else if (verb == "get") {
         if (const std::optional<std::string> text = dui::ControlText(window, name)) {
             platform::DebugPrintf("automation: %s=%s\n", name.c_str(), text->c_str());

@@ -4,6 +4,8 @@
 #include "devices/NimbrelUSBDevice.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/DeviceProfileUI.h"
+#include "panels/KeySetControlUI.h"
+#include "panels/MacroControlUI.h"
 #include "panels/MpDevicePowerUI.h"
 #include "panels/SelectPanelUI.h"
 #include "update/UpdateInfoListItemUI.h"
@@ -32,8 +34,8 @@ constexpr ControlClassEntry kControlClasses[] = {
     {"CRedioMacroButtonUI", nullptr},
     {"CAudioRecordUI", nullptr},
     {"CLightControlUI", nullptr},
-    {"CMacroControlUI", nullptr},
-    {"CKeySetControlUI", nullptr},
+    {"CMacroControlUI", &Make<CMacroControlUI>},
+    {"CKeySetControlUI", &Make<CKeySetControlUI>},
     {"CDeviceProfileUI", &Make<CDeviceProfileUI>},
     {"CShootControlUI", nullptr},
     {"CMagicControlUI", nullptr},

@@ -13,6 +13,8 @@
 #include "dui/WindowMessages.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/DeviceProfileUI.h"
+#include "panels/KeySetControlUI.h"
+#include "panels/MacroControlUI.h"
 #include "panels/SelectPanelUI.h"
 #include "platform/Autostart.h"
 #include "platform/DebugOutput.h"
@@ -57,7 +59,8 @@ constexpr ElementEntry kElements[] = {
     {"LightControl", nullptr, {}},
     {"MagicControl", nullptr, {}},
     {"Voice6533Control", nullptr, {}},
-    {"KeySetControl", nullptr, {}},
+    {"KeySetControl", &Make<CKeySetControlUI>, {}},
+    {"MacroControl", &Make<CMacroControlUI>, {}},
     {"ShootControl", nullptr, {}},
     {"DeviceProfileUI", nullptr, "XML\\CustomControlXML\\DeviceProfile.xml"},
     {"LightSetControlUI", nullptr, "XML\\CustomControlXML\\LightControl.xml"},
@@ -153,6 +156,12 @@ void CMainWnd::OnWindowInit()
             return CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, isKey, buttons);
         },
         [this] { m_audio.ResetAudioFile(); });
+    const auto show = [this](std::string_view text, bool isKey, int buttons) {
+        return CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, isKey, buttons);
+    };
+    m_keys = std::make_unique<CKeyAssignCommands>(show, m_profiles);
+    m_macros = std::make_unique<CMacroCommands>(GetHWND(), show, m_hook, m_profiles,
+                                                [this] { OpenMacroEventMenu(); });
     m_pages = std::make_unique<CDevicePages>(m_pm, this, GetHWND(), std::move(hooks));
     m_pages->CreateBuiltInPages();
     ShowWindow(false);
@@ -288,7 +297,11 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         handled = registered || msg >= WM_USER;
         return 0;
     }
-    // Hook and game messages: key capture, macro recording and the game effect are not built yet.
+    if (registered && OnHookMessage(msg, wParam, lParam)) {
+        handled = true;
+        return 0;
+    }
+    // Game messages: the game effect is not built yet.
     switch (msg) {
     case dui::WM_TIMER:
         if (wParam == kTimerRelayout || wParam == kTimerTrayMenu || wParam == kTimerProfile ||
@@ -391,6 +404,54 @@ void CMainWnd::OnCopyData(const CopyDataRecord& record)
                m_automation.Queue(std::string_view(static_cast<const char*>(record.data), record.size))) {
         PostMessage(UM_AUTOMATION);
     }
+}
+
+bool CMainWnd::OnHookMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam)
+{
+    if (msg == WM_HOOK_KEY_SINGLEKEY_MSG) {
+        if (m_keys && lParam)
+            m_keys->OnCapturedKey(CurrentDevice(), *reinterpret_cast<const KeyHookRecord*>(lParam));
+        return true;
+    }
+    // The key and mouse messages of macro recording, by capture mode.
+    const struct
+    {
+        uint32_t keyMessage;
+        uint32_t mouseMessage;
+        int captureMode;
+    } kMacroMessages[] = {
+        {WM_HOOK_KEY_KBMACRO_MSG, WM_HOOK_KEY_MSMACRO_MSG, CMacroControlUI::kAppend},
+        {WM_HOOK_KEY_KBMACROPREVIOUS_MSG, WM_HOOK_KEY_MSMACROPREVIOUS_MSG, CMacroControlUI::kInsertBefore},
+        {WM_HOOK_KEY_KBMACROLATER_MSG, WM_HOOK_KEY_MSMACROLATER_MSG, CMacroControlUI::kInsertAfter},
+        {WM_HOOK_KEY_KBMACROSINGLE_MSG, WM_HOOK_KEY_MSMACROSINGLE_MSG, CMacroControlUI::kReplace},
+    };
+    for (const auto& row : kMacroMessages) {
+        if (msg == row.keyMessage && m_macros && lParam) {
+            m_macros->OnKeyMessage(CurrentDevice(), row.captureMode, static_cast<uint32_t>(wParam),
+                                   *reinterpret_cast<const KeyHookRecord*>(lParam));
+            return true;
+        }
+        if (msg == row.mouseMessage && m_macros && lParam) {
+            if (msg == WM_HOOK_KEY_MSMACRO_MSG)
+                platform::DebugOutput("WM_HOOK_KEY_MSMACRO");
+            const dui::RECT rc = GetWindowRect();
+            m_macros->OnMouseMessage(CurrentDevice(), row.captureMode, static_cast<uint32_t>(wParam),
+                                     *reinterpret_cast<const MouseHookRecord*>(lParam), {rc.left, rc.top});
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMainWnd::OpenMacroEventMenu()
+{
+    dui::POINT at{};
+    if (!dui::GetCursorPos(at)) {
+        const dui::RECT rc = GetWindowRect();
+        at = {rc.left, rc.top};
+    }
+    if (!dui::CMenuWnd::CreateMenu("XML\\Menus\\macro_action_menu.xml", at, &m_pm))
+        platform::DebugOutput("the macro event menu could not be built\n");
 }
 
 void CMainWnd::OnRecorderLaunchFailed()
@@ -509,6 +570,10 @@ void CMainWnd::SystemCommand(dui::WPARAM command)
 
 void CMainWnd::DeviceSelectionChanged()
 {
+    // A recording ends with its page: keys would otherwise stay captured for a page not shown.
+    if (m_macros) {
+        m_macros->StopRecording(CurrentDevice());
+    }
     if (m_pages) {
         m_pages->OnSelectionChanged();
     }
@@ -534,16 +599,42 @@ void CMainWnd::RunProfileAction(ProfileAction action)
 void CMainWnd::SelectFunctionTab(int tab)
 {
     if (CNimbrelUSBDevice* device = CurrentDevice()) {
+        if (m_macros) {
+            m_macros->StopRecording(device);
+        }
         device->SetFunctionTab(tab);
         if (CDeviceProfileUI* panel = CProfileCommands::PanelOf(device)) {
             panel->SelectFunctionTab(tab);
         }
+        CMacroCommands::Prepare(device);
     }
 }
 
-void CMainWnd::HookControl(bool)
+void CMainWnd::HookControl(bool start)
 {
-    // Key capture (the keyboard hook) is not built yet.
+    if (start) {
+        // Key capture takes over from a recording.
+        if (m_macros) {
+            m_macros->StopRecording(CurrentDevice());
+        }
+        m_hook.Start(0, CDeviceHook::kSingleKey, GetHWND(), true, true);
+    } else if (m_hook.Mode() == CDeviceHook::kSingleKey) {
+        m_hook.Stop();
+    }
+}
+
+void CMainWnd::RunKeyPanelAction(KeyPanelAction action, int argument)
+{
+    if (m_keys) {
+        m_keys->Run(CurrentDevice(), action, argument);
+    }
+}
+
+void CMainWnd::RunMacroAction(MacroAction action, int argument)
+{
+    if (m_macros) {
+        m_macros->Run(CurrentDevice(), action, argument);
+    }
 }
 
 void CMainWnd::AudioColourChanged(int command, int value)
@@ -776,6 +867,7 @@ void CMainWnd::OnMenuItemClick(const dui::MenuCmd& cmd)
 
 void CMainWnd::StopWorkers()
 {
+    m_hook.Stop();
     m_dailyCheck.Stop();
     if (m_discovery && m_discovery->IsRunning()) {
         m_discovery->Stop(kDiscoveryStopMs);

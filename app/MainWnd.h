@@ -21,7 +21,10 @@
 
 #include "app/AutomationDriver.h"
 #include "app/BusReceiver.h"
+#include "app/DeviceHook.h"
 #include "app/DevicePages.h"
+#include "app/KeyAssignCommands.h"
+#include "app/MacroCommands.h"
 #include "app/NotifyRouter.h"
 #include "app/ProfileCommands.h"
 #include "app/RouteTarget.h"
@@ -152,6 +155,13 @@ public:
     // Reads the devices' firmware versions on their workers, then shows the settings window modally:
     // centred, or beside the caption buttons. Nothing when it is open or about to open.
     void OpenSettingsWindow(bool centred) override;
+    void RunKeyPanelAction(KeyPanelAction action, int argument) override;
+    void RunMacroAction(MacroAction action, int argument) override;
+
+    // Key capture and macro recording.
+    CDeviceHook& DeviceHook() { return m_hook; }
+    CKeyAssignCommands* KeyCommands() { return m_keys.get(); }
+    CMacroCommands* MacroCommands() { return m_macros.get(); }
 
     // IDiscoveryListener (discovery thread).
     void OnDeviceArrived(int slot) override;
@@ -170,6 +180,9 @@ private:
     void OnLightControlMessage(dui::WPARAM wParam, dui::LPARAM lParam);
     void OnDeviceMessage(dui::UINT msg, dui::WPARAM slot, dui::LPARAM ticket);
     void OnCopyData(const CopyDataRecord& record);
+    // The capture hook's registered messages; false when the message is not one of them.
+    bool OnHookMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam);
+    void OpenMacroEventMenu();
     // Shows "Record open failed!" unless its box is open already.
     void OnRecorderLaunchFailed();
     void StartAudio();
@@ -190,6 +203,9 @@ private:
     std::unique_ptr<CDevicePages> m_pages;
     CAutomationDriver m_automation;
     CProfileCommands m_profiles{nullptr, {}}; // given the window and its message box on initialisation
+    CDeviceHook m_hook;
+    std::unique_ptr<CKeyAssignCommands> m_keys; // made on initialisation
+    std::unique_ptr<CMacroCommands> m_macros;   // made on initialisation
     CWindowCallRelay m_relay;
     std::unique_ptr<CDeviceDiscovery> m_discovery; // after m_pages: it holds the pages' slots
     CAudioRecordBridge m_audio;                    // its watchdog stops with the other workers

@@ -112,6 +112,24 @@ void Settings(IRouteTarget& t, const RouteCall& c)
     t.OpenSettingsWindow(c.argument != 0);
 }
 
+// The key panel: the rule's argument is the step, the index of an indexed name its argument. A
+// modifier box that was given up (not selected) changes nothing.
+void KeyPanel(IRouteTarget& t, const RouteCall& c)
+{
+    const auto action = static_cast<KeyPanelAction>(c.argument);
+    if (action == KeyPanelAction::Modifier && c.sender && !c.sender->IsSelected()) {
+        return;
+    }
+    t.RunKeyPanelAction(action, c.index);
+}
+
+// The macro editor: the rule's argument holds the step in its low byte and the step's own argument
+// above it.
+void Macro(IRouteTarget& t, const RouteCall& c)
+{
+    t.RunMacroAction(static_cast<MacroAction>(c.argument & 0xFF), c.argument >> 8);
+}
+
 // While a zentor DPI slider is dragged its value shows in the edit of the same index.
 void ZentorDrag(IRouteTarget& t, const RouteCall& c)
 {
@@ -177,6 +195,30 @@ constexpr RouteRule ProfileButton(std::string_view name, ProfileAction action)
 {
     return Exact(name, D::Device, &Profile, static_cast<int>(action));
 }
+constexpr RouteRule KeyRule(std::string_view name, KeyPanelAction action)
+{
+    return Exact(name, D::Device, &KeyPanel, static_cast<int>(action));
+}
+constexpr int MacroArgument(MacroAction action, int argument)
+{
+    return static_cast<int>(action) | argument << 8;
+}
+constexpr RouteRule MacroRule(std::string_view name, MacroAction action, int argument = 0,
+                              NameCase nameCase = NameCase::Insensitive)
+{
+    return {name, M::Exact, nameCase, D::Device, &Macro, MacroArgument(action, argument), false};
+}
+// Recording around the chosen event: delay mode 0 takes the editor's own choice.
+constexpr RouteRule RecordRule(std::string_view name, int delayMode, int captureMode)
+{
+    return MacroRule(name, MacroAction::Record, delayMode | captureMode << 8);
+}
+// Mouse buttons from the event menu: kind 0 press, 1 release, 2 click.
+constexpr RouteRule ButtonRule(std::string_view name, int button, int kind)
+{
+    return MacroRule(name, MacroAction::InsertButton, button | kind << 8);
+}
+constexpr int kAppend = 4, kBefore = 8, kAfter = 16, kReplace = 32;
 
 // The caption buttons end here: the library's own caption handling would close the window.
 constexpr RouteRule kClickRules[] = {
@@ -188,7 +230,7 @@ constexpr RouteRule kClickRules[] = {
     Exact("restorebtn", D::Always, &SysCommand, static_cast<int>(dui::SC_RESTORE), true),
     Exact("skinbtn", D::Always),
     Exact("setbtn", D::Always, &Settings, 0),
-    Prefix("key_"),
+    {"key_", M::Prefix, kNoCase, D::Device, &KeyPanel, static_cast<int>(KeyPanelAction::ChooseKey), false},
     Prefix("color_option_"),
     Prefix("audiocolor_option_"),
     Prefix("windowdeviceset_", D::Always),
@@ -202,25 +244,25 @@ constexpr RouteRule kClickRules[] = {
     ProfileButton("device_import_btn", ProfileAction::Import),
     ProfileButton("device_reset_btn", ProfileAction::Reset),
     ProfileButton("device_profile_edit_save_btn", ProfileAction::Rename),
-    Exact("key_butt_keysave"),
-    Exact("key_butt_keydefalut"),
-    Exact("key_butt_keycancel"),
-    Exact("key_butt_prosave"),
-    Exact("macro_btn_starredio"),
-    Exact("macro_btn_stopredio"),
-    Exact("macro_btn_name_add"),
-    Exact("macro_btn_name_sub"),
-    Exact("macro_btn_name_edit"),
-    Exact("macro_btn_save"),
-    Exact("macro_btn_cancel"),
-    Exact("macro_btn_export"),
-    Exact("macro_btn_import"),
-    Exact("macro_btn_up"),
-    Exact("macro_btn_down"),
-    Exact("macro_btn_uptop"),
-    Exact("macro_btn_downbottom"),
-    Exact("macro_btn_delete"),
-    Exact("macro_btn_deleteall"),
+    KeyRule("key_butt_keysave", KeyPanelAction::Update),
+    KeyRule("key_butt_keydefalut", KeyPanelAction::Default),
+    KeyRule("key_butt_keycancel", KeyPanelAction::Cancel),
+    KeyRule("key_butt_prosave", KeyPanelAction::Write),
+    RecordRule("macro_btn_starredio", 0, kAppend),
+    MacroRule("macro_btn_stopredio", MacroAction::StopRecording),
+    MacroRule("macro_btn_name_add", MacroAction::Add),
+    MacroRule("macro_btn_name_sub", MacroAction::Delete),
+    MacroRule("macro_btn_name_edit", MacroAction::Rename),
+    MacroRule("macro_btn_save", MacroAction::Save),
+    MacroRule("macro_btn_cancel", MacroAction::Cancel),
+    MacroRule("macro_btn_export", MacroAction::Export),
+    MacroRule("macro_btn_import", MacroAction::Import),
+    MacroRule("macro_btn_up", MacroAction::Up),
+    MacroRule("macro_btn_down", MacroAction::Down),
+    MacroRule("macro_btn_uptop", MacroAction::Top),
+    MacroRule("macro_btn_downbottom", MacroAction::Bottom),
+    MacroRule("macro_btn_delete", MacroAction::DeleteEvent),
+    MacroRule("macro_btn_deleteall", MacroAction::DeleteAll),
     Exact("shootdate_save_btn"),
     Exact("shootdate_reset_btn"),
     Exact("shootdate_import_btn"),
@@ -233,10 +275,10 @@ constexpr RouteRule kClickRules[] = {
     Exact("hs_EQ_btn_save"),
     Exact("hs_EQ_btn_delete"),
     ExactCase("profile_fun_spread_btn", &Profile, static_cast<int>(ProfileAction::ToggleMenu)),
-    ExactCase("macro_inset_moveleftkey_btn"),
-    ExactCase("macro_inset_moverightkey_btn"),
-    ExactCase("macro_inset_moveupkey_btn"),
-    ExactCase("macro_inset_movedownkey_btn"),
+    MacroRule("macro_inset_moveleftkey_btn", MacroAction::InsertMove, 0, kCase),
+    MacroRule("macro_inset_moverightkey_btn", MacroAction::InsertMove, 1, kCase),
+    MacroRule("macro_inset_moveupkey_btn", MacroAction::InsertMove, 2, kCase),
+    MacroRule("macro_inset_movedownkey_btn", MacroAction::InsertMove, 3, kCase),
     Exact("device_select_prev", D::Always, &Neighbour, -1),
     Exact("device_select_next", D::Always, &Neighbour, +1),
     Exact("Close_bkColor_btn"),
@@ -253,7 +295,8 @@ constexpr RouteRule kOptionRules[] = {
     Prefix("bullet_op_"),
     Prefix("magic_option_"),
     Prefix("6533_eq_option_"),
-    Prefix("key_ComBox_check_"),
+    {"key_ComBox_check_", M::Prefix, kNoCase, D::Device, &KeyPanel,
+     static_cast<int>(KeyPanelAction::Modifier), false},
     Exact("pointer_precision_check", D::Mouse),
     Exact("scrolls_page_check", D::Mouse),
     Exact("winlockflag_option", D::Keyboard),
@@ -309,18 +352,22 @@ constexpr RouteRule kComboRules[] = {
     Exact("light_combo_custommodeSelect"),
     Exact("light_combo_ZZCCmodeSelect"),
     Exact("light_combo_audiomodeSelect"),
-    Exact("keyset_function_combo"),
-    Exact("keyset_macro_over_combo"),
-    Exact("macro_name_list"),
+    KeyRule("keyset_function_combo", KeyPanelAction::Category),
+    KeyRule("keyset_macro_over_combo", KeyPanelAction::MacroEnd),
+    MacroRule("macro_name_list", MacroAction::Choose),
     Exact("custom_eq_name_combo"),
 };
 
 // After the combo table: these refresh the key assignment being edited.
+constexpr RouteRule Refresh(std::string_view name)
+{
+    return KeyRule(name, KeyPanelAction::Update);
+}
 constexpr RouteRule kComboRefreshRules[] = {
-    Exact("keyset_function_combo"),   Exact("keyset_mousekey_combo"), Exact("keyset_mouseswing_combo"),
-    Exact("keyset_mousewheel_combo"), Exact("keyset_mousedpi_combo"), Exact("keyset_media_combo"),
-    Exact("keyset_system_combo"),     Exact("keyset_macro_combo"),    Exact("keyset_macro_over_combo"),
-    Exact("keyset_gunkey_combo"),     Exact("keyset_combokey_combo"),
+    Refresh("keyset_function_combo"),   Refresh("keyset_mousekey_combo"), Refresh("keyset_mouseswing_combo"),
+    Refresh("keyset_mousewheel_combo"), Refresh("keyset_mousedpi_combo"), Refresh("keyset_media_combo"),
+    Refresh("keyset_system_combo"),     Refresh("keyset_macro_combo"),    Refresh("keyset_macro_over_combo"),
+    Refresh("keyset_gunkey_combo"),     Refresh("keyset_combokey_combo"),
 };
 
 constexpr RouteRule kEditRules[] = {
@@ -337,16 +384,16 @@ constexpr RouteRule kEditRules[] = {
     Exact("bullet_x_eidt"),
     Exact("bullet_y_eidt"),
     Exact("bullet_delay_eidt"),
-    Exact("macro_delay"),
-    Exact("keyset_mouseswing_num_edit"),
-    Exact("keyset_mouseswing_delay_edit"),
-    Exact("keyset_mouseswing_speed_edit"),
-    Exact("keyset_mousewheel_num_edit"),
-    Exact("keyset_mousewheel_delay_edit"),
-    Exact("keyset_mousewheel_speed_edit"),
-    Exact("keyset_mousefire_interval_edit"),
-    Exact("keyset_mousefire_num_edit"),
-    Exact("keyset_macro_cycle_edit"),
+    MacroRule("macro_delay", MacroAction::DelayEdited),
+    Refresh("keyset_mouseswing_num_edit"),
+    Refresh("keyset_mouseswing_delay_edit"),
+    Refresh("keyset_mouseswing_speed_edit"),
+    Refresh("keyset_mousewheel_num_edit"),
+    Refresh("keyset_mousewheel_delay_edit"),
+    Refresh("keyset_mousewheel_speed_edit"),
+    Refresh("keyset_mousefire_interval_edit"),
+    Refresh("keyset_mousefire_num_edit"),
+    Refresh("keyset_macro_cycle_edit"),
 };
 
 constexpr RouteRule kColourRules[] = {
@@ -361,34 +408,35 @@ constexpr RouteRule kSelectEndRules[] = {
 
 constexpr RouteRule kWindowInitRules[] = {{"", M::Any, kNoCase, D::Always, &WindowInit, 0, false}};
 constexpr RouteRule kWindowSizeRules[] = {Exact("root", D::Always, &RootResized)};
-constexpr RouteRule kItemActivateRules[] = {Exact("macro_action")};
+constexpr RouteRule kItemActivateRules[] = {MacroRule("macro_action", MacroAction::EventMenu)};
 constexpr RouteRule kSetFocusRules[] = {Exact("keyset_keyboard_text_edit", D::Device, &Hook, 1)};
 
 constexpr RouteRule kMenuRules[] = {
     Exact("about_menu", D::Always),
     Exact("setwnd_menu", D::Always, &Settings, 1),
-    Exact("redio_previous_record_time", D::Device, &NotYetRouted, 1),
-    Exact("redio_previous_constant_time", D::Device, &NotYetRouted, 2),
-    Exact("redio_previous_ignore_time", D::Device, &NotYetRouted, 3),
-    Exact("redio_later_record_time", D::Device, &NotYetRouted, 1),
-    Exact("redio_later_constant_time", D::Device, &NotYetRouted, 2),
-    Exact("redio_later_ignore_time", D::Device, &NotYetRouted, 3),
-    Exact("left_down"),
-    Exact("left_up"),
-    Exact("left_click"),
-    Exact("middle_down"),
-    Exact("middle_up"),
-    Exact("middle_click"),
-    Exact("right_down"),
-    Exact("right_up"),
-    Exact("right_click"),
-    Exact("forward_down"),
-    Exact("forward_up"),
-    Exact("forward_click"),
-    Exact("back_down"),
-    Exact("back_up"),
-    Exact("back_click"),
-    Exact("macro_action_edit"),
+    // "record time" follows the editor's fixed-delay option, as the record button does.
+    RecordRule("redio_previous_record_time", 0, kBefore),
+    RecordRule("redio_previous_constant_time", 2, kBefore),
+    RecordRule("redio_previous_ignore_time", 3, kBefore),
+    RecordRule("redio_later_record_time", 0, kAfter),
+    RecordRule("redio_later_constant_time", 2, kAfter),
+    RecordRule("redio_later_ignore_time", 3, kAfter),
+    ButtonRule("left_down", 0x01, 0),
+    ButtonRule("left_up", 0x01, 1),
+    ButtonRule("left_click", 0x01, 2),
+    ButtonRule("middle_down", 0x04, 0),
+    ButtonRule("middle_up", 0x04, 1),
+    ButtonRule("middle_click", 0x04, 2),
+    ButtonRule("right_down", 0x02, 0),
+    ButtonRule("right_up", 0x02, 1),
+    ButtonRule("right_click", 0x02, 2),
+    ButtonRule("forward_down", 0x10, 0),
+    ButtonRule("forward_up", 0x10, 1),
+    ButtonRule("forward_click", 0x10, 2),
+    ButtonRule("back_down", 0x08, 0),
+    ButtonRule("back_up", 0x08, 1),
+    ButtonRule("back_click", 0x08, 2),
+    RecordRule("macro_action_edit", 3, kReplace),
 };
 
 constexpr NotifyTypeEntry kTypes[] = {

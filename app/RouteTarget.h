@@ -24,6 +24,44 @@ enum class ProfileAction
     ToggleMenu
 };
 
+// The key assignment panel's steps (the argument is the key, category box or nothing).
+enum class KeyPanelAction
+{
+    ChooseKey, // "key_" + N clicked
+    Category,  // "keyset_function_combo"
+    MacroEnd,  // "keyset_macro_over_combo"
+    Modifier,  // "key_ComBox_check_" + N
+    Update,    // a combo, edit or box of the panel changed; "key_butt_keysave"
+    Default,   // "key_butt_keydefalut"
+    Cancel,    // "key_butt_keycancel"
+    Write      // "key_butt_prosave"
+};
+
+// The macro editor's steps.
+enum class MacroAction
+{
+    Record, // argument: delay mode | capture mode << 8 (delay mode 0: the one the editor's option chooses)
+    StopRecording,
+    Add,
+    Delete,
+    Rename,
+    Save,
+    Cancel,
+    Import,
+    Export,
+    Up,
+    Down,
+    Top,
+    Bottom,
+    DeleteEvent,
+    DeleteAll,
+    Choose,       // a macro chosen in "macro_name_list"
+    InsertMove,   // argument: 0 left, 1 right, 2 up, 3 down
+    InsertButton, // argument: button bit | kind << 8 (0 press, 1 release, 2 click)
+    DelayEdited,  // "macro_delay" lost the focus
+    EventMenu     // "itemactivate" of an event row: the pop-up menu
+};
+
 class IRouteTarget
 {
 public:
@@ -63,6 +101,9 @@ public:
     virtual void AudioColourChanged(int command, int value) = 0;
     // "setbtn" (beside the caption buttons) and "setwnd_menu" (centred): the settings window.
     virtual void OpenSettingsWindow(bool centred) = 0;
+    // The key assignment panel and the macro editor of the current device page.
+    virtual void RunKeyPanelAction(KeyPanelAction action, int argument) = 0;
+    virtual void RunMacroAction(MacroAction action, int argument) = 0;
 
 protected:
     IRouteTarget() = default;

@@ -15,6 +15,8 @@ public:
     static constexpr std::string_view kInterfaceName = "KeyButtonDisplay";
     // Colour as red + blue * 256 + green * 65536, brightness 0-255, and whether the light is drawn.
     virtual void SetLightDisplay(uint32_t colour, int32_t brightness, bool on) = 0;
+    // Hides or shows the mark of a key that carries another function than its own; ignored by default.
+    virtual void SetKeySetMarkHidden(bool /*hidden*/) {}
 
 protected:
     ~IKeyButtonDisplay() = default;

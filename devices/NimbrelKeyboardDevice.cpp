@@ -107,6 +107,8 @@ void* CNimbrelKeyboardDevice::GetInterface(std::string_view name)
 {
     if (name == kClassName)
         return this;
+    if (name == IDeviceKeyMap::kInterfaceName)
+        return static_cast<IDeviceKeyMap*>(this);
     return CNimbrelUSBDevice::GetInterface(name);
 }
 

@@ -17,6 +17,7 @@
 // lightingLock_ (owner: the device base) the live effect. Neither is held across a command, so the UI
 // thread never waits on the device.
 
+#include "devices/DeviceKeyMap.h"
 #include "devices/KeyPositions.h"
 #include "devices/KeyboardRecords.h"
 #include "devices/NimbrelUSBDevice.h"
@@ -28,7 +29,7 @@
 #include <string>
 #include <vector>
 
-class CNimbrelKeyboardDevice : public CNimbrelUSBDevice
+class CNimbrelKeyboardDevice : public CNimbrelUSBDevice, public IDeviceKeyMap
 {
 public:
     static constexpr std::string_view kClassName = "NimbrelKeyboardDevice";
@@ -78,6 +79,15 @@ public:
     std::string GetProfilePath() override;
     void CommitProfile() override;
     void SetLightEffect(const LightEffect::Words& words) override;
+
+    // IDeviceKeyMap: the profile's key list, edited on the page (NimbrelKeyboardKeyMap.cpp).
+    bool GetKeyEntry(int position, KeyAssignmentEntry& entry) const override;
+    bool SetKeyAssignment(int position, uint8_t type, uint8_t data1, uint8_t data2) override;
+    std::vector<KeyAssignmentEntry> GetKeyMap() const override;
+    void SetKeyMap(const std::vector<KeyAssignmentEntry>& keys) override;
+    void SetEditedKey(int position) override;
+    int GetEditedKey() const override;
+    void SaveKeyMap() override;
 
     // The keyboard's own sequences.
     // Reads the information block, the key table and the LED numbers, and rebuilds the position maps.
@@ -150,6 +160,7 @@ private:
     std::vector<uint8_t> deviceKeyTable_; // K × 3 bytes as read
     keyboard::LightingRecord mirror_{};
     int currentProfile_ = 0;
+    int editedKey_ = -1; // UI thread
     std::vector<std::string> effectNames_;
     std::vector<bool> effectVisible_;
     std::vector<std::string> areaEffectNames_;

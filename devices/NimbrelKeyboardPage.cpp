@@ -55,6 +55,17 @@ dui::COptionUI* AsOption(dui::CControlUI* control)
     return control ? static_cast<dui::COptionUI*>(control->GetInterface("Option")) : nullptr;
 }
 
+IKeyButtonDisplay* DisplayOf(dui::CControlUI* button)
+{
+    return button ? static_cast<IKeyButtonDisplay*>(button->GetInterface(IKeyButtonDisplay::kInterfaceName))
+                  : nullptr;
+}
+
+bool IsReassigned(const KeyAssignmentEntry& key)
+{
+    return key.Type != key.DefaultType || key.Param1 != key.DefaultParam1 || key.Param2 != key.DefaultParam2;
+}
+
 std::string IndexedName(std::string_view prefix, int index)
 {
     return std::string(prefix) + std::to_string(index);
@@ -100,10 +111,12 @@ void CNimbrelKeyboardDevice::RefreshKeyButtons()
 {
     keyboard::PositionMaps maps;
     bool read = false;
+    std::vector<KeyAssignmentEntry> keys;
     {
         std::lock_guard lock(profileLock_);
         maps = maps_;
         read = mapsRead_;
+        keys = keyList_;
     }
     // Until the keyboard was read every key of the family shows; then only those it has.
     for (int p = 0; p < keyboard::kPositionCount; ++p) {
@@ -113,6 +126,12 @@ void CNimbrelKeyboardDevice::RefreshKeyButtons()
         for (dui::CControlUI* button : {GetKeyButton(p), GetLedButton(p)})
             if (button && button->IsEnabled() != enabled)
                 button->SetEnabled(enabled);
+        // Keys that carry another function than their own are marked.
+        if (auto* display = DisplayOf(GetKeyButton(p))) {
+            const bool reassigned =
+                p < static_cast<int>(keys.size()) && IsReassigned(keys[static_cast<size_t>(p)]);
+            display->SetKeySetMarkHidden(!reassigned);
+        }
     }
 }
 
@@ -121,9 +140,7 @@ void CNimbrelKeyboardDevice::ShowFrameOnLedButtons()
     const bool show = GetFunctionTab() == kLightingTab;
     for (int p = 0; p < GetLedCount(); ++p) {
         dui::CControlUI* button = GetLedButton(p);
-        auto* display =
-            button ? static_cast<IKeyButtonDisplay*>(button->GetInterface(IKeyButtonDisplay::kInterfaceName))
-                   : nullptr;
+        auto* display = DisplayOf(button);
         if (!display)
             continue;
         const uint32_t entry = GetLedColour(p);

@@ -1,5 +1,6 @@
 #include "panels/DeviceKeyButtonUI.h"
 
+#include "dui/RenderEngine.h"
 #include "dui/UIDefine.h"
 
 #include <algorithm>
@@ -25,6 +26,9 @@ void CDeviceKeyButtonUI::SetAttribute(std::string_view name, std::string_view va
         Invalidate();
     } else if (name == "keysetimage") {
         m_sKeySetImage = value;
+        Invalidate();
+    } else if (name == "keysetcolor") {
+        m_dwKeySetColor = dui::ParseColor(value);
         Invalidate();
     } else if (name == "disabledbkcolor") {
         m_dwDisabledBkColor = dui::ParseColor(value);
@@ -66,4 +70,22 @@ void CDeviceKeyButtonUI::PaintBkColor(dui::HDC hDC)
     }
     CButtonUI::PaintBkColor(hDC);
     m_dwBackColor = saved;
+}
+
+void CDeviceKeyButtonUI::PaintBorder(dui::HDC hDC)
+{
+    CButtonUI::PaintBorder(hDC);
+    if (m_bKeySetHidden || !IsEnabled())
+        return;
+    if (!m_sKeySetImage.empty()) {
+        DrawImage(hDC, m_sKeySetImage);
+        return;
+    }
+    // A small square in the top-right corner.
+    const int side = std::max(ToPixels(5), 2);
+    const dui::RECT rc = GetPos();
+    const int inset = ToPixels(2);
+    dui::CRenderEngine::DrawColor(
+        hDC, {rc.right - inset - side, rc.top + inset, rc.right - inset, rc.top + inset + side},
+        m_dwKeySetColor);
 }

@@ -19,6 +19,8 @@ public:
     void* GetInterface(std::string_view name) override;
     void SetAttribute(std::string_view name, std::string_view value) override;
     void PaintBkColor(dui::HDC hDC) override;
+    // The reassignment mark: the key-set image, or a corner in the accent colour without one.
+    void PaintBorder(dui::HDC hDC) override;
 
     // Stores the light display; the device's frame pump repaints the whole key panel.
     void SetLightDisplay(uint32_t colour, int32_t brightness, bool on) override;
@@ -26,7 +28,7 @@ public:
     int32_t GetLightBrightness() const { return m_nLightBrightness; }
     bool IsLightDisplayOn() const { return m_bLightDisplay; }
     // Hides or shows the reassignment mark; repaints only when it changes.
-    void SetKeySetMarkHidden(bool hidden);
+    void SetKeySetMarkHidden(bool hidden) override;
     bool IsKeySetMarkHidden() const { return m_bKeySetHidden; }
     // Set by the enclosing key panel at the end of a rectangle selection.
     void SetPanelSelected(bool selected) { m_bPanelSelected = selected; }
@@ -43,4 +45,5 @@ protected:
     bool m_bKeySetHidden = true;
     bool m_bPanelSelected = false;
     dui::DWORD m_dwDisabledBkColor = 0;
+    dui::DWORD m_dwKeySetColor = 0xFF2B7FFF;
 };

@@ -38,24 +38,49 @@ uint16_t ReadDelay(const Json::Value& value)
     return static_cast<uint16_t>(std::clamp<int64_t>(delay, 0, 0xFFFF));
 }
 
-MacroEvent ReadEvent(const Json::Value& item)
+// A stored delay that is what it says: decimal digits or a whole number, 0-65535.
+bool IsDelay(const Json::Value& value)
 {
-    MacroEvent event;
-    event.down = pj::ToString(pj::Member(item, "Action")) == "down";
-    event.type = pj::Read8(item, "Type");
-    event.button = pj::Read8(item, "Button");
-    event.delayMs = ReadDelay(pj::Member(item, "Delay"));
-    return event;
+    int64_t delay = -1;
+    if (value.isString()) {
+        const std::string text = value.asString();
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), delay);
+        if (error != std::errc() || end != text.data() + text.size() || text.empty() || text[0] == '-')
+            return false;
+    } else if (value.isIntegral()) {
+        delay = value.isInt64() ? value.asInt64() : -1;
+    }
+    return delay >= 0 && delay <= 0xFFFF;
 }
 
-Json::Value WriteEvent(const MacroEvent& event)
+// Event kinds a macro may hold: the editor's five and the two older movement kinds.
+bool IsKnownType(int64_t type)
 {
-    Json::Value item(Json::objectValue);
-    item["Action"] = event.down ? "down" : "up";
-    item["Type"] = event.type;
-    item["Button"] = event.button;
-    item["Delay"] = std::to_string(event.delayMs);
-    return item;
+    switch (type) {
+    case MacroEvent::kMouseButton:
+    case 2:
+    case 3:
+    case MacroEvent::kMoveHorizontal:
+    case MacroEvent::kMoveVertical:
+    case MacroEvent::kModifier:
+    case MacroEvent::kKey:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsEvent(const Json::Value& item)
+{
+    if (!item.isObject())
+        return false;
+    const Json::Value& action = pj::Member(item, "Action");
+    const Json::Value& type = pj::Member(item, "Type");
+    const Json::Value& button = pj::Member(item, "Button");
+    return action.isString() && (action.asString() == "down" || action.asString() == "up") &&
+           type.isIntegral() && type.isInt64() && IsKnownType(type.asInt64()) && button.isIntegral() &&
+           button.isInt64() && button.asInt64() >= 0 && button.asInt64() <= 0xFF &&
+           IsDelay(pj::Member(item, "Delay"));
 }
 
 void Put16(std::vector<uint8_t>& block, size_t at, size_t value)
@@ -72,6 +97,26 @@ bool CopyFileBytes(const std::string& from, const std::string& to)
 }
 
 } // namespace
+
+MacroEvent ReadMacroEvent(const Json::Value& item)
+{
+    MacroEvent event;
+    event.down = pj::ToString(pj::Member(item, "Action")) == "down";
+    event.type = pj::Read8(item, "Type");
+    event.button = pj::Read8(item, "Button");
+    event.delayMs = ReadDelay(pj::Member(item, "Delay"));
+    return event;
+}
+
+Json::Value WriteMacroEvent(const MacroEvent& event)
+{
+    Json::Value item(Json::objectValue);
+    item["Action"] = event.down ? "down" : "up";
+    item["Type"] = event.type;
+    item["Button"] = event.button;
+    item["Delay"] = std::to_string(event.delayMs);
+    return item;
+}
 
 // Library ------------------------------------------------------------------------------------------------
 
@@ -177,7 +222,7 @@ bool CMacroLibrary::Save(int number, const std::vector<MacroEvent>& events)
     document[kGuid] = entries_[static_cast<size_t>(number)].id;
     document[kEvents] = Json::Value(Json::arrayValue);
     for (const MacroEvent& e : events)
-        document[kEvents].append(WriteEvent(e));
+        document[kEvents].append(WriteMacroEvent(e));
     document["Version"] = kFileVersion;
     writejsonFile(file, document);
     return readjsonFile(file) == document;
@@ -192,16 +237,26 @@ std::vector<MacroEvent> CMacroLibrary::ReadEvents(int number) const
     const Json::Value document = readjsonFile(file);
     for (const Json::Value& item : pj::Member(document, kEvents)) {
         if (item.isObject())
-            events.push_back(ReadEvent(item));
+            events.push_back(ReadMacroEvent(item));
     }
     return events;
 }
 
-int CMacroLibrary::Import(const std::string& file)
+bool CMacroLibrary::IsMacroFile(const std::string& file)
 {
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxImportBytes || !pj::Member(readjsonFile(file), kEvents).isArray())
+    if (error || size > kMaxImportBytes)
+        return false;
+    const Json::Value document = readjsonFile(file);
+    const Json::Value& events = pj::Member(document, kEvents);
+    return events.isArray() && events.size() <= kMaxEvents &&
+           std::all_of(events.begin(), events.end(), [](const Json::Value& item) { return IsEvent(item); });
+}
+
+int CMacroLibrary::Import(const std::string& file)
+{
+    if (!IsMacroFile(file))
         return -1;
     const int number = Add();
     if (number < 0)

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <json/value.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,8 @@ public:
     static constexpr int kFileVersion = 64;
     // An import larger than this is not a macro.
     static constexpr uintmax_t kMaxImportBytes = 8u << 20;
+    // The most events a macro holds (the editor shows no more rows).
+    static constexpr size_t kMaxEvents = 4000;
 
     struct Entry
     {
@@ -74,13 +77,19 @@ public:
 
     // The operations. Add answers the new macro's number ("macro_%d", the lowest free number; no file
     // until the first save) or -1 when the library is full. Import adds a macro whose file is a copy of
-    // the given macro file; -1 when full or when the file is not a macro (nothing changes then).
+    // the given macro file; -1 when full or when the file is not a macro (IsMacroFile; nothing changes
+    // then).
     int Add();
     bool Delete(int number);
     RenameResult Rename(int number, std::string_view name);
     bool Save(int number, const std::vector<MacroEvent>& events);
     int Import(const std::string& file);
     bool Export(int number, const std::string& path) const;
+
+    // True when the file is a macro this system can play: a document whose "Events" is an array of at
+    // most kMaxEvents events, each with "Action" "down" or "up", a known "Type", a "Button" of 0-255 and
+    // a "Delay" of 0-65535 (decimal text or a number).
+    static bool IsMacroFile(const std::string& file);
 
     // The events of a macro's file, in order (none when the file is missing or unreadable).
     std::vector<MacroEvent> ReadEvents(int number) const;
@@ -92,6 +101,11 @@ private:
     std::string folder_;
     std::vector<Entry> entries_;
 };
+
+// One event object of a macro file, read ("Delay" as decimal text or a number, cut to 0-65535) and
+// written ("Delay" as decimal text).
+MacroEvent ReadMacroEvent(const Json::Value& item);
+Json::Value WriteMacroEvent(const MacroEvent& event);
 
 // What a macro number in a key assignment means: types 0x70 and 0x71 play the macro numbered by the
 // first parameter.

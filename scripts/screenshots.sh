@@ -4,6 +4,9 @@
 # every key in its own colour, and the main window is captured:
 #   docs/main-window.png   the main window on the keyboard page (lighting tab)
 #   docs/keyboard-page.png the keyboard page's key panel and "System" tab
+#   docs/key-page.png      the "Keys" tab while a key is being given a media function (Q already plays
+#                          a macro: reassigned keys carry a mark)
+#   docs/macro-editor.png  the "Macros" tab with a macro recorded from key presses
 # and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service).
 # Usage: scripts/screenshots.sh [BIN_FOLDER]   (default build/bin; build first with scripts/build.sh)
 set -euo pipefail
@@ -32,6 +35,7 @@ import colorsys, json, sys
 doc = json.load(open(sys.argv[1], encoding="utf-8"))
 entry = doc["Device"][0]
 entry["LightInfo"].update(SelectItem=20, Light=4)
+entry["KeyList"][43]["Assignment"] = 0x700000  # Q plays the first macro
 colours = entry["CustomLightMode"]["LightColorInfo"][0]
 for position in range(len(colours)):
     r, g, b = colorsys.hsv_to_rgb((position % 21) / 21.0, 0.85, 1.0)
@@ -41,6 +45,13 @@ json.dump(doc, open(sys.argv[2] + "/shot.Json", "w", encoding="utf-8"))
 json.dump({"profilelist": [{"profilename": "Rainbow", "profileUUID": "shot", "profileislink": 0,
                             "profilelinkmame": ""}], "profileselect": 0},
           open(sys.argv[2] + "/ProfileList.ini", "w", encoding="utf-8"))
+json.dump({"MacroInfo": [{"MacroName": "Copy and paste", "Guid": "copy_paste"}]},
+          open(sys.argv[2] + "/macro.config", "w", encoding="utf-8"))
+events = [{"Action": a, "Type": t, "Button": b, "Delay": "30"}
+          for a, t, b in (("down", 9, 1), ("down", 10, 6), ("up", 10, 6), ("up", 9, 1),
+                          ("down", 9, 1), ("down", 10, 25), ("up", 10, 25), ("up", 9, 1))]
+json.dump({"Events": events, "MacroName": "Copy and paste", "Guid": "copy_paste", "Version": 64},
+          open(sys.argv[2] + "/copy_paste.mac", "w", encoding="utf-8"))
 EOF
 
 # Inside the X session: the simulator (the mouse plugged in once the keyboard's tile is shown, so the
@@ -89,8 +100,29 @@ import -window "$window" "$docs/main-window.png"
 drive click system_Op_tab
 sleep 0.3
 import -window "$window" -crop 800x448+190+150 +repage "$docs/keyboard-page.png"
+# A key being reassigned: A gets a media key.
+drive click key_Op_tab
+drive click key_64
+drive select keyset_function_combo 7
+drive select keyset_media_combo 1
+sleep 0.3
+import -window "$window" -crop 800x448+190+150 +repage "$docs/key-page.png"
+# A macro recorded from the keyboard: W, A, S, D pressed and released (Linux key codes 17, 30, 31, 32).
+drive click key_butt_keycancel
+drive click macro_Op_tab
+drive click macro_btn_name_add
+drive click macro_btn_starredio
+for code in 17 30 31 32; do
+    drive input key $code down
+    sleep 0.12
+    drive input key $code up
+    sleep 0.05
+done
+drive click macro_btn_stopredio
+sleep 0.3
+import -window "$window" -crop 800x448+190+150 +repage "$docs/macro-editor.png"
 EOF
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work"
-echo "screenshots: wrote docs/main-window.png and docs/keyboard-page.png"
+echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png and docs/macro-editor.png"
 bash "$root/scripts/screenshot-settings.sh" "$bin" "$root/docs/settings-window.png"
 echo "screenshots: wrote docs/settings-window.png"

@@ -56,6 +56,14 @@ public:
     {
         calls.push_back(centred ? "settings centred" : "settings");
     }
+    void RunKeyPanelAction(KeyPanelAction action, int argument) override
+    {
+        calls.push_back("key " + std::to_string(static_cast<int>(action)) + " " + std::to_string(argument));
+    }
+    void RunMacroAction(MacroAction action, int argument) override
+    {
+        calls.push_back("macro " + std::to_string(static_cast<int>(action)) + " " + std::to_string(argument));
+    }
 };
 
 TEST(NotifyNameTest, SplitsAtTheLastUnderscore)

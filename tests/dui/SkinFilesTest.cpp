@@ -67,7 +67,8 @@ public:
         const std::string name = Lower(className);
         static const std::set<std::string> kHorizontal = {
             "deviceoption",       "mpdevicepower",         "deviceprofile",       "nimbrelkeyboarddevice",
-            "nimbrelmousedevice", "nimbrelmousepaddevice", "nimbrelhs6533device", "updateinfolistitem"};
+            "nimbrelmousedevice", "nimbrelmousepaddevice", "nimbrelhs6533device", "updateinfolistitem",
+            "keysetcontrol",      "macrocontrol"};
         if (kHorizontal.count(name))
             return new CHorizontalLayoutUI;
         if (name == "selectpanel")
@@ -116,8 +117,9 @@ protected:
         CPaintManagerUI::SetResourcePath(kSkin.string() + "/");
         // Sub-layouts are built without a callback: their roots come from the program's class
         // registry, which stands in here as for the callback.
-        CControlFactory::GetInstance()->RegistControl(
-            "CDeviceProfileUI", []() -> CControlUI* { return new CHorizontalLayoutUI; });
+        for (const char* panel : {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI"})
+            CControlFactory::GetInstance()->RegistControl(
+                panel, []() -> CControlUI* { return new CHorizontalLayoutUI; });
     }
 };
 

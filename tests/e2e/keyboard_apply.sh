@@ -68,14 +68,6 @@ until_true() {
     done
     return 1
 }
-# drive COMMAND: one automation command, waited for until the program reports it done.
-drive() {
-    local before
-    before=$(count "automation: ok $*")
-    printf '%s' "$*" >"$work/command"
-    "$msg" copydata "$title" 0x4F41 --file "$work/command" || fail "could not send '$*'"
-    wait_count "automation: ok $*" $((before + 1)) || fail "'$*' did not succeed"
-}
 # page_shows NAME TEXT: the page control shows the text (asked through the automation hook).
 page_shows() {
     printf 'get %s' "$1" >"$work/command"

@@ -92,6 +92,14 @@ wait_count() {
     return 1
 }
 
+# drive COMMAND: one automation command, waited for until the program reports it done.
+drive() {
+    local before
+    before=$(count "automation: ok $*")
+    printf '%s' "$*" >"$work/command"
+    "$msg" copydata "$title" 0x4F41 --file "$work/command" || fail "could not send '$*'"
+    wait_count "automation: ok $*" $((before + 1)) || fail "'$*' did not succeed"
+}
 # ask_worktool TIMEOUT_MS: sends UWM_WORKTOOL_QUERY_MSG and waits for the reply at a "WorkTool"
 # endpoint; sets reply_ms to the whole milliseconds from sending to the reply's arrival. False with
 # reply_ms empty when no reply came in time.

@@ -16,14 +16,6 @@ source "$(dirname "$0")/update_service.bash"
 export ORVANT_AUTOMATION=1 XDG_CACHE_HOME="$work/cache" ORVANT_MSG="$msg"
 trap 'stop_update_service; stop_sim; cleanup' EXIT
 
-# drive COMMAND: one automation command, waited for until the program reports it done.
-drive() {
-    local before
-    before=$(count "automation: ok $*")
-    printf '%s' "$*" >"$work/command"
-    "$msg" copydata "$title" 0x4F41 --file "$work/command" || fail "could not send '$*'"
-    wait_count "automation: ok $*" $((before + 1)) || fail "'$*' did not succeed"
-}
 
 make_test_ca || fail "openssl could not make the test certificates: $(tail -3 "$work/openssl.out")"
 updater=$(printf '#!/bin/sh\n"$ORVANT_MSG" send "%s" UWM_UPDATE_PROGRESS_MSG 4 42\n"$ORVANT_MSG" send "%s" UWM_UPDATE_PROGRESS_MSG 1 0\n' "$title" "$title")

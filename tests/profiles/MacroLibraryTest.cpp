@@ -143,11 +143,35 @@ TEST_F(MacroLibraryTest, ImportAndExportCopyTheFileAndRefuseWhatIsNotAMacro)
     EXPECT_EQ(library_.Entries()[1].name, "macro_1");
     EXPECT_EQ(ReadText(library_.MacroFile(1)), ReadText(Path("out.mac")));
 
-    for (const char* content : {"", "not json", R"({"Events":5})", R"([1,2])"}) {
-        SCOPED_TRACE(content);
+    const std::string event = R"({"Action":"down","Type":10,"Button":4,"Delay":"20"})";
+    std::string tooMany = R"({"Events":[)";
+    for (size_t i = 0; i <= CMacroLibrary::kMaxEvents; ++i)
+        tooMany += (i ? "," : "") + event;
+    tooMany += "]}";
+    const std::string notAMacro[] = {
+        "",
+        "not json",
+        R"({"Events":5})",
+        R"([1,2])",
+        R"({"Events":[{"Action":"down","Type":10,"Button":4,"Delay":"-5"}]})",
+        R"({"Events":[{"Action":"down","Type":10,"Button":4,"Delay":"70000"}]})",
+        R"({"Events":[{"Action":"down","Type":10,"Button":4,"Delay":99999999999}]})",
+        R"({"Events":[{"Action":"down","Type":10,"Button":4,"Delay":"12ms"}]})",
+        R"({"Events":[{"Action":"down","Type":77,"Button":4,"Delay":"0"}]})",
+        R"({"Events":[{"Action":"sideways","Type":10,"Button":4,"Delay":"0"}]})",
+        R"({"Events":[{"Action":"down","Type":10,"Button":300,"Delay":"0"}]})",
+        R"({"Events":[{"Action":"down","Type":10,"Delay":"0"}]})",
+        R"({"Events":["down"]})",
+        tooMany,
+    };
+    for (const std::string& content : notAMacro) {
+        SCOPED_TRACE(content.substr(0, 80));
         WriteText(Path("bad.mac"), content);
         EXPECT_EQ(library_.Import(Path("bad.mac")), -1);
     }
+    WriteText(Path("numbers.mac"), R"({"Events":[{"Action":"up","Type":1,"Button":1,"Delay":65535}]})");
+    EXPECT_EQ(library_.Import(Path("numbers.mac")), 2) << "a delay given as a number";
+    ASSERT_TRUE(library_.Delete(2));
     EXPECT_EQ(library_.Import(Path("missing.mac")), -1);
     EXPECT_EQ(library_.Count(), 2);
 }
