@@ -588,6 +588,7 @@ void CMainWnd::SelectNeighbourDevice(int direction)
 
 void CMainWnd::StartProfileTimer()
 {
+    m_profiles.ShowChosen(CurrentDevice());
     SetTimer(kTimerProfile, 400);
 }
 

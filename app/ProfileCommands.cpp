@@ -126,8 +126,14 @@ void CProfileCommands::ApplyChosen(CNimbrelUSBDevice* device)
     CDeviceProfileUI* panel = PanelOf(device);
     if (!panel)
         return;
-    panel->SelectProfile(panel->GetSelectedIndex(), false);
+    panel->StoreChosen();
     Apply(device);
+}
+
+void CProfileCommands::ShowChosen(CNimbrelUSBDevice* device)
+{
+    if (CDeviceProfileUI* panel = PanelOf(device))
+        panel->ShowChosenName();
 }
 
 void CProfileCommands::Apply(CNimbrelUSBDevice* device)

@@ -36,6 +36,8 @@ public:
     void Run(CNimbrelUSBDevice* device, ProfileAction action);
     // The profile chosen in the combo box becomes current and is applied.
     void ApplyChosen(CNimbrelUSBDevice* device);
+    // The combo box's choice shows its name in the panel's edit (before ApplyChosen, which waits).
+    void ShowChosen(CNimbrelUSBDevice* device);
     // The panel's current profile is applied to the device; problems with its macros are told.
     void Apply(CNimbrelUSBDevice* device);
 

@@ -148,6 +148,18 @@ void CDeviceProfileUI::SelectProfile(int position, bool notify)
     SetEditedName(list_.Entries()[static_cast<size_t>(position)].name);
 }
 
+void CDeviceProfileUI::ShowChosenName()
+{
+    const int position = GetSelectedIndex();
+    if (position >= 0 && static_cast<size_t>(position) < list_.Entries().size())
+        SetEditedName(list_.Entries()[static_cast<size_t>(position)].name);
+}
+
+bool CDeviceProfileUI::StoreChosen()
+{
+    return Combo() && list_.Select(GetSelectedIndex());
+}
+
 int CDeviceProfileUI::GetSelectedIndex() const
 {
     const dui::CComboUI* combo = Combo();

@@ -53,6 +53,11 @@ public:
 
     // Selection: the combo item and the name edit, "profileselect" and the current identifier.
     void SelectProfile(int position, bool notify);
+    // The combo box's choice made by the user: its name shows in the edit at once; storing it (and
+    // applying it) waits for the choice to settle, and must then leave a name typed meanwhile alone.
+    void ShowChosenName();
+    // False when nothing is chosen or the list could not be written.
+    bool StoreChosen();
     int GetSelectedIndex() const;
     std::string GetCurrentProfileId() const { return list_.CurrentId(); }
     std::string GetEditedName() const;

@@ -127,7 +127,12 @@ echo "soak: end after $rounds rounds: VmRSS $rss kB, threads $threads, open desc
     "slowest WorkTool reply $slowest_ms ms"
 [ "$threads" -le "$first_threads" ] || fail "threads grew from $first_threads to $threads"
 [ "$fds" -le "$first_fds" ] || fail "open descriptors grew from $first_fds to $fds"
-[ "$rss" -le $((first_rss + rss_slack_kb)) ] ||
+# Under the address sanitizer freed memory waits in its quarantine (up to 256 MB), so resident memory
+# grows without a leak; its leak check at exit judges memory instead.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    echo "soak: resident memory not judged under the address sanitizer (its quarantine holds freed memory)"
+elif [ "$rss" -gt $((first_rss + rss_slack_kb)) ]; then
     fail "resident memory grew from $first_rss kB to $rss kB (more than $rss_slack_kb kB)"
+fi
 stop_app
 echo "soak: ok"

@@ -223,6 +223,23 @@ TEST_F(ProfilePanelTest, TheComboBoxFollowsEveryOperation)
     EXPECT_TRUE(panel_->IsMenuShown());
 }
 
+// The user picks a profile and types its new name before the choice is applied: the apply stores the
+// choice and leaves the typed name for the rename.
+TEST_F(ProfilePanelTest, ANameTypedBeforeTheChoiceIsAppliedIsKept)
+{
+    Run(ProfileAction::Add);
+    Combo()->SelectItem(1, false, false);
+    commands_.ShowChosen(device_);
+    EXPECT_EQ(panel_->GetEditedName(), "profile2");
+    panel_->SetEditedName("Raid");
+    commands_.ApplyChosen(device_);
+    Settle();
+    EXPECT_EQ(panel_->GetEditedName(), "Raid");
+    EXPECT_EQ(panel_->List().StoredSelection(), 1);
+    Run(ProfileAction::Rename);
+    EXPECT_EQ(ComboNames(), (std::vector<std::string>{"profile1", "Raid"}));
+}
+
 TEST_F(ProfilePanelTest, RenameProblemsAreTold)
 {
     Run(ProfileAction::Add);

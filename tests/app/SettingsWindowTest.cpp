@@ -45,8 +45,10 @@ TEST_F(SettingsWindowTest, TheSettingsButtonOpensItBesideTheCaptionButtons)
     QTimer look;
     look.setInterval(20);
     QObject::connect(&look, &QTimer::timeout, [&] {
+        // The check runs on a worker: the rows are there while the window still says it is checking.
         CSetWnd* set = wnd_->SettingsWindow();
-        if (!set || !set->GetHWND() || set->Flow().Rows().empty()) {
+        if (!set || !set->GetHWND() || set->Flow().Rows().empty() ||
+            set->Flow().WindowState() == kWndChecking) {
             return;
         }
         if (!seen.open) {

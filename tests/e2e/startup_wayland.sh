@@ -21,8 +21,11 @@ trap 'stop_sim; [ -n "$listener" ] && { kill "$listener" 2>/dev/null; wait "$lis
 # No session bus: no tray, whatever desktop runs the test.
 unset DBUS_SESSION_BUS_ADDRESS
 
+# The output, and the height of the shell's top panel: comparisons leave the panel out (its clock may
+# turn a minute between two shots).
+screen_w=1280 screen_h=1024 panel=40
 # The compositor's socket in the private runtime folder; --debug lets a client take screenshots.
-weston --backend=headless-backend.so --use-pixman --width=1280 --height=1024 --socket=wayland-orvant \
+weston --backend=headless-backend.so --use-pixman --width=$screen_w --height=$screen_h --socket=wayland-orvant \
     --idle-time=0 --no-config --debug --log="$work/weston.log" >/dev/null 2>&1 &
 helpers+=($!)
 for _ in $(seq 100); do
@@ -44,13 +47,25 @@ pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 
 # brightness FILE X Y: the sum of the point's red, green and blue (0-765).
 brightness() { pixel "$@" | tr -c '0-9\n' ' ' | awk '{ print $1 + $2 + $3 }'; }
-# The empty desktop, once its shell has drawn its (light) background.
+# differences A B [FORMAT]: of two shots below the panel, the picture of where they differ, described
+# by the format.
+differences() {
+    convert "$1" "$2" -crop "${screen_w}x$((screen_h - panel))+0+$panel" +repage -compose difference -composite \
+        -threshold 2% "${@:3}" info:
+}
+# same A B: true when the two shots differ nowhere below the panel.
+same() { [ "$(differences "$1" "$2" -format "%[fx:maxima]")" = 0 ]; }
+# The empty desktop, once its shell has drawn its (light) background and the fade-in has ended: two
+# shots in a row alike.
+shot "$work/desktop.png"
 for _ in $(seq 50); do
-    shot "$work/desktop.png"
-    [ "$(brightness "$work/desktop.png" 640 512)" -gt 150 ] && break
     sleep 0.2
+    shot "$work/desktop-next.png"
+    same "$work/desktop.png" "$work/desktop-next.png" && break
+    mv "$work/desktop-next.png" "$work/desktop.png"
 done
-[ "$(brightness "$work/desktop.png" 640 512)" -gt 150 ] || fail "the compositor's desktop was never drawn"
+[ "$(brightness "$work/desktop.png" 640 512)" -gt 150 ] && same "$work/desktop.png" "$work/desktop-next.png" ||
+    fail "the compositor's desktop was never drawn in full"
 
 start_sim keyboard mouse
 "$app" --hidden 2>"$work/app.err" &
@@ -62,17 +77,15 @@ wait_count "device tiles shown 2, No_device_Link hidden" 1 150 || fail "the devi
 wait_count "main window shown 1000x640 at scale 96" 1 150 || fail "without a tray the --hidden start did not show the window"
 grep -q "main window waits in the tray" "$work/app.err" && fail "the window stayed hidden without a tray"
 
-# Until the compositor shows the window where the desktop was (the first frames take a moment).
+# changed A B: the box where two shots differ below the panel, as "WIDTH HEIGHT LEFT TOP".
+changed() { differences "$1" "$2" -trim -format "%w %h %X %Y" | tr -d + | awk -v p=$panel '{ print $1, $2, $3, $4 + p }'; }
+# Until the compositor shows the whole window where the desktop was (its first frames come in parts).
 for _ in $(seq 50); do
     shot "$shots/wayland-main-window.png"
-    [ "$(pixel "$shots/wayland-main-window.png" 640 512)" != "$(pixel "$work/desktop.png" 640 512)" ] && break
+    read -r ww wh wx wy <<<"$(changed "$work/desktop.png" "$shots/wayland-main-window.png")"
+    [ "$ww" -eq 1000 ] && [ "$wh" -eq 640 ] && break
     sleep 0.2
 done
-[ "$(pixel "$shots/wayland-main-window.png" 640 512)" != "$(pixel "$work/desktop.png" 640 512)" ] ||
-    fail "the window does not show on the compositor's output"
-# changed A B: the box where two screenshots differ, as "WIDTH HEIGHT LEFT TOP".
-changed() { convert "$1" "$2" -compose difference -composite -threshold 2% -trim -format "%w %h %X %Y" info: | tr -d +; }
-read -r ww wh wx wy <<<"$(changed "$work/desktop.png" "$shots/wayland-main-window.png")"
 [ "$ww" -eq 1000 ] && [ "$wh" -eq 640 ] || fail "the window on the output is ${ww}x${wh}, not 1000x640"
 ask_worktool 5000 || fail "the window does not answer"
 stop_app
