@@ -55,17 +55,17 @@ differences() {
 }
 # same A B: true when the two shots differ nowhere below the panel.
 same() { [ "$(differences "$1" "$2" -format "%[fx:maxima]")" = 0 ]; }
-# The empty desktop, once its shell has drawn its (light) background and the fade-in has ended: two
-# shots in a row alike.
+# drawn A B: the shell has drawn its (light) background, and the fade-in has ended: two shots in a row
+# alike (the output is black and unchanging until the shell draws, so both conditions).
+drawn() { [ "$(brightness "$2" 640 512)" -gt 150 ] && same "$1" "$2"; }
 shot "$work/desktop.png"
 for _ in $(seq 50); do
     sleep 0.2
     shot "$work/desktop-next.png"
-    same "$work/desktop.png" "$work/desktop-next.png" && break
+    drawn "$work/desktop.png" "$work/desktop-next.png" && break
     mv "$work/desktop-next.png" "$work/desktop.png"
 done
-[ "$(brightness "$work/desktop.png" 640 512)" -gt 150 ] && same "$work/desktop.png" "$work/desktop-next.png" ||
-    fail "the compositor's desktop was never drawn in full"
+drawn "$work/desktop.png" "$work/desktop-next.png" || fail "the compositor's desktop was never drawn in full"
 
 start_sim keyboard mouse
 "$app" --hidden 2>"$work/app.err" &

@@ -85,8 +85,10 @@ UpdateServer::UpdateServer(const std::string& scenario, bool rogue)
     if (!started.Ok()) {
         return;
     }
+    // Python with its TLS module can take seconds to start on a loaded machine; the wait ends as soon
+    // as the port is known or the server has died.
     platform::Event never;
-    for (int i = 0; i < 200 && port_ == 0 && process_.IsRunning(); ++i) {
+    for (int i = 0; i < 600 && port_ == 0 && process_.IsRunning(); ++i) {
         const std::string text = ScratchFolder::Slurp(portFile);
         if (!text.empty()) {
             port_ = std::stoi(text);
