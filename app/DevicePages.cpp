@@ -580,6 +580,9 @@ int CDevicePages::FirstShownTile(int except, bool selectedOnly) const
 
 void CDevicePages::ShowPagesOf(const CDeviceOptionUI& tile)
 {
+    // Only the page on show mirrors its device's lighting.
+    for (CNimbrelUSBDevice* device : AllDevices())
+        device->SetLivePreview(device == tile.GetDevice() && tile.GetPageIndex() >= 0);
     if (dui::CControlUI* pages = Find(tile.GetTabLayoutName().c_str())) {
         pages->SetVisible(tile.GetPageIndex() >= 0);
         if (tile.GetPageIndex() >= 0)

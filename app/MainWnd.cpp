@@ -386,6 +386,11 @@ void CMainWnd::OnDeviceMessage(dui::UINT msg, dui::WPARAM slot, dui::LPARAM tick
     if (m_powerOn && m_pages) {
         if (msg == UM_DEVICE_ARRIVED) {
             m_pages->OnDeviceArrived(static_cast<int>(slot));
+            // A keyboard that arrives follows the window's lighting control (its music modes stream only
+            // while the system drives its lighting).
+            for (CNimbrelUSBDevice* keyboard : m_pages->Keyboards()) {
+                keyboard->NoteLightingControl(m_lightControl != 0);
+            }
         } else {
             m_pages->OnDeviceRemoved(static_cast<int>(slot));
         }
@@ -483,6 +488,9 @@ void CMainWnd::OnTimer(dui::UINT id)
     switch (id) {
     case kTimerRelayout:
         Relayout(!StaysInTray());
+        if (StaysInTray()) {
+            SetWindowHidden(1);
+        }
         m_pm.NeedUpdate();
         m_audio.ConnectAudioRecorder();
         RunDailyCheck();
@@ -743,9 +751,16 @@ void CMainWnd::SetWindowFocusState(int)
     // The device objects have no focus state yet; the mouse pad, mouse and keyboard lists get it here.
 }
 
-void CMainWnd::SetWindowHidden(int)
+void CMainWnd::SetWindowHidden(int hidden)
 {
-    // The device objects have no hidden state yet; the mouse and keyboard lists get it here.
+    if (!m_pages) {
+        return;
+    }
+    for (const auto* list : {&m_pages->Mice(), &m_pages->Keyboards()}) {
+        for (CNimbrelUSBDevice* device : *list) {
+            device->SetWindowHidden(hidden != 0);
+        }
+    }
 }
 
 void CMainWnd::CloseChildWindows()

@@ -327,7 +327,8 @@ void CDeviceOptionUI::Attached(AttachAnswer answer)
     if (answer.wireless)
         SendWirelessLink(true);
     RunOnDevice("attached", &CNimbrelUSBDevice::OnAttached);
-    SetTimer(kFramePumpTimer, kFirstFrameMs);
+    if (device_->UsesTileFramePump())
+        SetTimer(kFramePumpTimer, kFirstFrameMs);
     if (device_->IsBatteryPowered() && device_->CommandLink().IsOpen())
         SetTimer(kBatteryTimer, kFirstBatteryMs);
     if (device_->IsWireless())

@@ -57,7 +57,14 @@ LightingRecord EncodeLightingRecord(const LightEffect& effect, const KeyboardSys
 void DecodeLightingRecord(const LightingRecord& r, std::span<const int> effectCodes, LightEffect& effect,
                           KeyboardSystemRecord& settings)
 {
-    effect.mode = static_cast<uint8_t>(ModeOfEffectCode(r[kRecordEffect], effectCodes));
+    if (r[kRecordEffect] == kHostEffectCode) {
+        // The keyboard shows what the host sends: a music mode, the one in use when it is one.
+        const int code = EffectCodeOfMode(effect.mode, effectCodes);
+        if (code != kMusicCodeFirst && code != kMusicCodeLast)
+            effect.mode = static_cast<uint8_t>(ModeOfEffectCode(kMusicCodeFirst, effectCodes));
+    } else {
+        effect.mode = static_cast<uint8_t>(ModeOfEffectCode(r[kRecordEffect], effectCodes));
+    }
     effect.brightness = r[kRecordBrightness];
     effect.speed = static_cast<uint8_t>(kSpeedLevels - r[kRecordSpeed]);
     effect.direction = r[kRecordDirection];

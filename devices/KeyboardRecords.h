@@ -61,7 +61,8 @@ int ModeOfEffectCode(int code, std::span<const int> effectCodes);
 LightingRecord EncodeLightingRecord(const LightEffect& effect, const KeyboardSystemRecord& settings,
                                     std::span<const int> effectCodes, uint8_t value);
 // Reads a record into the live effect (mode, brightness, speed, direction, colourful, colour, bytes 11
-// and 12; the other effect bytes stay) and the three flags of the settings (the others stay).
+// and 12; the other effect bytes stay) and the three flags of the settings (the others stay). A record
+// holding kHostEffectCode keeps a music mode in use, and otherwise reads as the first music mode.
 void DecodeLightingRecord(const LightingRecord& record, std::span<const int> effectCodes, LightEffect& effect,
                           KeyboardSystemRecord& settings);
 

@@ -95,6 +95,7 @@ CNimbrelKeyboardDevice::CNimbrelKeyboardDevice()
 CNimbrelKeyboardDevice::~CNimbrelKeyboardDevice()
 {
     shutdown_.Set();
+    StopLighting();
     StopAllWork();
 }
 
@@ -147,6 +148,7 @@ void CNimbrelKeyboardDevice::OnAttached()
     }
     ReadLightingSettings();
     PostToUi([this] { RefreshPage(); });
+    StartLighting();
 }
 
 void CNimbrelKeyboardDevice::OnEventReport()
@@ -291,10 +293,12 @@ int CNimbrelKeyboardDevice::ReadLightingSettings()
     }
     CommitProfile();
     if (prepare) {
-        ClearReactiveState();
+        // The lighting thread resets the reactive state and prepares the mode at its next step.
+        prepareRequested_ = true;
         if (effect.mode == keyboard::kModeCustomColours)
             ApplyCustomColours();
     }
+    LightingInputsChanged();
     return 1;
 }
 
@@ -382,19 +386,38 @@ int CNimbrelKeyboardDevice::WriteKeyTableFromProfile(int bank)
     return WriteKeyTable(bank, GetKeyList());
 }
 
-int CNimbrelKeyboardDevice::ApplyCustomColours()
+std::vector<uint32_t> CNimbrelKeyboardDevice::CustomColourFrame()
 {
     std::vector<CustomLightColor> colours;
     {
         std::lock_guard lock(profileLock_);
         colours = profile_.GetCustomLightColors(profile_.GetCustomLightGroup(), keyboard::kPositionCount);
     }
-    for (size_t p = 0; p < colours.size(); ++p) {
-        const CustomLightColor& c = colours[p];
-        SetLedColour(static_cast<int>(p), PackFrameEntry(c.Red, c.Green, c.Blue, c.Alpha));
+    std::vector<uint32_t> frame;
+    frame.reserve(colours.size());
+    for (const CustomLightColor& c : colours)
+        frame.push_back(PackFrameEntry(c.Red, c.Green, c.Blue, c.Alpha));
+    return frame;
+}
+
+int CNimbrelKeyboardDevice::ApplyCustomColours()
+{
+    const std::vector<uint32_t> frame = CustomColourFrame();
+    for (size_t p = 0; p < frame.size(); ++p)
+        SetLedColour(static_cast<int>(p), frame[p]);
+    {
+        std::lock_guard lock(lightingLock_);
+        customFrame_ = frame;
     }
     PostToUi([this] { ShowFrameOnLedButtons(); });
     return WriteCustomColours();
+}
+
+std::vector<uint8_t> CNimbrelKeyboardDevice::LedBlockOfFrame() const
+{
+    const std::vector<uint32_t> entries = FrameEntries();
+    std::lock_guard lock(profileLock_);
+    return keyboard::BuildCustomColourBlock(entries, maps_, deviceInfo_[kInfoKeyCount]);
 }
 
 int CNimbrelKeyboardDevice::WriteCustomColours()
@@ -405,11 +428,7 @@ int CNimbrelKeyboardDevice::WriteCustomColours()
     Sequence sequence(*this);
     if (!sequence.Ok())
         return 0;
-    std::vector<uint8_t> block;
-    {
-        std::lock_guard lock(profileLock_);
-        block = keyboard::BuildCustomColourBlock(FrameEntries(), maps_, deviceInfo_[kInfoKeyCount]);
-    }
+    const std::vector<uint8_t> block = LedBlockOfFrame();
     const int set = effect.kindBytes[keyboard::kEffectColourSet - 8];
     if (Check(commandLink_.WriteCustomColours(set, block.data(), static_cast<uint32_t>(block.size()),
                                               keyboard::kColourSetStride)))
@@ -489,18 +508,24 @@ int CNimbrelKeyboardDevice::LoadCurrentProfile()
 int CNimbrelKeyboardDevice::ApplyProfileLighting()
 {
     LightEffect effect;
+    AudioZuvovIvudoz audio{};
     {
         std::lock_guard lock(profileLock_);
         effect = keyboard::EffectOfLightInfo(profile_.GetLightInfo());
+        audio = profile_.GetAudioLight();
     }
-    const LightEffect previous = GetLightEffectRecord();
     {
         // The colour reaches the lighting panel with the next RefreshPage.
         std::lock_guard lighting(lightingLock_);
         lightEffect_ = effect;
+        audioLight_ = audio;
     }
-    if (previous.mode != effect.mode)
-        ClearReactiveState();
+    // A new mode is prepared by the lighting thread at its next step; so is one whose custom colours or
+    // sequence steps the profile may have changed.
+    if (effect.mode == keyboard::kModeCustomColours ||
+        EffectOfMode(effect.mode) == &CNimbrelKeyboardDevice::PlaySequence)
+        prepareRequested_ = true;
+    LightingInputsChanged();
     return 1;
 }
 
@@ -513,9 +538,17 @@ void CNimbrelKeyboardDevice::CommitProfile()
 
 void CNimbrelKeyboardDevice::SetLightEffect(const LightEffect::Words& words)
 {
+    const LightEffect effect = LightEffect::FromWords(words);
+    const LightEffect previous = GetLightEffectRecord();
+    {
+        std::lock_guard lock(profileLock_);
+        profile_.SetLightInfo(keyboard::LightInfoOfEffect(effect));
+    }
+    // Another custom colour set is loaded again; a new mode is prepared by the thread anyway.
+    const size_t set = keyboard::kEffectColourSet - 8;
+    if (effect.mode == keyboard::kModeCustomColours && effect.kindBytes[set] != previous.kindBytes[set])
+        prepareRequested_ = true;
     CNimbrelUSBDevice::SetLightEffect(words);
-    std::lock_guard lock(profileLock_);
-    profile_.SetLightInfo(keyboard::LightInfoOfEffect(LightEffect::FromWords(words)));
 }
 
 void CNimbrelKeyboardDevice::LoadDefaultProfile()

@@ -14,18 +14,32 @@
 // (a whole profile) shares its transfer (0x01 ... 0x02). Locks, in this order: profileLock_ (owner:
 // the device base) guards the profile, the key list, the settings, the lists and effect codes, the
 // position maps, the information block, the device's key table and the lighting record mirror;
-// lightingLock_ (owner: the device base) the live effect. Neither is held across a command, so the UI
-// thread never waits on the device.
+// lightingLock_ (owner: the device base) the live effect, the music parameters, the sequence steps and
+// the custom colour frame; audioLock_ (owner: this device, taken alone) the audio the bridge delivers.
+// Neither is held across a command, so the UI thread never waits on the device.
+//
+// Computed lighting (NimbrelKeyboardEffects.cpp, NimbrelKeyboardMusic.cpp, NimbrelKeyboardLighting.cpp):
+// the lighting thread steps the current mode's effect into the frame buffer, but only while something
+// shows or sends it: the page's preview (live preview on, window shown, lighting tab), or a music mode
+// streaming to the keyboard on its cable. Otherwise it sleeps until one of its inputs changes. The UI
+// thread paints the preview from a posted message; music frames leave with command 0x12 from the
+// device worker, one after another, always the newest frame. Only the lighting thread touches the
+// effect state (LightingState, the base's counters and intensities); other threads hand it their
+// changes (a new mode, audio, a beat's ripple) through locked or atomic inputs.
 
 #include "devices/DeviceKeyMap.h"
 #include "devices/KeyPositions.h"
+#include "devices/KeyboardLightingState.h"
 #include "devices/KeyboardRecords.h"
+#include "devices/LightingTables.h"
 #include "devices/NimbrelUSBDevice.h"
+#include "platform/WorkerThread.h"
 #include "profiles/KeyboardProfiledata.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -80,6 +94,47 @@ public:
     void CommitProfile() override;
     void SetLightEffect(const LightEffect::Words& words) override;
 
+    // Computed lighting: the device base's operations as the keyboard has them.
+    void EffectBreathing() override;
+    void EffectStatic() override;
+    // On the device worker: in the music modes, on the cable and while the system holds lighting
+    // control, sends the frame through the LED map (K × 3 bytes) with command 0x12; a frame the
+    // keyboard did not take pauses the sender 200 ms.
+    void SendLightFrame() override;
+    // From the audio bridge (UI thread): the 25 band levels, and the six colour levels.
+    void FeedAudioSpectrum(const uint8_t* spectrum100, int length) override;
+    void FeedAudioLevels(const int32_t* values6, int count) override;
+    // Reactive state (lighting thread): clears the step counter, intensities, colour indexes and
+    // fronts; lights the keys under a front; moves the fronts one column or row.
+    void ResetReactiveState() override;
+    void ApplyReactiveState() override;
+    void AdvanceReactiveState() override;
+    // Starts a ripple in all four directions at a key position (not on the matrix: nothing).
+    void SeedRipple(int position);
+    AudioZuvovIvudoz GetAudioLight() const override;
+    // Stores the audio lighting in the profile (the owner commits it) and hands it to the music effect.
+    void SetAudioLight(const AudioZuvovIvudoz& record) override;
+    bool UsesTileFramePump() const override { return false; }
+
+    // One step of a mode's effect (0-30; other modes play the sequence) into the frame buffer, as the
+    // lighting thread runs it. Preparing a mode clears the reactive state and sets up what the mode
+    // starts from (custom colours, sequence steps, start hues, ripples).
+    void RunEffect(int mode);
+    void PrepareMode(int mode);
+    static bool IsMusicMode(int mode);
+
+    // The lighting thread (started by OnAttached, stopped with the device).
+    void StartLighting();
+    void StopLighting();
+    // True while the thread sleeps because nothing shows or sends its frames.
+    bool IsLightingAsleep() const { return lightingAsleep_.load(); }
+    // Effect steps the thread has run, and frames sent with 0x12 (for tests and measurements).
+    uint64_t LightingSteps() const { return lightingSteps_.load(); }
+    uint64_t StreamedFrames() const { return streamedFrames_.load(); }
+    // True while music frames are being sent.
+    bool IsStreaming() const { return streaming_.load(); }
+    const keyboard::LightingState& GetLightingState() const { return lighting_; }
+
     // IDeviceKeyMap: the profile's key list, edited on the page (NimbrelKeyboardKeyMap.cpp).
     bool GetKeyEntry(int position, KeyAssignmentEntry& entry) const override;
     bool SetKeyAssignment(int position, uint8_t type, uint8_t data1, uint8_t data2) override;
@@ -116,6 +171,7 @@ protected:
     ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
     void HandleEventCode(uint16_t code) override;
     void ShowApplyOutcome(const ProfileApplyOutcome& outcome) override;
+    void LightingInputsChanged() override;
 
 private:
     // A file's identity at its last read or write; a file replaced or written again has another inode,
@@ -146,8 +202,71 @@ private:
     void SetPageText(std::string_view control, const std::string& text);
     // The frame as plain entries, for the custom colour block.
     std::vector<uint32_t> FrameEntries() const;
-    // Copies the frame's colours onto the LED buttons of the page (UI thread).
+    // Copies the frame's colours onto the LED buttons of the page (UI thread); only buttons whose colour
+    // changed are repainted.
     void ShowFrameOnLedButtons();
+    // The profile's custom colour set as frame entries.
+    std::vector<uint32_t> CustomColourFrame();
+    // The frame through the LED map: K × 3 bytes, each colour scaled by its brightness.
+    std::vector<uint8_t> LedBlockOfFrame() const;
+
+    // Computed lighting, one function per effect (lighting thread; they read stepEffect_).
+    using Effect = void (CNimbrelKeyboardDevice::*)();
+    static Effect EffectOfMode(int mode);
+    void PlaySequence();
+    void EffectWaveColumns();
+    void EffectRainbowColumns();
+    void EffectWaveOrder();
+    void EffectSpreadLevels();
+    void EffectRippleFade();
+    void EffectRipple();
+    void EffectRain();
+    void EffectCycleKeys();
+    void EffectWaveRows();
+    void EffectRipplePulse();
+    void EffectRippleSweep();
+    void EffectTwinkle();
+    void EffectTwinkleSlow();
+    void EffectDualRipple();
+    void EffectLevelColour();
+    void EffectRings();
+    void EffectCustomColours();
+    void EffectPattern();
+    void EffectSweep();
+    void EffectMusic();
+    void EffectAudioColour();
+    // Shared steps of the effects.
+    void SetKey(int position, lighting::Rgb colour, uint8_t brightness);
+    // The effect's colour: the hue wheel colour at the index when colourful, else the single colour.
+    lighting::Rgb EffectColour(int hueIndex) const;
+    uint8_t Level() const;
+    // Steps the effect's counter by one toward its limit, in the effect's direction.
+    void StepEffectCounter(uint8_t limit);
+    // Every matrix key decays by the style and shows its intensity; its hue index moves by hueStep.
+    void ShowIntensities(int decayStyle, int hueStep);
+    // Every key of the matrix column (all rows) starts a ripple.
+    void SeedColumn(int column);
+    void Twinkle(int step);
+    // The music styles (NimbrelKeyboardMusic.cpp).
+    void MusicBarsUp(const std::array<int32_t, 25>& bands, bool peakHold);
+    void MusicMirroredBars(const std::array<int32_t, 25>& bands);
+    void MusicRipples();
+    void MusicRings(const std::array<int32_t, 25>& bands);
+    void MusicRowBars(const std::array<int32_t, 25>& bands, bool fromBottom);
+    // A key lit by the music (hue index or bar colour), or fading toward the idle colour.
+    void MusicLight(int position, int hueIndex);
+    void MusicFade(int position, int decayStyle);
+
+    // The lighting thread and the frame sender.
+    void RunLighting(platform::Event& stop);
+    // Runs one tick of the thread: prepares a changed mode, counts the step and runs the effect when due.
+    void LightingTick();
+    bool PreviewWanted() const;
+    bool StreamWanted() const;
+    // After an effect step: the preview is posted to the UI thread (once until it ran) and the sender
+    // started when it is not running.
+    void PublishFrame();
+    void StreamFrames(platform::Event& stop);
 
     CKeyboardProfiledata profile_;
     // The profile file as last read or written: it is read again only when it changed.
@@ -173,4 +292,34 @@ private:
     std::atomic<int> sequenceFailure_{kLinkOk};
     // Set when the device goes: cuts short the pause after rejected colours and an attach's apply.
     platform::Event shutdown_{platform::Event::Kind::ManualReset};
+
+    // Computed lighting. Inputs under lightingLock_: the audio lighting of the profile, the sequence
+    // steps and the custom colour frame.
+    AudioZuvovIvudoz audioLight_{};
+    std::vector<LedEffectStep> sequenceSteps_;
+    std::vector<uint32_t> customFrame_;
+    // Audio from the bridge, under audioLock_; beatTotal_ is the UI thread's.
+    mutable std::mutex audioLock_;
+    std::array<int32_t, 25> spectrum_{};
+    std::array<int32_t, 6> audioLevels_{};
+    int beatTotal_ = 0;
+    std::atomic<int> pendingRipples_{0};
+    // Lighting thread only.
+    keyboard::LightingState lighting_;
+    LightEffect stepEffect_{};
+    AudioZuvovIvudoz stepAudio_{};
+    int preparedMode_ = -1;
+    int stepCount_ = 0;
+    // Thread control.
+    platform::WorkerThread lightingThread_;
+    platform::Event lightingWake_{platform::Event::Kind::AutoReset};
+    std::atomic<bool> prepareRequested_{true};
+    std::atomic<bool> lightingAsleep_{false};
+    std::atomic<bool> previewPosted_{false};
+    std::atomic<bool> streaming_{false};
+    std::atomic<int> previewTab_{1};
+    std::atomic<uint64_t> lightingSteps_{0};
+    std::atomic<uint64_t> streamedFrames_{0};
+    // UI thread: the entries the LED buttons show.
+    std::vector<uint64_t> shownFrame_;
 };

@@ -10,6 +10,7 @@
 #include "dui/ResourceManager.h"
 #include "platform/DebugOutput.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -78,12 +79,17 @@ void CNimbrelKeyboardDevice::InitPage()
     RegisterNotifier();
     CNimbrelUSBDevice::InitPage();
     BindPanels();
+    // The buttons were bound afresh: the next preview paints every one.
+    shownFrame_.clear();
 }
 
 void CNimbrelKeyboardDevice::SetFunctionTab(int tab)
 {
     CNimbrelUSBDevice::SetFunctionTab(tab);
+    previewTab_ = tab;
+    LightingInputsChanged();
     RefreshKeyButtons();
+    ShowFrameOnLedButtons();
 }
 
 void CNimbrelKeyboardDevice::RefreshPage()
@@ -138,16 +144,25 @@ void CNimbrelKeyboardDevice::RefreshKeyButtons()
 void CNimbrelKeyboardDevice::ShowFrameOnLedButtons()
 {
     const bool show = GetFunctionTab() == kLightingTab;
+    // What each button shows: the entry, and bit 32 when the light is drawn; kUnknown before the first.
+    constexpr uint64_t kUnknown = ~uint64_t{0};
+    shownFrame_.resize(static_cast<size_t>(std::max(GetLedCount(), 0)), kUnknown);
     for (int p = 0; p < GetLedCount(); ++p) {
         dui::CControlUI* button = GetLedButton(p);
         auto* display = DisplayOf(button);
         if (!display)
             continue;
         const uint32_t entry = GetLedColour(p);
+        const bool on = show && button->IsVisible() && entry != 0;
+        const uint64_t shown = entry | (on ? uint64_t{1} << 32 : 0);
+        uint64_t& last = shownFrame_[static_cast<size_t>(p)];
+        if (last == shown)
+            continue;
+        last = shown;
         // The button's colour is red + blue * 256 + green * 65536.
         const uint32_t colour =
             FrameEntryByte(entry, 0) | (FrameEntryByte(entry, 2) << 8) | (FrameEntryByte(entry, 1) << 16);
-        display->SetLightDisplay(colour, FrameEntryByte(entry, 3), show && button->IsVisible() && entry != 0);
+        display->SetLightDisplay(colour, FrameEntryByte(entry, 3), on);
         button->Invalidate();
     }
 }

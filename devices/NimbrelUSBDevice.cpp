@@ -59,26 +59,6 @@ void SelectSwitchPage(dui::CControlUI* control, int page)
         tab->SelectItem(page);
 }
 
-// One decay step of a reactive intensity: the amount by range, for each style.
-struct DecayStep
-{
-    uint8_t atLeast;
-    uint8_t amount;
-};
-constexpr DecayStep kDecayStyle0[] = {{128, 40}, {64, 30}, {32, 15}, {17, 8}, {1, 1}};
-constexpr DecayStep kDecayStyle29[] = {{144, 45}, {128, 40}, {112, 35}, {96, 30}, {80, 25},
-                                       {64, 20},  {32, 10},  {17, 5},   {1, 1}};
-constexpr DecayStep kDecayOther[] = {{128, 40}, {64, 30}, {32, 10}, {17, 8}, {1, 1}};
-
-template <size_t N>
-uint8_t Decay(uint8_t value, const DecayStep (&steps)[N])
-{
-    for (const DecayStep& s : steps)
-        if (value >= s.atLeast)
-            return value > s.amount ? static_cast<uint8_t>(value - s.amount) : 0;
-    return 0;
-}
-
 } // namespace
 
 CNimbrelUSBDevice::CNimbrelUSBDevice() = default;
@@ -468,7 +448,7 @@ void CNimbrelUSBDevice::DecayReactive(int led, int style)
     if (led < 0 || led >= kReactiveSize)
         return;
     uint8_t& v = reactive_[static_cast<size_t>(led)];
-    v = style == 0 ? Decay(v, kDecayStyle0) : style == 29 ? Decay(v, kDecayStyle29) : Decay(v, kDecayOther);
+    v = lighting::DecayIntensity(v, style);
 }
 
 void CNimbrelUSBDevice::SeedReactive()
@@ -536,8 +516,11 @@ int CNimbrelUSBDevice::GetTypeOrder() const
 
 void CNimbrelUSBDevice::SetLightEffect(const LightEffect::Words& words)
 {
-    std::lock_guard lock(lightingLock_);
-    lightEffect_ = LightEffect::FromWords(words);
+    {
+        std::lock_guard lock(lightingLock_);
+        lightEffect_ = LightEffect::FromWords(words);
+    }
+    LightingInputsChanged();
 }
 
 LightEffect CNimbrelUSBDevice::GetLightEffectRecord() const
@@ -694,17 +677,44 @@ ProfileApplyOutcome CNimbrelUSBDevice::WriteProfileToDevice(platform::Event&)
 
 // Shared operations ----------------------------------------------------------------------------------
 
+void CNimbrelUSBDevice::ChangeLightingInput(std::atomic<bool>& input, bool value)
+{
+    if (input.exchange(value) != value)
+        LightingInputsChanged();
+}
+
+void CNimbrelUSBDevice::SetLivePreview(bool on)
+{
+    ChangeLightingInput(livePreview_, on);
+}
+
+void CNimbrelUSBDevice::SetWindowHidden(bool hidden)
+{
+    ChangeLightingInput(windowHidden_, hidden);
+}
+
+void CNimbrelUSBDevice::SetSynchronised(bool on)
+{
+    commandLink_.SetSynchronised(on);
+    LightingInputsChanged();
+}
+
 int CNimbrelUSBDevice::SetLightingControl(bool on)
 {
-    lightingControl_ = on;
+    ChangeLightingInput(lightingControl_, on);
     if (on && kind_ == kKindKeyboard && commandLink_.IsOpen() && !commandLink_.IsWireless())
         return commandLink_.TakeLightingControl();
     return kLinkOk;
 }
 
+void CNimbrelUSBDevice::NoteLightingControl(bool on)
+{
+    ChangeLightingInput(lightingControl_, on);
+}
+
 void CNimbrelUSBDevice::RequestLightingControl(bool on)
 {
-    lightingControl_ = on;
+    ChangeLightingInput(lightingControl_, on);
     // The job applies the state current when it runs, so one waiting copy serves every change.
     PostDeviceWork("lighting-control",
                    [this](platform::Event&) { SetLightingControl(lightingControl_.load()); });

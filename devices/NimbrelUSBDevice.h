@@ -139,6 +139,14 @@ public:
     /* 50 */ virtual void ApplyReactiveState() {}
     /* 51 */ virtual void AdvanceReactiveState() {}
 
+    // Operations of some kinds beyond the fixed list.
+    // The profile's audio lighting (music style, idle and bar colours); the base has none.
+    virtual AudioZuvovIvudoz GetAudioLight() const { return {}; }
+    virtual void SetAudioLight(const AudioZuvovIvudoz&) {}
+    // True when the tile's frame pump (timer 1000) is to call SendLightFrame; a kind that paces its own
+    // frames answers false.
+    virtual bool UsesTileFramePump() const { return true; }
+
     // Set-up, called once in this order, then InitPage.
     void SetPageLayoutPath(std::string_view path) { pageLayoutPath_ = path; }
     void SetOwnerWindow(dui::HWND window) { ownerWindow_ = window; }
@@ -218,12 +226,19 @@ public:
     // sends the command from the worker.
     int SetLightingControl(bool on);
     void RequestLightingControl(bool on);
+    // Takes the window's lighting-control state without telling the device (a device arriving while the
+    // system already drives, or has given away, the lighting).
+    void NoteLightingControl(bool on);
     bool HasLightingControl() const { return lightingControl_.load(); }
-    void SetLivePreview(bool on) { livePreview_ = on; }
+    // Live preview: the page's key panel mirrors the frame while the device's tile is selected.
+    void SetLivePreview(bool on);
     bool IsLivePreview() const { return livePreview_.load(); }
+    // The main window is hidden (in the tray) or shown.
+    void SetWindowHidden(bool hidden);
+    bool IsWindowHidden() const { return windowHidden_.load(); }
     // Synchronised lighting: the device takes part while its command link's synchronised flag is set.
     bool IsSynchronised() const { return commandLink_.IsSynchronised(); }
-    void SetSynchronised(bool on) { commandLink_.SetSynchronised(on); }
+    void SetSynchronised(bool on);
 
     // Files: the device's data folder (created when missing), the shipped defaults and the default
     // profile file, each a path; folders end in '/'.
@@ -293,6 +308,11 @@ protected:
     void FillEffectColour(const LightEffect& effect, int hueIndex, uint8_t brightness);
     // Flips the blink phase once its period (by the live speed) has passed; true at a flip.
     bool AdvanceBlinkPhase(int speed);
+    // Something the computed lighting depends on changed (effect, preview, window, lighting control,
+    // synchronised flag); any thread. A kind with a lighting thread wakes it.
+    virtual void LightingInputsChanged() {}
+    // Sets one of those inputs; LightingInputsChanged when it changed.
+    void ChangeLightingInput(std::atomic<bool>& input, bool value);
 
     // Links.
     CDeviceLink commandLink_;
@@ -347,6 +367,7 @@ protected:
     std::vector<int> effectCodes_;
     std::atomic<bool> lightingControl_{false};
     std::atomic<bool> livePreview_{false};
+    std::atomic<bool> windowHidden_{false};
 
     // Profile storage (guarded by profileLock_): key names, key assignment values and key display
     // texts by key number; the current profile's lighting, key and macro pieces; the lists.

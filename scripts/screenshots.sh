@@ -7,13 +7,15 @@
 #   docs/key-page.png      the "Keys" tab while a key is being given a media function (Q already plays
 #                          a macro: reassigned keys carry a mark)
 #   docs/macro-editor.png  the "Macros" tab with a macro recorded from key presses
+#   docs/lighting-preview.png  the key panel's live preview, three moments each of the rainbow wave
+#                          and of the music mode fed with level frames
 # and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service).
 # Usage: scripts/screenshots.sh [BIN_FOLDER]   (default build/bin; build first with scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/bin}
 bash "$root/scripts/setup.sh"
-for tool in xvfb-run xwininfo import; do
+for tool in xvfb-run xwininfo import convert; do
     command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 for program in orvant-x80-pro orvant-devsim orvant-msg; do
@@ -42,8 +44,20 @@ for position in range(len(colours)):
     colours[position] = {"Red": int(r * 255), "Green": int(g * 255), "Blue": int(b * 255), "Alpha": 255}
 doc["profilename"], doc["profileUUID"] = "Rainbow", "shot"
 json.dump(doc, open(sys.argv[2] + "/shot.Json", "w", encoding="utf-8"))
-json.dump({"profilelist": [{"profilename": "Rainbow", "profileUUID": "shot", "profileislink": 0,
-                            "profilelinkmame": ""}], "profileselect": 0},
+# Two more profiles for the preview: the rainbow wave, and music bars.
+wave = json.loads(json.dumps(doc))
+wave["Device"][0]["LightInfo"].update(SelectItem=1, MultiColor=1, Speed=3)
+wave["profilename"], wave["profileUUID"] = "Wave", "wave"
+json.dump(wave, open(sys.argv[2] + "/wave.Json", "w", encoding="utf-8"))
+music = json.loads(json.dumps(doc))
+music["Device"][0]["LightInfo"].update(SelectItem=29)
+music["Device"][0]["AudioLightInfo"].update({"AudioMode": 0, "7ColorFlags": True, "BkColorR": 0, "BkColorG": 0,
+                                             "BkColorB": 60})
+music["profilename"], music["profileUUID"] = "Music", "music"
+json.dump(music, open(sys.argv[2] + "/music.Json", "w", encoding="utf-8"))
+json.dump({"profilelist": [{"profilename": n, "profileUUID": u, "profileislink": 0, "profilelinkmame": ""}
+                           for n, u in (("Rainbow", "shot"), ("Wave", "wave"), ("Music", "music"))],
+           "profileselect": 0},
           open(sys.argv[2] + "/ProfileList.ini", "w", encoding="utf-8"))
 json.dump({"MacroInfo": [{"MacroName": "Copy and paste", "Guid": "copy_paste"}]},
           open(sys.argv[2] + "/macro.config", "w", encoding="utf-8"))
@@ -121,8 +135,37 @@ done
 drive click macro_btn_stopredio
 sleep 0.3
 import -window "$window" -crop 800x448+190+150 +repage "$docs/macro-editor.png"
+# The live preview: three moments of the rainbow wave, then of music bars fed with level frames as the
+# capture program sends them (loud and quiet bands).
+drive click deng_Op_tab
+drive select device_profile_combo 1
+wait_line "keyboard profile applied" 2
+crop=800x262+190+150
+for n in 1 2 3; do
+    sleep 0.25
+    import -window "$window" -crop $crop +repage "$work/wave$n.png"
+done
+drive select device_profile_combo 2
+wait_line "keyboard profile applied" 3
+python3 - "$work" <<'PY'
+import struct, sys
+for n in range(6):
+    values = [(band * 700 + n * 900) % 4000 if (band // 5) % 2 == 0 else 0 for band in range(125)]
+    open("%s/levels%d" % (sys.argv[1], n), "wb").write(struct.pack("<500i", *(values + [0] * 375)))
+open("%s/levels_zero" % sys.argv[1], "wb").write(struct.pack("<500i", *[0] * 500))
+PY
+for n in 1 2 3; do
+    for k in 0 1 2 3 4 5; do
+        "$bin/orvant-msg" copydata "$title" 1 --file "$work/levels$(( (k + n) % 6 ))" >/dev/null
+        "$bin/orvant-msg" copydata "$title" 1 --file "$work/levels_zero" >/dev/null
+    done
+    import -window "$window" -crop $crop +repage "$work/music$n.png"
+done
+convert \( "$work/wave1.png" "$work/wave2.png" "$work/wave3.png" -append \) \
+    \( "$work/music1.png" "$work/music2.png" "$work/music3.png" -append \) +append \
+    -resize 50% "$docs/lighting-preview.png"
 EOF
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work"
-echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png and docs/macro-editor.png"
+echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png, docs/macro-editor.png and docs/lighting-preview.png"
 bash "$root/scripts/screenshot-settings.sh" "$bin" "$root/docs/settings-window.png"
 echo "screenshots: wrote docs/settings-window.png"

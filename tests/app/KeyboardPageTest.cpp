@@ -1,11 +1,12 @@
 // The keyboard page built from the shipped layout with the program's own controls: the key panel laid
 // out as the keyboard is built, the keys the attached keyboard lacks shown disabled, the "System" tab's
-// settings reaching the keyboard (on its cable only), and the page telling when the keyboard did not
-// take a profile.
+// settings reaching the keyboard (on its cable only), the page telling when the keyboard did not
+// take a profile, and the LED buttons showing the frame the lighting thread computes.
 
 #include "tests/app/KeyboardPageFixture.h"
 
 #include "dui/Option.h"
+#include "profiles/StorageHelpers.h"
 
 namespace {
 
@@ -120,6 +121,61 @@ TEST_F(KeyboardPageTest, ThePageSaysWhenTheKeyboardDidNotTakeTheProfile)
     page_->ApplyCurrentProfile(nullptr);
     Settle();
     EXPECT_TRUE(harness_.Find("kb_apply_status")->GetText().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The colour a LED button shows for red, green, blue: red + blue * 256 + green * 65536.
+uint32_t ButtonColour(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return red | blue << 8 | green << 16;
+}
+
+TEST_F(KeyboardPageTest, TheLedButtonsShowTheComputedFrameOnTheLightingTab)
+{
+    Attach();
+    auto* a = static_cast<CDeviceKeyButtonUI*>(page_->GetLedButton(64));
+    const auto shows = [&](uint32_t colour, int brightness) {
+        return dui::testing::PumpEventsUntil([&] {
+            page_->RunUiCompletions();
+            return a->IsLightDisplayOn() && a->GetLightColour() == colour &&
+                   a->GetLightBrightness() == brightness;
+        });
+    };
+    LightEffect e = page_->GetLightEffectRecord();
+    e.mode = 6;
+    e.colourful = 0;
+    e.red = 250;
+    e.green = 10;
+    e.blue = 0;
+    e.brightness = 2;
+    page_->SetLightEffect(e.ToWords());
+    page_->SetLivePreview(true);
+    EXPECT_TRUE(shows(ButtonColour(250, 10, 0), 135));
+
+    // Other tabs show no light; the lighting tab shows it again.
+    page_->SetFunctionTab(2);
+    EXPECT_FALSE(a->IsLightDisplayOn());
+    page_->SetFunctionTab(1);
+    EXPECT_TRUE(shows(ButtonColour(250, 10, 0), 135));
+
+    // Custom colours: each key its own colour from the profile.
+    const std::string file = page_->GetProfilePath();
+    Json::Value document = readjsonFile(file);
+    Json::Value& entry = document["Device"][0];
+    entry["LightInfo"]["SelectItem"] = keyboard::kModeCustomColours;
+    entry["LightInfo"]["Light"] = 4;
+    entry["CustomLightMode"]["CustomLightModeGroupIndex"] = 0;
+    Json::Value& key = entry["CustomLightMode"]["LightColorInfo"][0][64];
+    key["Red"] = 30;
+    key["Green"] = 60;
+    key["Blue"] = 90;
+    key["Alpha"] = 255;
+    writejsonFile(file, document);
+    page_->PostDeviceWork("reload", [this](platform::Event&) { page_->LoadCurrentProfile(); });
+    EXPECT_TRUE(shows(ButtonColour(30, 60, 90), 255));
 }
 
 } // namespace

@@ -7,11 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "devices/KeyboardRecords.h"
-#include "devices/NimbrelKeyboardDevice.h"
+#include "SimulatedKeyboardRig.h"
+
 #include "profiles/MacroLibrary.h"
-#include "profiles/StorageHelpers.h"
-#include "tools/devsim/DeviceSimulator.h"
 
 #include <chrono>
 #include <cstdio>
@@ -23,8 +21,6 @@
 namespace {
 
 constexpr auto kReportInterval = std::chrono::milliseconds(1);
-constexpr const char* kProfileId = "bench";
-constexpr const char* kCommandPath = "vid_320f&pid_5055&mi_01&col04";
 constexpr double kEndTransferPauseMs = 10.0;
 // Two macros of 125 and 124 events: 16 + 6 × 2 + 4 × 249 = 1024 bytes.
 constexpr int kMacroEvents[] = {125, 124};
@@ -35,30 +31,8 @@ class Rig
 public:
     Rig()
     {
-        std::string scratch = (std::filesystem::temp_directory_path() / "orvant-kbbench-XXXXXX").string();
-        folder_ = mkdtemp(scratch.data());
-        setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
-        setenv("ORVANT_VIRTUAL_HID", (folder_ + "/hid").c_str(), 1);
-        std::filesystem::create_directories(folder_ + "/hid");
-        sim_ = std::make_unique<devsim::CDeviceSimulator>(folder_ + "/hid");
-        sim_->AddDevice("keyboard");
-        sim_->Start();
-        sim_->SetReportInterval(kReportInterval);
-
-        device_.SetKeyCount(keyboard::kPositionCount);
-        device_.SetLedCount(keyboard::kPositionCount);
-        device_.SetTypeIndex(1);
-        device_.SetTypeName("keyboard");
-        device_.SetLightingListName("zentor_light");
-        device_.SetProfileId(kProfileId);
         MakeProfile();
-        Attach();
-    }
-    ~Rig()
-    {
-        device_.StopAllWork();
-        sim_.reset();
-        std::filesystem::remove_all(folder_);
+        rig_.Attach();
     }
 
     // One whole apply; false when the keyboard did not take it.
@@ -66,38 +40,23 @@ public:
     {
         bool took = false;
         bool done = false;
-        device_.ApplyCurrentProfile([&](const ProfileApplyOutcome& o) {
+        rig_.Device().ApplyCurrentProfile([&](const ProfileApplyOutcome& o) {
             took = o.deviceTook && o.macroResult == 0;
             done = true;
         });
         while (!done) {
-            device_.RunUiCompletions();
+            rig_.Device().RunUiCompletions();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return took;
     }
-    // Requests the keyboard has answered so far (of one command, or of all).
-    long Requests(int command = -1) const
-    {
-        const Json::Value dump = sim_->Dump("keyboard");
-        const Json::Value& counts = dump["firmware"]["commands"];
-        if (command >= 0) {
-            char name[8];
-            std::snprintf(name, sizeof name, "0x%02x", command);
-            return counts.get(name, 0).asInt();
-        }
-        long total = 0;
-        for (const Json::Value& count : counts)
-            total += count.asInt();
-        return total;
-    }
+    long Requests(int command = -1) const { return rig_.Requests(command); }
 
 private:
     void MakeProfile()
     {
-        device_.LoadCurrentProfile();
         CMacroLibrary library;
-        library.SetFolder(device_.DataFolder());
+        library.SetFolder(rig_.Device().DataFolder());
         library.Load();
         for (int events : kMacroEvents) {
             const int number = library.Add();
@@ -105,32 +64,14 @@ private:
                                          MacroEvent{true, MacroEvent::kKey, 4, 20});
             library.Save(number, list);
         }
-        const std::string file = device_.GetProfilePath();
-        Json::Value document = readjsonFile(file);
-        Json::Value& entry = document["Device"][0];
-        entry["LightInfo"]["SelectItem"] = keyboard::kModeCustomColours;
-        entry["KeyList"][43]["Assignment"] = 0x700000;
-        entry["KeyList"][64]["Assignment"] = 0x700100;
-        writejsonFile(file, document);
-    }
-    void Attach()
-    {
-        CHidDevice lister;
-        lister.Enumerate();
-        std::string path;
-        while (const char* p = lister.NextPath())
-            if (std::string(p).find(kCommandPath) != std::string::npos)
-                path = p;
-        CDeviceLink& link = device_.CommandLink();
-        link.LinkA().Open(path.c_str(), true, true, true, false);
-        link.SetOpen(true);
-        link.SetLinkMode(kLinkModeWired);
-        device_.ReadDeviceState();
+        rig_.EditProfile([](Json::Value& entry) {
+            entry["LightInfo"]["SelectItem"] = keyboard::kModeCustomColours;
+            entry["KeyList"][43]["Assignment"] = 0x700000;
+            entry["KeyList"][64]["Assignment"] = 0x700100;
+        });
     }
 
-    std::string folder_;
-    std::unique_ptr<devsim::CDeviceSimulator> sim_;
-    CNimbrelKeyboardDevice device_;
+    SimulatedKeyboardRig rig_{kReportInterval};
 };
 
 void BM_ApplyWholeProfile(benchmark::State& state)

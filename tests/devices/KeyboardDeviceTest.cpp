@@ -3,6 +3,7 @@
 // table of the keys that play macros, what does not fit, failed and superseded applies, the keyboard's
 // own profile switches, and the same through its receiver.
 
+#include "KeyboardDeviceSetUp.h"
 #include "PageDoubles.h"
 #include "SimulatedDevice.h"
 
@@ -41,16 +42,7 @@ protected:
     {
         SimulatedDevice::SetUp();
         ASSERT_TRUE(sim_->AddDevice("keyboard"));
-        device_ = std::make_unique<CNimbrelKeyboardDevice>();
-        device_->SetKeyCount(keyboard::kPositionCount);
-        device_->SetLedCount(keyboard::kPositionCount);
-        device_->SetTypeIndex(1);
-        device_->SetTypeName(kTypeNameKeyboard);
-        device_->SetLightingListName("zentor_light");
-        device_->SetProfileId(kProfileId);
-        SupportedDeviceEntry record;
-        record.kind = kKindKeyboard;
-        device_->SetDeviceRecord(record);
+        device_ = MakeKeyboardDevice(kProfileId);
     }
     void TearDown() override
     {

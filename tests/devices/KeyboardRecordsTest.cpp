@@ -123,6 +123,18 @@ TEST(LightingRecord, TranslatesModesAndEffectCodes)
     EXPECT_EQ(ModeOfEffectCode(7, codes), 5);
     EXPECT_EQ(ModeOfEffectCode(12, codes), 12);
     EXPECT_EQ(ModeOfEffectCode(0xFE, codes), 0);
+
+    // A record read back with 0xFE keeps the music mode in use, or becomes the first music mode.
+    for (const Case& c : {Case{4, 4}, Case{3, 3}, Case{1, 3}}) {
+        SCOPED_TRACE(c.mode);
+        LightingRecord r{};
+        r[kRecordEffect] = kHostEffectCode;
+        LightEffect live;
+        live.mode = static_cast<uint8_t>(c.mode);
+        KeyboardSystemRecord settings{};
+        DecodeLightingRecord(r, codes, live, settings);
+        EXPECT_EQ(live.mode, c.sent);
+    }
 }
 
 TEST(LightingRecord, LightInfoAndEffectShareTheirBytes)

@@ -51,8 +51,10 @@ talk_light() {
     "$msg" send "$title" UWM_LIGHT_CONTROL_MSG 1 1 || fail "could not send the lighting-control message"
     until_more arrived_1c "$arrived"
 }
-# frames: the frame pump already sends lighting frames to the keyboard; the fault unplugs it.
+# frames: the keyboard's second profile plays music, whose frames stream to the keyboard; the fault
+# unplugs it.
 talk_frames() {
+    drive select device_profile_combo 1
     for _ in $(seq 100); do
         sim_answer list | grep -q "keyboard=unplugged" && return 0
         sleep 0.05
@@ -107,6 +109,24 @@ case_failed() {
     echo "$me: [$1] $2" >&2
     show_logs 30
 }
+
+# The keyboard's profiles: the first runs an effect of its own, the second plays music.
+export ORVANT_AUTOMATION=1
+folder="$XDG_DATA_HOME/ORVANT X80 PRO/keyboard"
+mkdir -p "$folder"
+python3 - "$bin/DefaultData/keyboard.Json" "$folder" <<'EOF' || fail "the profiles could not be made"
+import copy, json, sys
+default, folder = sys.argv[1], sys.argv[2]
+base = json.load(open(default, encoding="utf-8"))
+for uuid, mode in (("P1", 1), ("P2", 29)):
+    doc = copy.deepcopy(base)
+    doc["profilename"], doc["profileUUID"] = uuid, uuid
+    doc["Device"][0]["LightInfo"]["SelectItem"] = mode
+    json.dump(doc, open("%s/%s.Json" % (folder, uuid), "w", encoding="utf-8"))
+json.dump({"profilelist": [{"profilename": u, "profileUUID": u, "profileislink": 0, "profilelinkmame": ""}
+                           for u in ("P1", "P2")], "profileselect": 0},
+          open(folder + "/ProfileList.ini", "w", encoding="utf-8"))
+EOF
 
 start_sim keyboard keyboard-receiver mouse mouse-receiver
 sim unplug keyboard-receiver

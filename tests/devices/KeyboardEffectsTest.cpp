@@ -1,0 +1,427 @@
+// The keyboard's computed lighting without a keyboard: the curves and tables, every mode's step on the
+// key matrix, the ripples, the music styles at the edges of their bands, the beat detector, the audio
+// colour, the custom colours, and the step sequence player.
+
+#include "devices/KeyboardLightingTables.h"
+#include "devices/LightingTables.h"
+#include "devices/NimbrelKeyboardDevice.h"
+#include "devices/SequencePlayer.h"
+#include "profiles/StorageHelpers.h"
+
+#include "tests/platform/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+namespace devices_test {
+namespace {
+
+using orvant_test::ScratchRuntimeTest;
+
+constexpr int kPositions = keyboard::kPositionCount;
+constexpr lighting::Rgb kBar{255, 0, 0};
+constexpr lighting::Rgb kIdle{0, 0, 255};
+// Level 4 (255): a lit music key shows 255 × 255 ÷ 256.
+constexpr uint8_t kLitBrightness = 254;
+
+bool OnMatrix(int position)
+{
+    for (int c = 0; c < keyboard::kMatrixColumns; ++c)
+        for (int r = 0; r < keyboard::kMatrixRows; ++r)
+            if (keyboard::MatrixKey(c, r) == position)
+                return true;
+    return false;
+}
+
+TEST(KeyboardLightingTables, CurvesAndThresholds)
+{
+    // Short breathing: the breathing rise from 22 to 255 and back.
+    EXPECT_EQ(lighting::ShortBreathingCurve(0), 22);
+    EXPECT_EQ(lighting::ShortBreathingCurve(1), 24);
+    EXPECT_EQ(lighting::ShortBreathingCurve(47), 255);
+    EXPECT_EQ(lighting::ShortBreathingCurve(48), 255);
+    EXPECT_EQ(lighting::ShortBreathingCurve(95), 22);
+    EXPECT_EQ(lighting::ShortBreathingCurve(96), 22) << "wraps";
+    // Glow: its own rise, the breathing fall from 248 ending 2, 2, 1, 0, then dark.
+    const struct
+    {
+        int index;
+        uint8_t value;
+    } glow[] = {{0, 0},  {9, 84}, {24, 255}, {25, 248}, {84, 2},
+                {85, 2}, {86, 1}, {87, 0},   {191, 0},  {192, 0}};
+    for (const auto& g : glow)
+        EXPECT_EQ(lighting::GlowCurve(g.index), g.value) << g.index;
+    // Speed 4 steps on every counted tick, speed 0 on every fifth; modes 16 and 30 have their own.
+    const struct
+    {
+        int mode, speed, threshold;
+    } thresholds[] = {{1, 4, 1},  {1, 0, 5},  {16, 0, 3}, {16, 4, 3},
+                      {30, 0, 1}, {30, 1, 0}, {30, 4, 0}, {29, 2, 3}};
+    for (const auto& t : thresholds)
+        EXPECT_EQ(keyboard::StepThreshold(t.mode, t.speed), t.threshold) << t.mode << " " << t.speed;
+}
+
+TEST(KeyboardLightingTables, GeometryVisitsKeysOnce)
+{
+    std::set<int> keys;
+    for (int c = 0; c < keyboard::kMatrixColumns; ++c)
+        for (int r = 0; r < keyboard::kMatrixRows; ++r)
+            if (const int p = keyboard::MatrixKey(c, r); p != keyboard::kNoPosition) {
+                EXPECT_TRUE(keys.insert(p).second) << p;
+            }
+    EXPECT_EQ(keyboard::MatrixKey(8, 2), 49);
+    EXPECT_EQ(keyboard::MatrixKey(23, 0), keyboard::kNoPosition);
+    // Rings around position 49.
+    EXPECT_EQ(keyboard::RingOf(49), 0);
+    for (int p : {28, 48, 69, 70, 50, 29})
+        EXPECT_EQ(keyboard::RingOf(p), 1) << p;
+    for (int p : {6, 27, 47, 68, 89, 90, 91, 71, 51, 30})
+        EXPECT_EQ(keyboard::RingOf(p), 2) << p;
+    for (int p : keys)
+        EXPECT_LT(keyboard::RingOf(p), keyboard::kRingCount) << p;
+    // Orders visit matrix keys, each once.
+    for (auto order :
+         {std::span<const uint8_t>(keyboard::WaveOrder()), std::span<const uint8_t>(keyboard::SnakeOrder()),
+          std::span<const uint8_t>(keyboard::RandomStartKeys())}) {
+        std::set<int> seen;
+        for (uint8_t p : order) {
+            if (p == keyboard::kNoPosition)
+                continue;
+            EXPECT_TRUE(keys.count(p)) << int(p);
+            EXPECT_TRUE(seen.insert(p).second) << int(p);
+        }
+    }
+    EXPECT_EQ(keyboard::WaveOrder()[84], keyboard::kNoPosition);
+    EXPECT_EQ(keyboard::ColumnMatrixKey(0, 6), 105);
+    EXPECT_EQ(keyboard::ColumnMatrixKey(1, 2), 21);
+}
+
+class KeyboardEffects : public ScratchRuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        ScratchRuntimeTest::SetUp();
+        kb_.SetLedCount(kPositions);
+        kb_.SetTypeName("keyboard");
+    }
+
+    void Use(int mode, bool colourful = true, lighting::Rgb colour = {255, 255, 255}, int brightness = 4,
+             int speed = 4)
+    {
+        LightEffect e;
+        e.mode = static_cast<uint8_t>(mode);
+        e.brightness = static_cast<uint8_t>(brightness);
+        e.speed = static_cast<uint8_t>(speed);
+        e.direction = 1;
+        e.colourful = colourful ? 1 : 0;
+        e.red = colour.red;
+        e.green = colour.green;
+        e.blue = colour.blue;
+        kb_.SetLightEffect(e.ToWords());
+        kb_.PrepareMode(mode);
+    }
+    void Music(int style)
+    {
+        AudioZuvovIvudoz audio{};
+        audio.AudioMode = static_cast<uint8_t>(style);
+        audio.BkColorR = kIdle.red;
+        audio.BkColorG = kIdle.green;
+        audio.BkColorB = kIdle.blue;
+        audio.FgColorR = kBar.red;
+        audio.FgColorG = kBar.green;
+        audio.FgColorB = kBar.blue;
+        kb_.SetAudioLight(audio);
+        Use(keyboard::kMusicCodeFirst, false);
+    }
+    // Hands the keyboard band values (the rest 0), as the audio bridge does.
+    void Bands(std::initializer_list<std::pair<int, int32_t>> values)
+    {
+        int32_t delivery[500] = {};
+        for (const auto& [band, value] : values)
+            delivery[band] = value;
+        kb_.FeedAudioSpectrum(reinterpret_cast<const uint8_t*>(delivery), 500);
+    }
+    bool ShowsBar(int position) const
+    {
+        return kb_.GetLedColour(position) == PackFrameEntry(kBar.red, kBar.green, kBar.blue, kLitBrightness);
+    }
+    bool Lit(int position) const
+    {
+        const uint32_t entry = kb_.GetLedColour(position);
+        return (entry & 0xFFFFFF) != 0 && FrameEntryByte(entry, 3) != 0;
+    }
+
+    CNimbrelKeyboardDevice kb_;
+};
+
+TEST_F(KeyboardEffects, EveryModeDrawsTheMatrixKeysOnly)
+{
+    enum Expect
+    {
+        kDark,
+        kSomeLit,
+        kEither // depends on the clock (blinking)
+    };
+    const struct
+    {
+        int mode;
+        Expect expect;
+        bool wholeFrame; // the shared generators fill every LED
+    } modes[] = {
+        {0, kDark, true},      {1, kSomeLit, false},  {2, kSomeLit, false},  {3, kSomeLit, false},
+        {4, kSomeLit, true},   {5, kSomeLit, false},  {6, kSomeLit, false},  {7, kDark, false},
+        {8, kDark, false},     {9, kDark, false},     {10, kSomeLit, false}, {11, kSomeLit, false},
+        {12, kSomeLit, false}, {13, kSomeLit, false}, {14, kSomeLit, false}, {15, kSomeLit, false},
+        {16, kSomeLit, false}, {17, kSomeLit, false}, {18, kSomeLit, false}, {19, kDark, true},
+        {20, kDark, false},    {21, kDark, true},     {22, kSomeLit, false}, {23, kEither, true},
+        {24, kSomeLit, false}, {25, kDark, false},    {26, kSomeLit, true},  {27, kEither, true},
+        {28, kSomeLit, false}, {29, kDark, false},    {30, kDark, false},    {31, kDark, true},
+    };
+    for (const auto& m : modes) {
+        Use(m.mode);
+        bool anyLit = false;
+        for (int step = 0; step < 40; ++step) {
+            kb_.RunEffect(m.mode);
+            for (int p = 0; p < kPositions; ++p) {
+                anyLit = anyLit || Lit(p);
+                if (!m.wholeFrame && !OnMatrix(p)) {
+                    ASSERT_EQ(kb_.GetLedColour(p), 0u) << "mode " << m.mode << " position " << p;
+                }
+            }
+        }
+        if (m.expect != kEither) {
+            EXPECT_EQ(anyLit, m.expect == kSomeLit) << "mode " << m.mode;
+        }
+    }
+}
+
+TEST_F(KeyboardEffects, StaticSingleColourAndRings)
+{
+    Use(6, false, {10, 20, 30}, 2);
+    kb_.RunEffect(6);
+    EXPECT_EQ(kb_.GetLedColour(49), PackFrameEntry(10, 20, 30, 135));
+    EXPECT_EQ(kb_.GetLedColour(131), PackFrameEntry(10, 20, 30, 135));
+    Use(6, true);
+    kb_.RunEffect(6);
+    const lighting::Rgb centre = lighting::HueWheel(138);
+    const lighting::Rgb ring1 = lighting::HueWheel(126);
+    EXPECT_EQ(kb_.GetLedColour(49), PackFrameEntry(centre.red, centre.green, centre.blue, 255));
+    EXPECT_EQ(kb_.GetLedColour(28), PackFrameEntry(ring1.red, ring1.green, ring1.blue, 255));
+}
+
+TEST_F(KeyboardEffects, RipplesSpreadFromTheirKeyInFourDirections)
+{
+    Use(8, false);
+    kb_.SeedRipple(49);
+    kb_.ApplyReactiveState();
+    EXPECT_EQ(kb_.GetReactive(49), 255);
+    EXPECT_EQ(kb_.GetReactive(48), 0);
+    kb_.AdvanceReactiveState();
+    kb_.ApplyReactiveState();
+    // Left, right, up and down of column 8, row 2.
+    for (int p : {48, 50, 28, 70})
+        EXPECT_EQ(kb_.GetReactive(p), 255) << p;
+    EXPECT_EQ(kb_.GetReactive(29), 0) << "not diagonally";
+
+    // A position off the matrix starts nothing.
+    kb_.ResetReactiveState();
+    for (int p : {-1, 150, 170})
+        kb_.SeedRipple(p);
+    kb_.ApplyReactiveState();
+    for (int p = 0; p < kPositions; ++p)
+        ASSERT_EQ(kb_.GetReactive(p), 0) << p;
+}
+
+TEST_F(KeyboardEffects, VerticalBarsFollowTheirBand)
+{
+    // Column 5 (positions 3, 25, 46, 67, 87, 126 from the top) shows band 5.
+    const int column[] = {3, 25, 46, 67, 87, 126};
+    const struct
+    {
+        int32_t value;
+        int firstLitRow; // 6: none
+    } cases[] = {{0, 6}, {1000, 4}, {2000, 1}, {3000, 0}};
+    for (const auto& c : cases) {
+        Music(0);
+        Bands({{5, c.value}});
+        kb_.RunEffect(keyboard::kMusicCodeFirst);
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(ShowsBar(column[r]), r >= c.firstLitRow) << "band " << c.value << " row " << r;
+        EXPECT_FALSE(ShowsBar(24)) << "column 4 has band 4: silent";
+    }
+    // Without new bands the lit keys fade, then show the idle colour.
+    kb_.RunEffect(keyboard::kMusicCodeFirst);
+    EXPECT_FALSE(ShowsBar(3));
+    EXPECT_EQ(FrameEntryByte(kb_.GetLedColour(3), 0), kBar.red) << "still fading in the bar colour";
+    for (int i = 0; i < 20; ++i)
+        kb_.RunEffect(keyboard::kMusicCodeFirst);
+    EXPECT_EQ(kb_.GetLedColour(3), PackFrameEntry(kIdle.red, kIdle.green, kIdle.blue, 255));
+}
+
+TEST_F(KeyboardEffects, HorizontalBarsAtTheEdgesOfTheirGroup)
+{
+    // Style 5: row 5 (the bottom) shows group 0 (bands 0 and 1, their sum ÷ 3).
+    const int bottom[] = {124, 105, 106, 20,  107, 126, 127, 108, 128, 129, 109, 110,
+                          112, 113, 114, 115, 111, 130, 125, 116, 104, 117, 131};
+    const struct
+    {
+        int32_t band;
+        int lastLitColumn; // -1: none
+    } cases[] = {{0, -1}, {3000, 20}, {3006, 0}};
+    for (const auto& c : cases) {
+        Music(5);
+        Bands({{0, c.band}, {1, c.band}});
+        kb_.RunEffect(keyboard::kMusicCodeFirst);
+        for (int col = 0; col < 23; ++col)
+            EXPECT_EQ(ShowsBar(bottom[col]), col <= c.lastLitColumn)
+                << "bands " << c.band << " column " << col;
+    }
+}
+
+TEST_F(KeyboardEffects, BeatsAddUpToARippleAtSeventyOne)
+{
+    // Every band at 2000 adds 25 to the total; the mean level 96 (1680) adds 21, the mean 120 (1600) 20.
+    // After each row's frames one step runs and then the keys fade out; key 51 shows whether a ripple
+    // started there.
+    const struct
+    {
+        std::vector<int32_t> frames;
+        bool ripple;
+    } rows[] = {
+        {{2000, 2000, 1600}, false}, // 70
+        {{1680}, true},              // 91: the total reached 71 with this frame
+        {{2000, 2000}, false},       // restarted from 0: 50
+        {{1680}, true},              // exactly 71
+        {{2000, 2000, 2000}, true},  // 75
+    };
+    Music(2);
+    for (const auto& row : rows) {
+        int32_t delivery[500] = {};
+        for (int32_t value : row.frames) {
+            std::fill_n(delivery, 25, value);
+            kb_.FeedAudioSpectrum(reinterpret_cast<const uint8_t*>(delivery), 500);
+        }
+        kb_.RunEffect(keyboard::kMusicCodeFirst);
+        EXPECT_EQ(kb_.GetReactive(51) > 9, row.ripple)
+            << row.frames.size() << " frames ending " << row.frames.back();
+        for (int i = 0; i < 30; ++i)
+            kb_.RunEffect(keyboard::kMusicCodeFirst);
+        ASSERT_LE(kb_.GetReactive(51), 9);
+    }
+}
+
+TEST_F(KeyboardEffects, AudioColourTakesTheFirstThreeLevels)
+{
+    Use(30, false, {}, 2);
+    const int32_t levels[] = {300, 128, -5, 9, 9, 9, 77};
+    kb_.FeedAudioLevels(levels, 7);
+    kb_.RunEffect(30);
+    EXPECT_EQ(kb_.GetLedColour(64), PackFrameEntry(255, 128, 0, 135));
+    const int32_t two[] = {1, 2, 3};
+    kb_.FeedAudioLevels(two, 2);
+    kb_.RunEffect(30);
+    EXPECT_EQ(kb_.GetLedColour(64), PackFrameEntry(1, 2, 0, 135)) << "only two values taken";
+}
+
+TEST_F(KeyboardEffects, CustomColoursShowAtTheLevel)
+{
+    kb_.SetProfileId("P");
+    kb_.LoadCurrentProfile(); // the default profile, written to the device folder
+    const std::string file = kb_.GetProfilePath();
+    Json::Value document = readjsonFile(file);
+    Json::Value& entry = document["Device"][0];
+    entry["LightInfo"]["SelectItem"] = keyboard::kModeCustomColours;
+    entry["LightInfo"]["Light"] = 2;
+    entry["CustomLightMode"]["CustomLightModeGroupIndex"] = 1;
+    Json::Value& key = entry["CustomLightMode"]["LightColorInfo"][1][64];
+    key["Red"] = 200;
+    key["Green"] = 100;
+    key["Blue"] = 50;
+    key["Alpha"] = 255;
+    entry["CustomLightMode"]["LightColorInfo"][1][65]["Alpha"] = 0;
+    writejsonFile(file, document);
+    kb_.LoadCurrentProfile();
+    ASSERT_EQ(kb_.GetLightEffectRecord().mode, keyboard::kModeCustomColours);
+    kb_.PrepareMode(keyboard::kModeCustomColours);
+    kb_.RunEffect(keyboard::kModeCustomColours);
+    EXPECT_EQ(kb_.GetLedColour(64), PackFrameEntry(200, 100, 50, 135));
+    EXPECT_EQ(FrameEntryByte(kb_.GetLedColour(65), 3), 0) << "an unlit key stays dark";
+}
+
+// The sequence player -------------------------------------------------------------------------------------
+
+LedEffectStep Step(uint8_t mode, uint8_t speed, lighting::Rgb colour, int32_t timeMs, bool colourful = false)
+{
+    LedEffectStep s{};
+    s.LEDREGMode = mode;
+    s.LEDBrightness = 4;
+    s.LEDSpeed = speed;
+    s.LEDMultiColor = colourful ? 1 : 0;
+    s.red = colour.red;
+    s.green = colour.green;
+    s.blue = colour.blue;
+    s.Time = timeMs;
+    return s;
+}
+
+TEST(SequencePlayer, PlaysEachStepForItsTimeThenTheNext)
+{
+    CNimbrelUSBDevice device;
+    device.SetLedCount(3);
+    std::recursive_mutex lock;
+    CSequencePlayer player;
+    std::vector<LedEffectStep> steps;
+
+    player.Play(device, steps, lock, 0);
+    EXPECT_EQ(device.GetLedColour(2), 0u) << "no steps: off";
+
+    steps = {Step(CSequencePlayer::kStatic, 0, {10, 20, 30}, 100),
+             Step(CSequencePlayer::kSpectrum, 4, {}, 100),
+             Step(CSequencePlayer::kMovingColours, 4, {}, 100, true)};
+    player.Play(device, steps, lock, 1000);
+    EXPECT_EQ(device.GetLedColour(1), PackFrameEntry(10, 20, 30, 255));
+    EXPECT_EQ(player.StepIndex(), 0);
+    player.Play(device, steps, lock, 1100);
+    EXPECT_EQ(player.StepIndex(), 0) << "not more than its time yet";
+    player.Play(device, steps, lock, 1101);
+    EXPECT_EQ(player.StepIndex(), 1);
+
+    // Spectrum at speed 4: the phase moves on every pass; every LED the wheel colour at the phase.
+    const int phase = player.Phase();
+    player.Play(device, steps, lock, 1102);
+    const lighting::Rgb wheel = lighting::HueWheel(phase + 1);
+    EXPECT_EQ(device.GetLedColour(0), PackFrameEntry(wheel.red, wheel.green, wheel.blue, 255));
+
+    // Moving colours: LED j shows the wheel 12 entries further than LED j - 1.
+    player.Play(device, steps, lock, 1300);
+    ASSERT_EQ(player.StepIndex(), 2);
+    player.Play(device, steps, lock, 1301);
+    const int start = (player.Phase() + 1) % 192;
+    for (int j = 0; j < 3; ++j) {
+        const lighting::Rgb c = lighting::HueWheel(start + 12 * j);
+        EXPECT_EQ(device.GetLedColour(j), PackFrameEntry(c.red, c.green, c.blue, 255)) << j;
+    }
+    player.Play(device, steps, lock, 1500);
+    EXPECT_EQ(player.StepIndex(), 0) << "the list wraps";
+}
+
+TEST(SequencePlayer, BreathingMovesItsPhaseAtTheStepsSpeed)
+{
+    CNimbrelUSBDevice device;
+    device.SetLedCount(1);
+    std::recursive_mutex lock;
+    CSequencePlayer player;
+    const std::vector<LedEffectStep> steps = {Step(CSequencePlayer::kBreathing, 4, {1, 2, 3}, 100000)};
+    // Speed 4: the phase grows every seventh pass.
+    for (int pass = 1; pass <= 14; ++pass) {
+        player.Play(device, steps, lock, 0);
+        EXPECT_EQ(player.Phase(), pass / 7) << pass;
+    }
+    EXPECT_EQ(device.GetLedColour(0), PackFrameEntry(1, 2, 3, lighting::BreathingCurve(2) * 255 / 256));
+}
+
+} // namespace
+} // namespace devices_test
