@@ -43,6 +43,20 @@ void DumpFrame(const char* label, const uint8_t* bytes)
     platform::DebugOutput(text);
 }
 
+// Replies still queued from an earlier request (one that timed out, or a device that answered twice)
+// are dropped before the next request goes out, so that no later request takes them for its own
+// answer. An interface queues at most this many unread reports.
+constexpr int kMostQueuedReplies = 32;
+
+void DropQueuedReplies(CHidDevice& side)
+{
+    std::array<uint8_t, CommandFrame::kSize> stale{};
+    uint32_t got = 0;
+    for (int i = 0; i < kMostQueuedReplies && side.ReadReport(stale.data(), CommandFrame::kSize, &got, 0);
+         ++i) {
+    }
+}
+
 struct BusyScope
 {
     explicit BusyScope(std::atomic<int>& busy) : busy_(busy) { ++busy_; }
@@ -75,6 +89,7 @@ int CDeviceLink::Transact(const uint8_t* request, uint32_t requestLength, uint8_
             return kLinkNotSent;
         }
         wireless = IsWireless();
+        DropQueuedReplies(SideOf(wireless));
         uint32_t written = 0;
         if (!SideOf(wireless).WriteReport(out.data(), CommandFrame::kSize, &written, TimeoutOf(wireless))) {
             return kLinkWriteFailed;
@@ -121,6 +136,7 @@ int CDeviceLink::TransactPlain(const uint8_t* request, uint32_t requestLength, u
     std::memcpy(out.data(), request, std::min<uint32_t>(requestLength, CommandFrame::kSize));
     {
         std::lock_guard<std::recursive_mutex> guard(transactionLock_);
+        DropQueuedReplies(linkA_);
         uint32_t written = 0;
         if (!linkA_.WriteReport(out.data(), CommandFrame::kSize, &written, kWiredTimeoutMs)) {
             return kLinkWriteFailed;

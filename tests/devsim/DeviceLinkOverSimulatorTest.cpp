@@ -245,9 +245,13 @@ TEST_F(DeviceLinkOverSimulator, FaultModesGiveTheirResultCodes)
         EXPECT_EQ(link.BeginTransfer(), kLinkOk);
     }
 
-    // Two stray replies: the second is taken as the answer; the real one is skipped by the next.
+    // Two stray replies: the second is taken as the answer; the real one, left queued, is not taken for
+    // the answer of the next request, even one with the same command.
     ASSERT_TRUE(sim_->AddFault("keyboard", {FaultKind::OtherCommand, kCmdReadSettings, 0, 1, 0, 0x12, 2}));
     uint8_t byte = 0;
+    EXPECT_EQ(link.ReadSettings(0, &byte, 1), kLinkOk);
+    ASSERT_TRUE(sim_->AddFault("keyboard", {FaultKind::Status, kCmdReadSettings, 0, 1, 0, 0xFF, 1}));
+    EXPECT_EQ(link.ReadSettings(0, &byte, 1), kLinkStatusFF);
     EXPECT_EQ(link.ReadSettings(0, &byte, 1), kLinkOk);
     EXPECT_EQ(link.BeginTransfer(), kLinkOk);
 
@@ -255,7 +259,7 @@ TEST_F(DeviceLinkOverSimulator, FaultModesGiveTheirResultCodes)
     ASSERT_TRUE(sim_->AddFault("keyboard", {FaultKind::Delay, kCmdReadSettings, 0, 1, 1500, 0, 1}));
     EXPECT_EQ(link.ReadSettings(0, &byte, 1), kLinkNotSent);
     std::this_thread::sleep_for(std::chrono::milliseconds(700)); // let the late reply arrive
-    EXPECT_EQ(link.BeginTransfer(), kLinkOk);                    // and be skipped
+    EXPECT_EQ(link.BeginTransfer(), kLinkOk);                    // and be dropped
 
     // Vanishing in the middle of a chunked write: the first chunk stays, the rest is lost.
     ASSERT_TRUE(sim_->AddFault("keyboard", {FaultKind::Vanish, kCmdWriteMacroData, 1, 1, 0, 0, 1}));
