@@ -363,8 +363,12 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
             set->SetForeImage("");
         }
     } else if (msg == UM_AUTOMATION) {
-        // The settings window is modal: while it is open, commands drive its controls.
-        m_automation.RunQueued(m_setWnd && m_setWnd->GetHWND() ? m_setWnd->GetHWND() : GetHWND());
+        // Modal windows take the commands while they are open: a message box first (it may stand over
+        // the settings window), then the settings window.
+        dui::HWND target = dui::FindWindowByTitle(CMsgWnd::kTitle);
+        if (!target)
+            target = m_setWnd && m_setWnd->GetHWND() ? m_setWnd->GetHWND() : GetHWND();
+        m_automation.RunQueued(target);
     } else if (msg == UM_RECORDER_LAUNCH_FAILED) {
         OnRecorderLaunchFailed();
     } else if (msg == UM_WIRELESS_LINK) {
