@@ -162,18 +162,42 @@ bool CDeviceLink::SetTransferSize(uint16_t size)
     return true;
 }
 
-int CDeviceLink::SendLightingChunk(const CommandFrame& request, uint8_t* reply)
+int CDeviceLink::SendLightingFrame(const uint8_t* data, uint32_t length)
 {
-    if (IsBusy()) {
-        platform::DebugOutput("放弃灯光数据\n");
-        return kLinkOk;
+    std::lock_guard<std::recursive_mutex> guard(transactionLock_);
+    if (!IsOpen()) {
+        return kLinkNotSent;
     }
-    if (IsWireless()) {
-        return kLinkOk; // frames are not streamed over the receiver
+    DropQueuedReplies(linkA_);
+    // Every chunk goes out before the replies are read: the device takes them as fast as its interface
+    // allows, without a round trip per chunk.
+    const uint32_t chunk = std::clamp<uint32_t>(chunkSize_, 1, CommandFrame::kPayloadSize);
+    int result = kLinkOk;
+    uint32_t sent = 0;
+    for (uint32_t p = 0; p < length; p += chunk) {
+        const auto n = static_cast<uint8_t>(std::min(chunk, length - p));
+        const CommandFrame request =
+            CommandFrame::Request(kCmdLightingFrame, n, static_cast<uint16_t>(p), std::span(data + p, n));
+        uint32_t written = 0;
+        if (!linkA_.WriteReport(request.data(), CommandFrame::kSize, &written, kWiredTimeoutMs)) {
+            result = kLinkWriteFailed;
+            break;
+        }
+        ++sent;
     }
-    std::lock_guard<std::recursive_mutex> guard(lightingLock_);
-    uint32_t got = 0;
-    return TransactPlain(request.data(), CommandFrame::kSize, reply, CommandFrame::kSize, &got);
+    std::array<uint8_t, CommandFrame::kSize> reply{};
+    for (uint32_t i = 0; i < sent; ++i) {
+        uint32_t got = 0;
+        if (!linkA_.ReadReport(reply.data(), CommandFrame::kSize, &got, kWiredTimeoutMs)) {
+            return result == kLinkOk ? kLinkNotSent : result;
+        }
+        if (result == kLinkOk && reply[7] == kStatusFF) {
+            result = kLinkStatusFF;
+        } else if (result == kLinkOk && reply[7] == kStatusFE) {
+            result = kLinkStatusFE;
+        }
+    }
+    return result;
 }
 
 int CDeviceLink::Exchange(uint8_t code, uint8_t length, uint16_t offset, const uint8_t* out, ChunkLock lock,
@@ -182,17 +206,12 @@ int CDeviceLink::Exchange(uint8_t code, uint8_t length, uint16_t offset, const u
     const CommandFrame request = CommandFrame::Request(
         code, length, offset, out != nullptr ? std::span(out, length) : std::span<uint8_t>());
     std::array<uint8_t, CommandFrame::kSize> reply{};
-    int result = kLinkNotSent;
-    if (code == kCmdLightingFrame) {
-        result = SendLightingChunk(request, reply.data());
-    } else {
-        std::unique_lock<std::recursive_mutex> guard;
-        if (lock != ChunkLock::None) {
-            guard = std::unique_lock(lock == ChunkLock::Command ? commandLock_ : lightingLock_);
-        }
-        uint32_t got = 0;
-        result = Transact(request.data(), CommandFrame::kSize, reply.data(), CommandFrame::kSize, &got);
+    std::unique_lock<std::recursive_mutex> guard;
+    if (lock != ChunkLock::None) {
+        guard = std::unique_lock(lock == ChunkLock::Command ? commandLock_ : lightingLock_);
     }
+    uint32_t got = 0;
+    const int result = Transact(request.data(), CommandFrame::kSize, reply.data(), CommandFrame::kSize, &got);
     if (replyOut != nullptr) {
         std::memcpy(replyOut, reply.data(), reply.size());
     }
@@ -292,7 +311,19 @@ int CDeviceLink::WriteCustomColours(int index, const uint8_t* data, uint32_t len
 
 int CDeviceLink::WriteLightingFrame(const uint8_t* data, uint32_t length)
 {
-    return RunChunked({kCmdLightingFrame, chunkSize_, ChunkLock::Lighting, 0}, data, nullptr, length);
+    if (length > 0 && data == nullptr) {
+        return kLinkNotSent;
+    }
+    // A frame never waits behind another transaction: it is dropped, whole, and counts as sent.
+    if (IsBusy()) {
+        platform::DebugOutput("放弃灯光数据\n");
+        return kLinkOk;
+    }
+    if (IsWireless()) {
+        return kLinkOk; // frames are not streamed over the receiver
+    }
+    std::lock_guard<std::recursive_mutex> guard(lightingLock_);
+    return SendLightingFrame(data, length);
 }
 
 int CDeviceLink::WriteMacroData(const uint8_t* data, uint32_t length)

@@ -73,7 +73,7 @@ public:
     // One request (up to 64 bytes, zero-filled) and its reply on the side in use, with debug dumps.
     int Transact(const uint8_t* request, uint32_t requestLength, uint8_t* reply, uint32_t replyLength,
                  uint32_t* bytesRead);
-    // The same exchange on link A, without busy flag, dumps or skipped reply (lighting frames).
+    // The same exchange on link A, without busy flag, dumps or skipped reply.
     int TransactPlain(const uint8_t* request, uint32_t requestLength, uint8_t* reply, uint32_t replyLength,
                       uint32_t* bytesRead);
     // 2: wireless (link B, 24-byte chunks); anything else: wired (link A, 56-byte chunks).
@@ -92,7 +92,7 @@ public:
     int WriteKeyTable(const uint8_t* data, int bank);                       // 0x09, transfer-size bytes
     int WriteCustomColours(int index, const uint8_t* data, uint32_t length,
                            uint16_t stride = kCustomColourStride);        // 0x0B
-    int WriteLightingFrame(const uint8_t* data, uint32_t length);         // 0x12, may be dropped
+    int WriteLightingFrame(const uint8_t* data, uint32_t length);         // 0x12, may be dropped whole
     int WriteMacroData(const uint8_t* data, uint32_t length);             // 0x15
     int WriteBulkBlock(const uint8_t* data, uint32_t length);             // 0x17, 56-byte chunks
     int ReadStatusBlock(uint16_t offset, uint8_t* data, uint32_t length); // 0x1A, at most 56 bytes
@@ -140,8 +140,8 @@ private:
     // copies length data bytes of the reply to in. reply receives the whole reply when given.
     int Exchange(uint8_t code, uint8_t length, uint16_t offset, const uint8_t* out, ChunkLock lock,
                  uint8_t* in, uint8_t* reply = nullptr);
-    // The lighting-frame path of one chunk: dropped while a transaction runs, sent plainly when wired.
-    int SendLightingChunk(const CommandFrame& request, uint8_t* reply);
+    // A wired lighting frame: all its chunks written, then their replies read.
+    int SendLightingFrame(const uint8_t* data, uint32_t length);
 
     std::atomic<uint16_t> transferSize_{kMaxTransferSize};
     std::atomic<int> busy_{0}; // number of Transact calls running

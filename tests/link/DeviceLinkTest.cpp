@@ -463,6 +463,24 @@ TEST_F(DeviceLinkTest, LightingFrameIsDroppedWhileATransactionRuns)
     EXPECT_TRUE(capture.Contains("放弃灯光数据"));
 }
 
+TEST_F(DeviceLinkTest, LightingFrameChunksGoOutBeforeTheirReplies)
+{
+    OpenWired(link_);
+    // A device that answers a frame's chunks only once it has them all: the link must not wait for a
+    // reply per chunk. The third chunk's reply carries status 0xFF.
+    std::vector<Bytes> held;
+    peer_->SetHandler([&](uint8_t kind, const Bytes& request) -> std::vector<Bytes> {
+        if (kind != 1)
+            return {};
+        held.push_back(InputPacket(ReplyTo(request, held.size() == 2 ? 0xFF : 0)));
+        return held.size() == 10 ? held : std::vector<Bytes>{};
+    });
+    EXPECT_EQ(link_.WriteLightingFrame(kBlock.data(), 510), kLinkStatusFF);
+    EXPECT_EQ(Requests().size(), 10u);
+    peer_->SetHandler(PatternFirmware());
+    EXPECT_EQ(link_.BeginTransfer(), kLinkOk) << "every reply of the frame was read";
+}
+
 TEST_F(DeviceLinkTest, LightingFrameIsNotSentOverTheReceiver)
 {
     OpenWireless(link_);
