@@ -310,6 +310,7 @@ private:
     AudioZuvovIvudoz stepAudio_{};
     int preparedMode_ = -1;
     int stepCount_ = 0;
+    uint32_t previewStamp_ = 0;
     // Thread control.
     platform::WorkerThread lightingThread_;
     platform::Event lightingWake_{platform::Event::Kind::AutoReset};

@@ -15,6 +15,8 @@ namespace {
 // One step tick of the thread. The speed tables count ticks of the desktop's 16 ms clock; the thread
 // waits for the next tick instead of polling a 1 ms wait.
 constexpr uint32_t kStepTickMs = 16;
+// The page's preview is painted at most this often: fast effects step twice as often as the eye needs.
+constexpr uint32_t kPreviewPeriodMs = 30;
 constexpr int kLightingTab = 1;
 constexpr std::string_view kStreamKey = "light-stream";
 constexpr const char* kLightingExitLine = "KB灯光线程设定退出";
@@ -112,7 +114,9 @@ void CNimbrelKeyboardDevice::LightingTick()
 
 void CNimbrelKeyboardDevice::PublishFrame()
 {
-    if (PreviewWanted() && !previewPosted_.exchange(true)) {
+    const uint32_t now = platform::GetTickCount();
+    if (PreviewWanted() && now - previewStamp_ >= kPreviewPeriodMs && !previewPosted_.exchange(true)) {
+        previewStamp_ = now;
         PostToUi([this] {
             previewPosted_ = false;
             ShowFrameOnLedButtons();

@@ -375,8 +375,9 @@ void CPaintManagerUI::Invalidate()
 
 void CPaintManagerUI::Invalidate(const RECT& rc)
 {
-    (void)rc; // the window repaints its whole back buffer
-    Invalidate();
+    m_bInvalid = true;
+    if (m_pHost)
+        m_pHost->HostInvalidateRect(rc);
 }
 
 void CPaintManagerUI::UpdateLayout()
@@ -393,14 +394,25 @@ void CPaintManagerUI::UpdateLayout()
 
 void CPaintManagerUI::PaintTo(HDC hDC)
 {
+    const SIZE size = GetClientSize();
+    PaintTo(hDC, RECT{0, 0, size.cx, size.cy});
+}
+
+void CPaintManagerUI::PaintTo(HDC hDC, const RECT& rcPaint)
+{
     UpdateLayout();
     m_bInvalid = false;
     if (!m_pRoot)
         return;
-    SIZE size = GetClientSize();
-    RECT rc{0, 0, size.cx, size.cy};
-    m_pRoot->DoPaint(hDC, rc);
-    m_pRoot->DoPostPaint(hDC, rc);
+    const SIZE size = GetClientSize();
+    RECT rc{};
+    if (IntersectRect(rc, RECT{0, 0, size.cx, size.cy}, rcPaint)) {
+        hDC->Save();
+        hDC->ClipRect(rc);
+        m_pRoot->DoPaint(hDC, rc);
+        m_pRoot->DoPostPaint(hDC, rc);
+        hDC->Restore();
+    }
     if (m_bFirstLayout) {
         m_bFirstLayout = false;
         SendNotify(m_pRoot, DUI_MSGTYPE_WINDOWINIT);
@@ -410,10 +422,19 @@ void CPaintManagerUI::PaintTo(HDC hDC)
 
 void CPaintManagerUI::Paint(CRenderSurface& surface)
 {
+    const SIZE size = GetClientSize();
+    Paint(surface, RECT{0, 0, size.cx, size.cy});
+}
+
+void CPaintManagerUI::Paint(CRenderSurface& surface, const RECT& rcPaint)
+{
     SIZE size = GetClientSize();
-    if (surface.Width() != size.cx || surface.Height() != size.cy)
+    if (surface.Width() != size.cx || surface.Height() != size.cy) {
         surface.Resize(size.cx, size.cy);
-    PaintTo(&surface.Painter());
+        PaintTo(&surface.Painter());
+        return;
+    }
+    PaintTo(&surface.Painter(), rcPaint);
 }
 
 bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)

@@ -28,6 +28,12 @@ class IPaintHost
 {
 public:
     virtual void HostInvalidate() = 0;
+    // Only this part of the client area needs painting again; a host that cannot tell parts repaints all.
+    virtual void HostInvalidateRect(const RECT& rc)
+    {
+        (void)rc;
+        HostInvalidate();
+    }
     virtual SIZE HostClientSize() const = 0;
     virtual void HostResize(SIZE size) = 0;
     // The next control timer falls due in this many milliseconds (kNoTimer: none left).
@@ -136,8 +142,12 @@ public:
     void UpdateLayout();
     // Lays out and paints the tree onto the surface; the first paint sends "windowinit".
     void Paint(CRenderSurface& surface);
+    // Paints only the part of the surface within rcPaint (the rest keeps what it showed); a surface
+    // of another size is resized and painted whole.
+    void Paint(CRenderSurface& surface, const RECT& rcPaint);
     // Paints onto an open painter of the window's size.
     void PaintTo(HDC hDC);
+    void PaintTo(HDC hDC, const RECT& rcPaint);
 
     // Window messages, translated to control events. True when handled (lRes holds the result).
     bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);

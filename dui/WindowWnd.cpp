@@ -150,6 +150,10 @@ public:
 
     // IPaintHost
     void HostInvalidate() override { update(); }
+    void HostInvalidateRect(const RECT& rc) override
+    {
+        update(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top));
+    }
     SIZE HostClientSize() const override { return {width(), height()}; }
     void HostResize(SIZE size) override
     {
@@ -186,17 +190,20 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
         if (!m_manager) {
             p.fillRect(rect(), Qt::white);
             return;
         }
-        m_manager->Paint(m_surface);
+        // Only the part that changed (or was uncovered) is painted again; the rest of the back buffer
+        // still holds it.
+        const QRect part = event->rect();
+        m_manager->Paint(m_surface, RECT{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
         QImage frame(m_surface.Bits(), m_surface.Width(), m_surface.Height(), m_surface.BytesPerLine(),
                      QImage::Format_ARGB32_Premultiplied);
-        p.drawImage(0, 0, frame);
+        p.drawImage(part, frame, part);
     }
     void resizeEvent(QResizeEvent*) override { Send(WM_SIZE, 0, MAKELPARAM(width(), height())); }
     void mouseMoveEvent(QMouseEvent* e) override
