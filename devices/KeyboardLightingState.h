@@ -40,7 +40,6 @@ struct LightingState
     PerKey spreadLevel{}; // modes 7, 25
     PerKey spreadState{};
     PerKey glowTime{}; // twinkle: time since the key was lit, index into the glow curve
-    PerKey touched{};
     std::array<std::array<uint8_t, kMatrixColumns>, kFrontCount> fronts{};
     uint8_t subCounter = 0; // every-second-step seeding, pattern frame
     uint8_t patternHue = 0;

@@ -133,7 +133,6 @@ public:
     uint64_t StreamedFrames() const { return streamedFrames_.load(); }
     // True while music frames are being sent.
     bool IsStreaming() const { return streaming_.load(); }
-    const keyboard::LightingState& GetLightingState() const { return lighting_; }
 
     // IDeviceKeyMap: the profile's key list, edited on the page (NimbrelKeyboardKeyMap.cpp).
     bool GetKeyEntry(int position, KeyAssignmentEntry& entry) const override;

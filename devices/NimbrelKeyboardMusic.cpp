@@ -25,7 +25,6 @@ constexpr int64_t kFullScale = 2000;
 constexpr int64_t kBarRange = 600;
 constexpr int kLoudLevel = 500;
 constexpr int kSpectrumBytes = kBands * 4;
-constexpr int kMaxSpectrumLength = 500;
 constexpr int kColourLevels = 6;
 constexpr uint8_t kFull = 255;
 // Keys fade with this decay style and show the bar colour while above kFadeShown.
@@ -105,9 +104,9 @@ void CNimbrelKeyboardDevice::FeedAudioSpectrum(const uint8_t* spectrum100, int l
 {
     if (!spectrum100)
         return;
-    // The length names the array the bridge hands over (at most 500 values); the bands are its first 100
-    // bytes.
-    (void)std::min(length, kMaxSpectrumLength);
+    // The bridge hands over an array of up to 500 values; the bands are its first 100 bytes, whatever
+    // the length says.
+    (void)length;
     std::array<int32_t, kBands> bands{};
     std::memcpy(bands.data(), spectrum100, kSpectrumBytes);
     {
