@@ -111,6 +111,14 @@ void Settings(IRouteTarget& t, const RouteCall& c)
 {
     t.OpenSettingsWindow(c.argument != 0);
 }
+void Music(IRouteTarget& t, const RouteCall&)
+{
+    t.OpenMusicWindow();
+}
+void SameMode(IRouteTarget& t, const RouteCall&)
+{
+    t.SynchroniseLighting();
+}
 
 // The key panel: the rule's argument is the step, the index of an indexed name its argument. A
 // modifier box that was given up (not selected) changes nothing.
@@ -235,7 +243,8 @@ constexpr RouteRule kClickRules[] = {
     Prefix("audiocolor_option_"),
     Prefix("windowdeviceset_", D::Always),
     Prefix("DPI_color_option_"),
-    Exact("default_btn"),
+    // The factory settings of the device: its current profile back to the defaults, then applied.
+    ProfileButton("default_btn", ProfileAction::Reset),
     Exact("reset_repeat_btn", D::Keyboard),
     ProfileButton("device_add_btn", ProfileAction::Add),
     ProfileButton("device_sub_btn", ProfileAction::Delete),
@@ -271,7 +280,7 @@ constexpr RouteRule kClickRules[] = {
     Exact("bullet_selected_next"),
     Exact("custom_bright_color_btn"),
     Exact("custom_off_color_btn"),
-    Exact("deng_same_mode"),
+    Exact("deng_same_mode", D::Device, &SameMode),
     Exact("hs_EQ_btn_save"),
     Exact("hs_EQ_btn_delete"),
     ExactCase("profile_fun_spread_btn", &Profile, static_cast<int>(ProfileAction::ToggleMenu)),
@@ -282,7 +291,7 @@ constexpr RouteRule kClickRules[] = {
     Exact("device_select_prev", D::Always, &Neighbour, -1),
     Exact("device_select_next", D::Always, &Neighbour, +1),
     Exact("Close_bkColor_btn"),
-    Exact("music_setting_btn", D::Always),
+    Exact("music_setting_btn", D::Always, &Music),
 };
 
 constexpr RouteRule kOptionRules[] = {

@@ -104,6 +104,10 @@ public:
     // The key assignment panel and the macro editor of the current device page.
     virtual void RunKeyPanelAction(KeyPanelAction action, int argument) = 0;
     virtual void RunMacroAction(MacroAction action, int argument) = 0;
+    // "music_setting_btn": the music window.
+    virtual void OpenMusicWindow() {}
+    // "deng_same_mode": the current device's lighting effect on every connected device, in step.
+    virtual void SynchroniseLighting() {}
 
 protected:
     IRouteTarget() = default;
