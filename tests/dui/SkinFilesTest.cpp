@@ -256,7 +256,8 @@ TEST_F(SkinFilesTest, DevicePagesHaveTheStructureThePageBindsTo)
         ASSERT_NE(pageItems, nullptr);
         CControlUI* panelControl = nullptr;
         for (int i = 0; i < pageItems->GetCount() && !panelControl; ++i)
-            if (Lower(pageItems->GetItemAt(i)->GetName()).ends_with("_device_key_light"))
+            if (const std::string name = Lower(pageItems->GetItemAt(i)->GetName());
+                name == "device_key_light" || name.ends_with("_device_key_light"))
                 panelControl = pageItems->GetItemAt(i);
         ASSERT_NE(panelControl, nullptr) << "key panel is not a direct child of the page";
         auto* panel = static_cast<IContainerUI*>(panelControl->GetInterface("IContainer"));
