@@ -4,6 +4,7 @@
 // picture reach the preview and the keyboard's custom colour sets; the audio colours are kept.
 
 #include "tests/app/KeyboardPageFixture.h"
+#include "tests/app/PageRouteTarget.h"
 
 #include "app/LightCommands.h"
 #include "app/NotifyRouter.h"
@@ -28,51 +29,25 @@ using keyboard::kRecordRed;
 using keyboard::kRecordSpeed;
 
 // The main window's part for the lighting panel.
-class LightTarget : public IRouteTarget
+class LightTarget : public orvant_test::PageRouteTarget
 {
 public:
-    LightTarget(CNimbrelKeyboardDevice*& page, CLightCommands& light) : page_(page), light_(light) {}
-    int CurrentDeviceKind() const override { return kKindKeyboard; }
-    dui::CControlUI* FindControl(std::string_view name) override { return page_->FindSubControl(name); }
-    void SelectFunctionTab(int tab) override { page_->SetFunctionTab(tab); }
-    void RunLightAction(LightAction action, int argument) override { light_.Run(page_, action, argument); }
+    LightTarget(CNimbrelKeyboardDevice*& page, CLightCommands& light)
+        : PageRouteTarget([&page] { return page; }), light_(light)
+    {
+    }
+    void RunLightAction(LightAction action, int argument) override { light_.Run(page_(), action, argument); }
     void RunKeyPanelAction(KeyPanelAction action, int argument) override
     {
         if (action == KeyPanelAction::ChooseKey)
-            light_.OnKeyClicked(page_, argument);
+            light_.OnKeyClicked(page_(), argument);
     }
-    void RunMacroAction(MacroAction, int) override {}
-    void OnWindowInit() override {}
-    void OnRootResized() override {}
-    void CloseToTray() override {}
-    void HideMainWindow() override {}
-    void ToggleLightControl() override {}
-    void SystemCommand(dui::WPARAM) override {}
-    void DeviceSelectionChanged() override {}
-    void SelectNeighbourDevice(int) override {}
-    void StartProfileTimer() override {}
-    void RunProfileAction(ProfileAction) override {}
-    void HookControl(bool) override {}
-    void AudioColourChanged(int, int) override {}
-    void OpenSettingsWindow(bool) override {}
 
 private:
-    CNimbrelKeyboardDevice*& page_;
     CLightCommands& light_;
 };
 
-class RouterNotifier : public dui::INotifyUI
-{
-public:
-    explicit RouterNotifier(IRouteTarget& target) : router_(target) {}
-    void Notify(dui::TNotifyUI& msg) override
-    {
-        router_.Route(msg.sType, msg.pSender, msg.pSender ? msg.pSender->GetName() : std::string());
-    }
-
-private:
-    CNotifyRouter router_;
-};
+using orvant_test::RouterNotifier;
 
 // Q to P: ten keys side by side in one row.
 constexpr int kFirstKey = 43;
