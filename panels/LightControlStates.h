@@ -51,6 +51,9 @@ struct ControlState
 // "any other" row).
 ControlState ControlStateFor(int panelType, int mode);
 
+// The English text of a direction key, for keys no language file gives (the key itself when unknown).
+std::string_view DirectionEnglish(std::string_view key);
+
 inline constexpr DirectionTexts kRightLeftTexts{"light_set_right_to_left_text",
                                                 "light_set_left_to_right_text"};
 

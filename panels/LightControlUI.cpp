@@ -6,6 +6,7 @@
 #include "dui/ListElement.h"
 #include "dui/Option.h"
 #include "dui/Progress.h"
+#include "dui/ResourceManager.h"
 #include "dui/TabLayout.h"
 #include "panels/LightControlStates.h"
 #include "platform/DebugOutput.h"
@@ -71,6 +72,7 @@ constexpr int kRecordDirection = 3;
 constexpr int kRecordSevenColour = 4;
 constexpr int kRecordRed = 5;
 constexpr int kRecordExtraMode = 11;
+constexpr int kRecordColourSet = 12;
 
 constexpr uint32_t Argb(uint8_t red, uint8_t green, uint8_t blue)
 {
@@ -229,10 +231,8 @@ void CLightControlUI::ApplyControlStates(int mode)
         if (dui::CControlUI* control = Find(kColourTabs))
             if (auto* tabs = static_cast<dui::CTabLayoutUI*>(control->GetInterface("TabLayout")))
                 tabs->SelectItem((extra & kAudioShown) != 0 ? 1 : 0);
-        if (dui::CControlUI* first = Find(kFirstDirection))
-            first->SetText(state.texts.first);
-        if (dui::CControlUI* second = Find(kSecondDirection))
-            second->SetText(state.texts.second);
+        ShowDirectionText(kFirstDirection, state.texts.first);
+        ShowDirectionText(kSecondDirection, state.texts.second);
     }
     for (const GroupControl& g : kGroups)
         Enable(g.name, (state.enabled & g.group) != 0);
@@ -240,6 +240,17 @@ void CLightControlUI::ApplyControlStates(int mode)
         Enable(kDirectionLayout, (state.enabled & kDirection) != 0);
     if (state.sameModeTouched)
         ShowSameMode(state.sameMode);
+}
+
+void CLightControlUI::ShowDirectionText(std::string_view option, std::string_view key)
+{
+    dui::CControlUI* control = Find(option);
+    if (!control)
+        return;
+    // The text is the language key; while no language file knows it, its English stands.
+    const bool known = dui::CResourceManager::GetInstance()->GetText(key, "text") != key;
+    control->SetResourceText(known);
+    control->SetText(known ? key : DirectionEnglish(key));
 }
 
 // Values ---------------------------------------------------------------------------------------------
@@ -388,6 +399,7 @@ void CLightControlUI::ShowRecord(const std::array<uint8_t, 16>& record)
     SetDirection(record[kRecordDirection]);
     ApplyControlStates(record[kRecordMode]);
     SelectExtraMode(record[kRecordExtraMode]);
+    SelectCustomMode(record[kRecordColourSet]);
 }
 
 // Audio colours --------------------------------------------------------------------------------------

@@ -109,6 +109,8 @@ private:
     void Enable(std::string_view name, bool enabled);
     void Show(std::string_view name, bool visible);
     void ShowSameMode(bool tableAllows);
+    // A direction option's text: a language key, or its English while no language file has it.
+    void ShowDirectionText(std::string_view option, std::string_view key);
     // Shows an audio colour in the audio edits, palette and colour display.
     void ShowAudioColour(const uint8_t* rgb);
 

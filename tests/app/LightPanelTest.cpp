@@ -195,12 +195,12 @@ TEST_F(LightPanelTest, EachModeEnablesItsControls)
         const char* firstDirectionText;
     };
     const Case cases[] = {
-        {1, true, true, true, false, false, true, "light_set_right_to_left_text"},
-        {12, false, false, true, false, false, true, "light_set_down_to_up_text"},
-        {17, false, false, false, true, false, false, "light_set_right_to_left_text"},
-        {20, true, true, false, false, true, false, "light_set_right_to_left_text"},
-        {21, false, false, true, false, false, false, "light_set_right_to_left_text"},
-        {1, true, true, true, false, false, true, "light_set_right_to_left_text"},
+        {1, true, true, true, false, false, true, "Right to left"},
+        {12, false, false, true, false, false, true, "Upwards"},
+        {17, false, false, false, true, false, false, "Right to left"},
+        {20, true, true, false, false, true, false, "Right to left"},
+        {21, false, false, true, false, false, false, "Right to left"},
+        {1, true, true, true, false, false, true, "Right to left"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -211,7 +211,7 @@ TEST_F(LightPanelTest, EachModeEnablesItsControls)
         EXPECT_EQ(harness_.Find("light_combo_ZZCCmodeSelectLayout")->IsVisible(), c.extraShown);
         EXPECT_EQ(harness_.Find("lightcustom_layout")->IsVisible(), c.customShown);
         EXPECT_EQ(harness_.Find("deng_fx_layout")->IsEnabled(), c.direction);
-        EXPECT_EQ(harness_.Find("deng_FXL_check")->GetRawText(), c.firstDirectionText);
+        EXPECT_EQ(harness_.Find("deng_FXL_check")->GetText(), c.firstDirectionText);
         // One device: the copy to every device never shows.
         EXPECT_FALSE(harness_.Find("deng_same_mode")->IsVisible());
     }
