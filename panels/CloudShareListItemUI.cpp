@@ -2,6 +2,7 @@
 
 #include "dui/PaintManager.h"
 #include "dui/RenderEngine.h"
+#include "panels/ListRowEvents.h"
 
 std::string CCloudShareListItemUI::GetClass() const
 {
@@ -32,24 +33,8 @@ bool CCloudShareListItemUI::Activate()
 
 void CCloudShareListItemUI::DoEvent(dui::TEventUI& event)
 {
-    switch (event.Type) {
-    case dui::UIEVENT_MOUSEENTER:
-        if (IsEnabled()) {
-            m_uButtonState |= dui::UISTATE_HOT;
-            Invalidate();
-        }
-        return;
-    case dui::UIEVENT_MOUSELEAVE:
-        m_uButtonState &= ~dui::UISTATE_HOT;
-        Invalidate();
-        return;
-    case dui::UIEVENT_CONTEXTMENU:
-        if (m_bMenuUsed && m_pManager)
-            m_pManager->SendNotify(this, dui::DUI_MSGTYPE_MENU, event.wParam, event.lParam);
-        return;
-    default:
+    if (!HandleRowHoverAndMenu(*this, m_uButtonState, m_bMenuUsed, event))
         CListContainerElementUI::DoEvent(event);
-    }
 }
 
 void CCloudShareListItemUI::DrawItemBk(dui::HDC hDC, const dui::RECT& rcItem)

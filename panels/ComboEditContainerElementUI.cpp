@@ -2,6 +2,7 @@
 
 #include "dui/DialogBuilder.h"
 #include "dui/PaintManager.h"
+#include "panels/ListRowEvents.h"
 
 std::string CComboEditContainerElementUI::GetClass() const
 {
@@ -49,6 +50,8 @@ void CComboEditContainerElementUI::DoEvent(dui::TEventUI& event)
         toOwner();
         return;
     }
+    if (HandleRowHoverAndMenu(*this, m_uButtonState, m_bMenuUsed, event))
+        return;
     switch (event.Type) {
     case dui::UIEVENT_DBLCLICK:
         if (IsEnabled()) {
@@ -81,23 +84,9 @@ void CComboEditContainerElementUI::DoEvent(dui::TEventUI& event)
         return;
     case dui::UIEVENT_MOUSEMOVE:
         return;
-    case dui::UIEVENT_MOUSEENTER:
-        if (IsEnabled()) {
-            m_uButtonState |= dui::UISTATE_HOT;
-            Invalidate();
-        }
-        return;
-    case dui::UIEVENT_MOUSELEAVE:
-        m_uButtonState &= ~dui::UISTATE_HOT;
-        Invalidate();
-        return;
     case dui::UIEVENT_TIMER:
         if (m_pManager)
             m_pManager->SendNotify(this, dui::DUI_MSGTYPE_TIMER, event.wParam, event.lParam);
-        return;
-    case dui::UIEVENT_CONTEXTMENU:
-        if (m_bMenuUsed && m_pManager)
-            m_pManager->SendNotify(this, dui::DUI_MSGTYPE_MENU, event.wParam, event.lParam);
         return;
     default:
         toOwner();

@@ -43,6 +43,17 @@ bool CHandImgButtonUI::TrackEnterLeave(const dui::TEventUI& event)
     return true;
 }
 
+void CHandImgButtonUI::FollowPointer(bool inside)
+{
+    if (!(m_uButtonState & dui::UISTATE_CAPTURED))
+        return;
+    if (inside)
+        m_uButtonState |= dui::UISTATE_PUSHED;
+    else
+        m_uButtonState &= ~dui::UISTATE_PUSHED;
+    Invalidate();
+}
+
 void CHandImgButtonUI::DoEvent(dui::TEventUI& event)
 {
     if (TrackEnterLeave(event))
@@ -57,13 +68,7 @@ void CHandImgButtonUI::DoEvent(dui::TEventUI& event)
         }
         return;
     case dui::UIEVENT_MOUSEMOVE:
-        if (m_uButtonState & dui::UISTATE_CAPTURED) {
-            if (inside)
-                m_uButtonState |= dui::UISTATE_PUSHED;
-            else
-                m_uButtonState &= ~dui::UISTATE_PUSHED;
-            Invalidate();
-        }
+        FollowPointer(inside);
         return;
     case dui::UIEVENT_BUTTONUP:
         if (m_uButtonState & dui::UISTATE_CAPTURED) {

@@ -20,6 +20,8 @@ public:
 protected:
     // Hot state and "msenter" / "msleave"; true when the event was one of the two.
     bool TrackEnterLeave(const dui::TEventUI& event);
+    // While the button holds the mouse, it shows pushed exactly while the pointer is inside.
+    void FollowPointer(bool inside);
 
     std::string m_sHandImage;
     std::string m_sDeleteNormalImage; // kept for the layouts that carry it

@@ -96,12 +96,7 @@ void CHandImgSelectButtonUI::DoEvent(dui::TEventUI& event)
         pan(event.ptMouse.y - m_ptLast.y, m_rcView.top, m_rcView.bottom, m_nImageHeight);
         m_ptLast = event.ptMouse;
         DescribeView(m_rcView);
-        if (m_uButtonState & dui::UISTATE_CAPTURED) {
-            if (inside)
-                m_uButtonState |= dui::UISTATE_PUSHED;
-            else
-                m_uButtonState &= ~dui::UISTATE_PUSHED;
-        }
+        FollowPointer(inside);
         Invalidate();
         return;
     }
