@@ -50,6 +50,7 @@ void CGameEffect::WriteMode(CNimbrelUSBDevice& device, uint8_t mode, bool keepCu
     device.CommitProfile();
     device.ApplyProfileLighting();
     device.RefreshPage();
+    device.ShowLightRecord();
     device.PostDeviceWork("lighting-settings",
                           [&device](platform::Event&) { device.WriteLightingSettings(0, 0, 1); });
 }

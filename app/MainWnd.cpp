@@ -190,7 +190,10 @@ void CMainWnd::OnWindowInit()
         platform::DebugOutput("device discovery did not start\n");
     }
     // The lighting panel shows a device's record when its page is refreshed.
-    m_sync.SetShowRecord([](CNimbrelUSBDevice& device) { device.RefreshPage(); });
+    m_sync.SetShowRecord([](CNimbrelUSBDevice& device) {
+        device.RefreshPage();
+        device.ShowLightRecord();
+    });
     if (!m_sync.Start()) {
         platform::DebugOutput("synchronised lighting did not start\n");
     }

@@ -173,6 +173,8 @@ public:
     int GetLedCount() const { return ledCount_; }
     // The bound button of a key or LED, or nullptr.
     dui::CControlUI* GetKeyButton(int key) const;
+    // Shows the live lighting record on the lighting panel (UI thread).
+    void ShowLightRecord();
     dui::CControlUI* GetLedButton(int led) const;
     int GetSelectedLightItem() const { return selectedLightItem_; }
     const KeyNameMap& GetKeyNameMap() const { return keyNames_; }
@@ -293,8 +295,6 @@ protected:
     // Binds the page's lighting panel ("LightControlItem"): it learns the page's kind and the modes of
     // the device's model from "default_light.json". Nothing when the page has none.
     void BindLightPanel();
-    // Shows the live lighting record on the lighting panel.
-    void ShowLightRecord();
     // Binds the "DeviceKeyButton" children of a key panel by their names "key_N" and "light_N".
     void BindKeyButtons(dui::CControlUI* panel);
     // Registers the page as a notification receiver of its paint manager (once).
