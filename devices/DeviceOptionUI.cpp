@@ -327,8 +327,7 @@ void CDeviceOptionUI::Attached(AttachAnswer answer)
     if (answer.wireless)
         SendWirelessLink(true);
     RunOnDevice("attached", &CNimbrelUSBDevice::OnAttached);
-    if (device_->UsesTileFramePump())
-        SetTimer(kFramePumpTimer, kFirstFrameMs);
+    SetTimer(kFramePumpTimer, kFirstFrameMs);
     if (device_->IsBatteryPowered() && device_->CommandLink().IsOpen())
         SetTimer(kBatteryTimer, kFirstBatteryMs);
     if (device_->IsWireless())
@@ -337,14 +336,22 @@ void CDeviceOptionUI::Attached(AttachAnswer answer)
 
 void CDeviceOptionUI::OnFramePump()
 {
-    // The worker sends the newest frame when it gets to it; while one send waits, the pump adds none.
-    RunOnDevice("frame", &CNimbrelUSBDevice::SendLightFrame);
-    if (IsSelected() && device_->IsLivePreview()) {
+    // The worker sends the newest frame when it gets to it; while one send waits, the pump adds none. A
+    // device that paces its own frames (and its preview) only has its tile's state kept here.
+    const bool pumps = device_->UsesTileFramePump();
+    if (pumps)
+        RunOnDevice("frame", &CNimbrelUSBDevice::SendLightFrame);
+    // The synchronised option shows whether the device takes part, whatever set or cleared it.
+    if (device_->IsSynchronised() != IsSynchronised())
+        SetSynchronised(device_->IsSynchronised());
+    if (pumps && IsSelected() && device_->IsLivePreview() && !device_->IsWindowHidden()) {
         if (dui::CControlUI* panel = device_->GetKeyPanel())
             panel->Invalidate();
     }
     if (device_->CommandLink().IsOpen())
-        SetTimer(kFramePumpTimer, device_->IsWireless() ? kWirelessFrameMs : kWiredFrameMs);
+        SetTimer(kFramePumpTimer, !pumps                  ? kTileStateMs
+                                  : device_->IsWireless() ? kWirelessFrameMs
+                                                          : kWiredFrameMs);
 }
 
 void CDeviceOptionUI::OnBattery()

@@ -55,6 +55,8 @@ public:
     static constexpr dui::UINT kFirstFrameMs = 5;
     static constexpr dui::UINT kWiredFrameMs = 5;
     static constexpr dui::UINT kWirelessFrameMs = 500;
+    // The pump's period for a device that sends its frames itself: it only keeps the tile's state.
+    static constexpr dui::UINT kTileStateMs = 250;
     static constexpr dui::UINT kFirstBatteryMs = 50;
     static constexpr dui::UINT kBatteryMs = 5000;
     static constexpr dui::UINT kFirstPresenceMs = 2000;

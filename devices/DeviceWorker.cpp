@@ -8,7 +8,7 @@ CDeviceWorker::~CDeviceWorker()
     Stop();
 }
 
-bool CDeviceWorker::Post(Job job, std::string_view key)
+bool CDeviceWorker::Post(Job job, std::string_view key, bool background)
 {
     {
         std::lock_guard guard(lock_);
@@ -17,7 +17,7 @@ bool CDeviceWorker::Post(Job job, std::string_view key)
         if (!key.empty() &&
             std::any_of(queue_.begin(), queue_.end(), [&](const Pending& p) { return p.key == key; }))
             return false;
-        queue_.push_back({std::move(job), std::string(key)});
+        queue_.push_back({std::move(job), std::string(key), background});
         if (!thread_.IsRunning())
             thread_.Start([this](platform::Event& stop) { Run(stop); });
     }
@@ -41,17 +41,22 @@ void CDeviceWorker::Stop(uint32_t limitMs)
     idle_.notify_all();
 }
 
+bool CDeviceWorker::IdleLocked() const
+{
+    return (!running_ || runningBackground_) &&
+           std::all_of(queue_.begin(), queue_.end(), [](const Pending& p) { return p.background; });
+}
+
 bool CDeviceWorker::IsIdle() const
 {
     std::lock_guard guard(lock_);
-    return queue_.empty() && !running_;
+    return IdleLocked();
 }
 
 bool CDeviceWorker::WaitIdle(uint32_t timeoutMs) const
 {
     std::unique_lock guard(lock_);
-    return idle_.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                          [this] { return queue_.empty() && !running_; });
+    return idle_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return IdleLocked(); });
 }
 
 void CDeviceWorker::Run(platform::Event& stop)
@@ -65,6 +70,7 @@ void CDeviceWorker::Run(platform::Event& stop)
                 next = std::move(queue_.front());
                 queue_.pop_front();
                 running_ = true;
+                runningBackground_ = next.background;
             }
         }
         if (!next.job) {

@@ -37,12 +37,13 @@ public:
     static constexpr uint32_t kStopLimitMs = 1000;
 
     // Queues a job (keyed or not); false when it was dropped: a job of the same key waits already, or
-    // the worker has been stopped for good.
-    bool Post(Job job, std::string_view key = {});
+    // the worker has been stopped for good. A background job (one that posts itself again for as long as
+    // it has work, such as a stream of frames) does not keep the worker from counting as idle.
+    bool Post(Job job, std::string_view key = {}, bool background = false);
     // Drops the waiting jobs, signals the stop event, waits for the running job at most limitMs and
     // joins. Later posts are refused.
     void Stop(uint32_t limitMs = kStopLimitMs);
-    // True when no job waits or runs.
+    // True when no job but background jobs waits or runs.
     bool IsIdle() const;
     // Waits until the worker is idle; false after timeoutMs.
     bool WaitIdle(uint32_t timeoutMs) const;
@@ -52,7 +53,10 @@ private:
     {
         Job job;
         std::string key;
+        bool background = false;
     };
+    // Under lock_.
+    bool IdleLocked() const;
 
     void Run(platform::Event& stop);
 
@@ -60,6 +64,7 @@ private:
     mutable std::condition_variable idle_;
     std::deque<Pending> queue_;
     bool running_ = false;
+    bool runningBackground_ = false;
     bool stopped_ = false;
     platform::Event wake_{platform::Event::Kind::AutoReset};
     platform::WorkerThread thread_;

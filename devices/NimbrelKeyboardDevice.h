@@ -27,6 +27,7 @@
 // effect state (LightingState, the base's counters and intensities); other threads hand it their
 // changes (a new mode, audio, a beat's ripple) through locked or atomic inputs.
 
+#include "devices/CustomKeyLighting.h"
 #include "devices/DeviceKeyMap.h"
 #include "devices/KeyPositions.h"
 #include "devices/KeyboardLightingState.h"
@@ -43,7 +44,7 @@
 #include <string>
 #include <vector>
 
-class CNimbrelKeyboardDevice : public CNimbrelUSBDevice, public IDeviceKeyMap
+class CNimbrelKeyboardDevice : public CNimbrelUSBDevice, public IDeviceKeyMap, public ICustomKeyLighting
 {
 public:
     static constexpr std::string_view kClassName = "NimbrelKeyboardDevice";
@@ -97,9 +98,9 @@ public:
     // Computed lighting: the device base's operations as the keyboard has them.
     void EffectBreathing() override;
     void EffectStatic() override;
-    // On the device worker: in the music modes, on the cable and while the system holds lighting
-    // control, sends the frame through the LED map (K × 3 bytes) with command 0x12; a frame the
-    // keyboard did not take pauses the sender 200 ms.
+    // On the device worker: in the music modes (or while the main window paints the devices in step),
+    // on the cable and while the system holds lighting control, sends the frame through the LED map
+    // (K × 3 bytes) with command 0x12; a frame the keyboard did not take pauses the sender 200 ms.
     void SendLightFrame() override;
     // From the audio bridge (UI thread): the 25 band levels, and the six colour levels.
     void FeedAudioSpectrum(const uint8_t* spectrum100, int length) override;
@@ -142,6 +143,17 @@ public:
     void SetEditedKey(int position) override;
     int GetEditedKey() const override;
     void SaveKeyMap() override;
+
+    // ICustomKeyLighting: the custom colour sets and audio colours of the profile
+    // (NimbrelKeyboardCustomLighting.cpp).
+    int GetCustomColourSet() const override;
+    void SelectCustomColourSet(int set) override;
+    void SendCustomColours() override;
+    void ColourKeys(const std::vector<int>& positions, uint8_t red, uint8_t green, uint8_t blue) override;
+    void SetCustomPaintLit(bool lit) override { paintLit_ = lit; }
+    bool IsCustomPaintLit() const override { return paintLit_; }
+    ILightPanelView::AudioRecord GetAudioLightRecord() const override;
+    void SetAudioLightRecord(const ILightPanelView::AudioRecord& record) override;
 
     // The keyboard's own sequences.
     // Reads the information block, the key table and the LED numbers, and rebuilds the position maps.
@@ -278,7 +290,8 @@ private:
     std::vector<uint8_t> deviceKeyTable_; // K × 3 bytes as read
     keyboard::LightingRecord mirror_{};
     int currentProfile_ = 0;
-    int editedKey_ = -1; // UI thread
+    int editedKey_ = -1;   // UI thread
+    bool paintLit_ = true; // UI thread
     std::vector<std::string> effectNames_;
     std::vector<bool> effectVisible_;
     std::vector<std::string> areaEffectNames_;

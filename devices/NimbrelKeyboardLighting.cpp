@@ -124,7 +124,8 @@ void CNimbrelKeyboardDevice::PublishFrame()
     }
     if (StreamWanted() && !streaming_.exchange(true)) {
         platform::DebugOutput(kStreamStartLine);
-        if (!PostDeviceWork(kStreamKey, [this](platform::Event& stop) { StreamFrames(stop); }))
+        if (!PostDeviceWork(
+                kStreamKey, [this](platform::Event& stop) { StreamFrames(stop); }, true))
             streaming_ = false;
     }
 }
@@ -140,14 +141,17 @@ void CNimbrelKeyboardDevice::StreamFrames(platform::Event& stop)
     }
     SendLightFrame();
     // The next frame goes after whatever else waits for the worker; one waiting frame at most.
-    if (!PostDeviceWork(kStreamKey, [this](platform::Event& s) { StreamFrames(s); }))
+    if (!PostDeviceWork(
+            kStreamKey, [this](platform::Event& s) { StreamFrames(s); }, true))
         streaming_ = false;
 }
 
 void CNimbrelKeyboardDevice::SendLightFrame()
 {
+    // The keyboard takes frames in the music modes, and while the main window paints the devices' lights
+    // in step; in every other mode it runs its effect itself.
     if (!commandLink_.IsOpen() || commandLink_.IsWireless() || !lightingControl_.load() ||
-        !IsMusicMode(GetLightEffectRecord().mode))
+        !(IsMusicMode(GetLightEffectRecord().mode) || IsSynchronised()))
         return;
     const std::vector<uint8_t> block = LedBlockOfFrame();
     if (block.empty())

@@ -143,8 +143,8 @@ public:
     // The profile's audio lighting (music style, idle and bar colours); the base has none.
     virtual AudioZuvovIvudoz GetAudioLight() const { return {}; }
     virtual void SetAudioLight(const AudioZuvovIvudoz&) {}
-    // True when the tile's frame pump (timer 1000) is to call SendLightFrame; a kind that paces its own
-    // frames answers false.
+    // True when the tile's frame pump (timer 1000) is to call SendLightFrame every few milliseconds and
+    // repaint the page; a kind that paces its own frames and preview answers false.
     virtual bool UsesTileFramePump() const { return true; }
 
     // Set-up, called once in this order, then InitPage.
@@ -181,6 +181,8 @@ public:
     int GetLedCount() const { return ledCount_; }
     // The bound button of a key or LED, or nullptr.
     dui::CControlUI* GetKeyButton(int key) const;
+    // Shows the live lighting record on the lighting panel (UI thread).
+    void ShowLightRecord();
     dui::CControlUI* GetLedButton(int led) const;
     int GetSelectedLightItem() const { return selectedLightItem_; }
     const KeyNameMap& GetKeyNameMap() const { return keyNames_; }
@@ -189,7 +191,7 @@ public:
     // it was dropped. PostToUi runs fn on the UI thread, from any thread: queued here, the owner window
     // is told with kWorkDoneMessage and calls RunUiCompletions (UI thread), which runs them in order.
     // AskDevice runs ask on the worker and hands its answer to then on the UI thread.
-    bool PostDeviceWork(std::string_view key, CDeviceWorker::Job job);
+    bool PostDeviceWork(std::string_view key, CDeviceWorker::Job job, bool background = false);
     void PostToUi(std::function<void()> fn);
     void RunUiCompletions();
     template <class Ask, class Then>
@@ -200,7 +202,8 @@ public:
                                   PostToUi([then, answer = ask(stop)] { then(answer); });
                               });
     }
-    // True when no device work waits or runs and nothing waits for the UI thread.
+    // True when no device work (but background work, see CDeviceWorker) waits or runs and nothing waits
+    // for the UI thread.
     bool IsDeviceWorkIdle() const;
 
     // Applies the current profile (SetProfileId first), as the window does when one is chosen. The whole
@@ -226,15 +229,16 @@ public:
     // sends the command from the worker.
     int SetLightingControl(bool on);
     void RequestLightingControl(bool on);
-    // Takes the window's lighting-control state without telling the device (a device arriving while the
-    // system already drives, or has given away, the lighting).
-    void NoteLightingControl(bool on);
     bool HasLightingControl() const { return lightingControl_.load(); }
     // Live preview: the page's key panel mirrors the frame while the device's tile is selected.
     void SetLivePreview(bool on);
     bool IsLivePreview() const { return livePreview_.load(); }
-    // The main window is hidden (in the tray) or shown.
-    void SetWindowHidden(bool hidden);
+    // The main window as the device sees it: active or under the pointer (SetWindowFocusState), and
+    // hidden in the tray (SetWindowHidden; a device that is not open keeps its state). Hidden, nothing
+    // of the page needs drawing.
+    void SetWindowFocusState(int state) { windowFocus_ = state != 0; }
+    bool HasWindowFocus() const { return windowFocus_.load(); }
+    void SetWindowHidden(int hidden);
     bool IsWindowHidden() const { return windowHidden_.load(); }
     // Synchronised lighting: the device takes part while its command link's synchronised flag is set.
     bool IsSynchronised() const { return commandLink_.IsSynchronised(); }
@@ -298,6 +302,9 @@ protected:
     dui::CControlUI* FindPageControl(std::string_view name);
     // Sets up the page's profile panel ("DeviceProfileItem") and takes its current profile.
     void BindProfilePanel();
+    // Binds the page's lighting panel ("LightControlItem"): it learns the page's kind and the modes of
+    // the device's model from "default_light.json". Nothing when the page has none.
+    void BindLightPanel();
     // Binds the "DeviceKeyButton" children of a key panel by their names "key_N" and "light_N".
     void BindKeyButtons(dui::CControlUI* panel);
     // Registers the page as a notification receiver of its paint manager (once).
@@ -365,8 +372,10 @@ protected:
     std::array<uint8_t, kColumnCount> columns_{};
     std::vector<CustomColourRecord> customColours_;
     std::vector<int> effectCodes_;
-    std::atomic<bool> lightingControl_{false};
+    // The program drives the lighting from the start, as the main window's lighting-control state does.
+    std::atomic<bool> lightingControl_{true};
     std::atomic<bool> livePreview_{false};
+    std::atomic<bool> windowFocus_{false};
     std::atomic<bool> windowHidden_{false};
 
     // Profile storage (guarded by profileLock_): key names, key assignment values and key display

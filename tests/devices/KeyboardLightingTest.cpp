@@ -183,6 +183,22 @@ INSTANTIATE_TEST_SUITE_P(Modes, KeyboardStream,
                                          StreamCase{29, false, true, true},   //
                                          StreamCase{30, false, true, true}));
 
+TEST_F(KeyboardLighting, InStepWithTheOtherDevicesTheWindowsFramesGoOutInAnyMode)
+{
+    AttachIn(4);
+    device_->SetLightingControl(true);
+    const auto send = [&] {
+        device_->PostDeviceWork("frame", [this](platform::Event&) { device_->SendLightFrame(); });
+        return Until([&] { return device_->IsDeviceWorkIdle(); });
+    };
+    ASSERT_TRUE(send());
+    EXPECT_EQ(CommandCount("keyboard", kLightingFrame), 0) << "the keyboard runs mode 4 itself";
+    device_->SetSynchronised(true);
+    ASSERT_TRUE(send());
+    EXPECT_EQ(CommandCount("keyboard", kLightingFrame), kChunksPerFrame);
+    EXPECT_FALSE(device_->IsStreaming()) << "the window's worker paces these frames";
+}
+
 TEST_F(KeyboardLighting, AFirmwareEffectEndsTheStreamAndDeviceWorkGoesOnMeanwhile)
 {
     sim_->SetReportInterval(std::chrono::milliseconds(2));
