@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QThread>
+#include <QThreadPool>
 
 #include <deque>
 #include <map>
@@ -199,8 +200,13 @@ void PostQuitMessage(int code)
 
 void InitApplication(int& argc, char** argv)
 {
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
         new QApplication(argc, argv);
+        // Qt splits the painting of large images over its shared thread pool. One helper is enough for
+        // the windows' painting, and a program that paints continuously (a live preview) then keeps a
+        // steady number of threads rather than one that comes and goes with the load.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+    }
 }
 
 void SetDesktopEntryId(std::string_view id)
