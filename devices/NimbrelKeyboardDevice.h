@@ -124,7 +124,7 @@ public:
     void PrepareMode(int mode);
     static bool IsMusicMode(int mode);
 
-    // The lighting thread (started by OnAttached, stopped with the device).
+    // The lighting thread (started with the page and by OnAttached, stopped with the device).
     void StartLighting();
     void StopLighting();
     // True while the thread sleeps because nothing shows or sends its frames.

@@ -9,6 +9,7 @@
 #include "platform/Event.h"
 
 #include <mutex>
+#include <pthread.h>
 
 namespace {
 
@@ -60,6 +61,7 @@ bool CNimbrelKeyboardDevice::StreamWanted() const
 
 void CNimbrelKeyboardDevice::RunLighting(platform::Event& stop)
 {
+    pthread_setname_np(pthread_self(), "kb-lighting");
     preparedMode_ = -1;
     stepCount_ = 0;
     uint32_t due = platform::GetTickCount();

@@ -81,6 +81,9 @@ void CNimbrelKeyboardDevice::InitPage()
     BindPanels();
     // The buttons were bound afresh: the next preview paints every one.
     shownFrame_.clear();
+    // The lighting thread lives as long as the page; it sleeps until the keyboard is attached and its
+    // frames are shown or sent.
+    StartLighting();
 }
 
 void CNimbrelKeyboardDevice::SetFunctionTab(int tab)

@@ -202,10 +202,11 @@ void InitApplication(int& argc, char** argv)
 {
     if (!QCoreApplication::instance()) {
         new QApplication(argc, argv);
-        // Qt splits the painting of large images over its shared thread pool. One helper is enough for
-        // the windows' painting, and a program that paints continuously (a live preview) then keeps a
-        // steady number of threads rather than one that comes and goes with the load.
+        // Qt splits the painting of large images over its shared thread pool. One helper, kept once made,
+        // is enough for the windows' painting; the program then keeps a steady number of threads rather
+        // than helpers that come and go with what it paints (a live preview paints continuously).
         QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->setExpiryTimeout(-1);
     }
 }
 
