@@ -8,6 +8,7 @@
 #include "panels/MacroControlUI.h"
 #include "panels/MpDevicePowerUI.h"
 #include "panels/SelectPanelUI.h"
+#include "panels/ShootControlUI.h"
 #include "update/UpdateInfoListItemUI.h"
 
 namespace {
@@ -37,7 +38,7 @@ constexpr ControlClassEntry kControlClasses[] = {
     {"CMacroControlUI", &Make<CMacroControlUI>},
     {"CKeySetControlUI", &Make<CKeySetControlUI>},
     {"CDeviceProfileUI", &Make<CDeviceProfileUI>},
-    {"CShootControlUI", nullptr},
+    {"CShootControlUI", &Make<CShootControlUI>},
     {"CMagicControlUI", nullptr},
     {"CVoice6533ControlUI", nullptr},
     {"CNimbrelUSBDevice", &Make<CNimbrelUSBDevice>},

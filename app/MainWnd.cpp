@@ -7,6 +7,7 @@
 #include "devices/DeviceKinds.h"
 #include "devices/IndexedControlName.h"
 #include "devices/NimbrelKeyboardDevice.h"
+#include "devices/NimbrelMouseDevice.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "dui/Control.h"
 #include "dui/DialogBuilder.h"
@@ -16,6 +17,7 @@
 #include "panels/KeySetControlUI.h"
 #include "panels/MacroControlUI.h"
 #include "panels/SelectPanelUI.h"
+#include "panels/ShootControlUI.h"
 #include "platform/Autostart.h"
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
@@ -40,8 +42,8 @@ struct ElementEntry
     std::string_view subLayout;
 };
 
-// The device pages: the keyboard has its class; the other kinds are the generic device object until
-// they have classes of their own.
+// The device pages: the keyboard and the mouse have their classes; the other kinds are the generic
+// device object until they have classes of their own.
 constexpr ElementEntry kElements[] = {
     {"CircleProgress", nullptr, {}},
     {"SelectPanel", &Make<CSelectPanelUI>, {}},
@@ -53,7 +55,7 @@ constexpr ElementEntry kElements[] = {
     {"ComboEditContainerElement", nullptr, {}},
     {"NimbrelMousePadDevice", &Make<CNimbrelUSBDevice>, {}},
     {"NimbrelHS6533Device", &Make<CNimbrelUSBDevice>, {}},
-    {"NimbrelMouseDevice", &Make<CNimbrelUSBDevice>, {}},
+    {"NimbrelMouseDevice", &Make<CNimbrelMouseDevice>, {}},
     {"NimbrelKeyboardDevice", &Make<CNimbrelKeyboardDevice>, {}},
     {"DeviceProfile", &Make<CDeviceProfileUI>, {}},
     {"LightControl", nullptr, {}},
@@ -61,7 +63,7 @@ constexpr ElementEntry kElements[] = {
     {"Voice6533Control", nullptr, {}},
     {"KeySetControl", &Make<CKeySetControlUI>, {}},
     {"MacroControl", &Make<CMacroControlUI>, {}},
-    {"ShootControl", nullptr, {}},
+    {"ShootControl", &Make<CShootControlUI>, {}},
     {"DeviceProfileUI", nullptr, "XML\\CustomControlXML\\DeviceProfile.xml"},
     {"LightSetControlUI", nullptr, "XML\\CustomControlXML\\LightControl.xml"},
     {"Voice6533SetControlUI", nullptr, "XML\\CustomControlXML\\Voice6533Control.xml"},
@@ -162,6 +164,7 @@ void CMainWnd::OnWindowInit()
     m_keys = std::make_unique<CKeyAssignCommands>(show, m_profiles);
     m_macros = std::make_unique<CMacroCommands>(GetHWND(), show, m_hook, m_profiles,
                                                 [this] { OpenMacroEventMenu(); });
+    m_mouse = std::make_unique<CMouseCommands>(GetHWND(), show);
     m_pages = std::make_unique<CDevicePages>(m_pm, this, GetHWND(), std::move(hooks));
     m_pages->CreateBuiltInPages();
     ShowWindow(false);
@@ -635,6 +638,20 @@ void CMainWnd::RunMacroAction(MacroAction action, int argument)
 {
     if (m_macros) {
         m_macros->Run(CurrentDevice(), action, argument);
+    }
+}
+
+void CMainWnd::RunRecoilFile(bool import)
+{
+    if (m_mouse) {
+        m_mouse->RunRecoilFile(CurrentDevice(), import);
+    }
+}
+
+void CMainWnd::PickDpiColour(int stage)
+{
+    if (m_mouse) {
+        m_mouse->PickDpiColour(CurrentDevice(), stage);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "app/DevicePages.h"
 #include "app/KeyAssignCommands.h"
 #include "app/MacroCommands.h"
+#include "app/MouseCommands.h"
 #include "app/NotifyRouter.h"
 #include "app/ProfileCommands.h"
 #include "app/RouteTarget.h"
@@ -157,6 +158,8 @@ public:
     void OpenSettingsWindow(bool centred) override;
     void RunKeyPanelAction(KeyPanelAction action, int argument) override;
     void RunMacroAction(MacroAction action, int argument) override;
+    void RunRecoilFile(bool import) override;
+    void PickDpiColour(int stage) override;
 
     // Key capture and macro recording.
     CDeviceHook& DeviceHook() { return m_hook; }
@@ -206,6 +209,7 @@ private:
     CDeviceHook m_hook;
     std::unique_ptr<CKeyAssignCommands> m_keys; // made on initialisation
     std::unique_ptr<CMacroCommands> m_macros;   // made on initialisation
+    std::unique_ptr<CMouseCommands> m_mouse;    // made on initialisation
     CWindowCallRelay m_relay;
     std::unique_ptr<CDeviceDiscovery> m_discovery; // after m_pages: it holds the pages' slots
     CAudioRecordBridge m_audio;                    // its watchdog stops with the other workers

@@ -35,6 +35,11 @@ constexpr BuiltInMessage kBuiltInMessages[] = {
     {"message_text_25", "The name cannot be empty."},
     {"message_text_profile_import", "This file is not a profile; nothing was imported."},
     {"message_text_profile_export", "The profile could not be written to that file."},
+    {"message_text_shoot_import", "This file is not a recoil table; nothing was imported."},
+    {"message_text_shoot_count", "A recoil table holds 30 bullets of six events each (180 events); this file "
+                                 "holds another number. Nothing was imported."},
+    {"message_text_shoot_negative", "This recoil table has a negative pull or delay; nothing was imported."},
+    {"message_text_shoot_export", "The recoil table could not be written to that file."},
 };
 
 CMsgWnd::Presenter& TestPresenter()

@@ -130,6 +130,15 @@ void Macro(IRouteTarget& t, const RouteCall& c)
     t.RunMacroAction(static_cast<MacroAction>(c.argument & 0xFF), c.argument >> 8);
 }
 
+void RecoilFile(IRouteTarget& t, const RouteCall& c)
+{
+    t.RunRecoilFile(c.argument != 0);
+}
+void DpiColour(IRouteTarget& t, const RouteCall& c)
+{
+    t.PickDpiColour(c.index);
+}
+
 // While a zentor DPI slider is dragged its value shows in the edit of the same index.
 void ZentorDrag(IRouteTarget& t, const RouteCall& c)
 {
@@ -234,7 +243,7 @@ constexpr RouteRule kClickRules[] = {
     Prefix("color_option_"),
     Prefix("audiocolor_option_"),
     Prefix("windowdeviceset_", D::Always),
-    Prefix("DPI_color_option_"),
+    Prefix("DPI_color_option_", D::Mouse, &DpiColour),
     Exact("default_btn"),
     Exact("reset_repeat_btn", D::Keyboard),
     ProfileButton("device_add_btn", ProfileAction::Add),
@@ -265,8 +274,8 @@ constexpr RouteRule kClickRules[] = {
     MacroRule("macro_btn_deleteall", MacroAction::DeleteAll),
     Exact("shootdate_save_btn"),
     Exact("shootdate_reset_btn"),
-    Exact("shootdate_import_btn"),
-    Exact("shootdate_export_btn"),
+    Exact("shootdate_import_btn", D::Mouse, &RecoilFile, 1),
+    Exact("shootdate_export_btn", D::Mouse, &RecoilFile, 0),
     Exact("bullet_selected_prev"),
     Exact("bullet_selected_next"),
     Exact("custom_bright_color_btn"),
@@ -285,6 +294,8 @@ constexpr RouteRule kClickRules[] = {
     Exact("music_setting_btn", D::Always),
 };
 
+// The device pages handle their own settings controls themselves (the keyboard's options, the mouse's
+// DPI stages, report rate, pointer, wheel and recoil controls): their rules here act on nothing.
 constexpr RouteRule kOptionRules[] = {
     Prefix("DPI_enable_check_", D::Mouse),
     Prefix("DPI_select_check_", D::Mouse),

@@ -104,6 +104,10 @@ public:
     // The key assignment panel and the macro editor of the current device page.
     virtual void RunKeyPanelAction(KeyPanelAction action, int argument) = 0;
     virtual void RunMacroAction(MacroAction action, int argument) = 0;
+    // The mouse page: the recoil panel's file buttons (import true, export false) and the colour of
+    // DPI stage N ("DPI_color_option_" + N).
+    virtual void RunRecoilFile(bool /*import*/) {}
+    virtual void PickDpiColour(int /*stage*/) {}
 
 protected:
     IRouteTarget() = default;

@@ -3,6 +3,8 @@
 // key buttons and the lighting panel of the panels layer, the battery display of the main window).
 // Each control answers GetInterface with the view's name; a control that does not is left alone.
 
+#include "dui/UIDefine.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -64,4 +66,21 @@ public:
 
 protected:
     ~IProfilePanelView() = default;
+};
+
+// The recoil panel of the mouse page ("ShootControlItem").
+class IRecoilPanelView
+{
+public:
+    static constexpr std::string_view kInterfaceName = "RecoilPanelView";
+    // The mouse's data folder and the shipped defaults' folder; finds the panel's controls, makes the
+    // tables that are missing and shows gun 0, bullet 1.
+    virtual void SetUpRecoil(const std::string& dataFolder, const std::string& defaultFolder) = 0;
+    // A notification of one of the panel's own controls; false when it is none of them.
+    virtual bool HandleRecoilNotify(dui::TNotifyUI& msg) = 0;
+    // Shows what sending the tables to the mouse came to.
+    virtual void ShowSendResult(bool sent) = 0;
+
+protected:
+    ~IRecoilPanelView() = default;
 };
