@@ -5,6 +5,7 @@
 //   select NAME INDEX   chooses an item of a list or combo box (or a tab page)
 //   text NAME VALUE     types the value (the rest of the line) into the control
 //   get NAME            writes the control's text
+//   colour RRGGBB       the next colour dialog answers this colour at once, as if the user chose it
 //   input key CODE down|up, input button N down|up
 //                       a key (Linux input event code) or mouse button (1 left ... 5 forward) as the
 //                       desktop would deliver it to the capture hook; fails while no capture runs
