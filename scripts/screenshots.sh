@@ -7,6 +7,8 @@
 #   docs/key-page.png      the "Keys" tab while a key is being given a media function (Q already plays
 #                          a macro: reassigned keys carry a mark)
 #   docs/macro-editor.png  the "Macros" tab with a macro recorded from key presses
+#   docs/mouse-page.png    the mouse page: its buttons and LEDs, the five DPI stages and the "System" tab
+#   docs/recoil-page.png   the mouse's "Recoil" tab with a bullet of the first gun chosen
 # and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service).
 # Usage: scripts/screenshots.sh [BIN_FOLDER]   (default build/bin; build first with scripts/build.sh)
 set -euo pipefail
@@ -121,8 +123,21 @@ done
 drive click macro_btn_stopredio
 sleep 0.3
 import -window "$window" -crop 800x448+190+150 +repage "$docs/macro-editor.png"
+# The mouse page: a stage switched off, another colour for stage 4, 1000 Hz.
+drive click device_select
+drive click DPI_enable_check_4
+drive colour 22D3EE
+drive click DPI_color_option_3
+drive click system_Op_tab
+sleep 0.3
+import -window "$window" -crop 800x448+190+150 +repage "$docs/mouse-page.png"
+drive click magic_Op_tab
+drive click bullet_op_6
+sleep 0.3
+import -window "$window" -crop 800x448+190+150 +repage "$docs/recoil-page.png"
 EOF
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work"
-echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png and docs/macro-editor.png"
+echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png, docs/macro-editor.png," \
+    "docs/mouse-page.png and docs/recoil-page.png"
 bash "$root/scripts/screenshot-settings.sh" "$bin" "$root/docs/settings-window.png"
 echo "screenshots: wrote docs/settings-window.png"
