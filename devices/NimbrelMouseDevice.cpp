@@ -132,23 +132,12 @@ void CNimbrelMouseDevice::HandleEventCode(uint16_t code)
 
 void CNimbrelMouseDevice::RefreshBattery()
 {
-    if (!commandLink_.IsOpen() || !commandLink_.QueryWirelessOnline())
-        return;
-    std::array<uint8_t, kBatteryRecordSize> record{};
-    if (commandLink_.ReadStatusBlock(0, record.data(), kBatteryRecordSize) != kLinkOk)
-        return;
-    record[kBatteryLinkByte] = commandLink_.IsWireless() ? 1 : 0;
-    PostToUi([this, record] {
-        if (auto* view = batteryDisplay_ ? static_cast<IBatteryDisplayView*>(batteryDisplay_->GetInterface(
-                                               IBatteryDisplayView::kInterfaceName))
-                                         : nullptr)
-            view->ShowBatteryRecord(record.data(), record.size());
-    });
+    ReadBatteryRecord();
 }
 
 bool CNimbrelMouseDevice::IsWirelessOnline()
 {
-    return commandLink_.IsOpen() && commandLink_.IsWireless() && commandLink_.QueryWirelessOnline();
+    return AskWirelessOnline();
 }
 
 // Reading the mouse ------------------------------------------------------------------------------------
@@ -472,16 +461,7 @@ void CNimbrelMouseDevice::PruneMacroAssignments()
     LoadLists();
     const int macros = ReadMacroLibrary(DataFolder()).Count();
     std::lock_guard lock(profileLock_);
-    bool changed = false;
-    for (KeyAssignmentEntry& key : keyList_) {
-        if (!PlaysMacro(key) || key.Param1 < macros)
-            continue;
-        key.Type = key.DefaultType;
-        key.Param1 = key.DefaultParam1;
-        key.Param2 = key.DefaultParam2;
-        changed = true;
-    }
-    if (changed) {
+    if (ResetUnplayableMacroKeys(keyList_, macros)) {
         profile_.SetKeyList(keyList_);
         profile_.Save();
     }

@@ -43,8 +43,6 @@ public:
     static constexpr uint8_t kEventProfileSwitchStage = 0x11;
     // OnEventReport runs this long after a 0x0401 report.
     static constexpr uint32_t kEventReportDelayMs = 50;
-    static constexpr uint32_t kBatteryRecordSize = 6;
-    static constexpr int kBatteryLinkByte = 3;
     // The lighting thread's pause while the mouse is not attached or is lit in step with the others.
     static constexpr uint32_t kIdlePauseMs = 100;
     // The recoil panel of the page.

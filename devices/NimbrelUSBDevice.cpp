@@ -129,6 +129,29 @@ dui::CControlUI* CNimbrelUSBDevice::FindPageControl(std::string_view name)
     return FindSubControl(name);
 }
 
+void CNimbrelUSBDevice::ReadBatteryRecord()
+{
+    constexpr uint32_t kRecordSize = 6;
+    constexpr size_t kLinkByte = 3;
+    if (!commandLink_.IsOpen() || !commandLink_.QueryWirelessOnline())
+        return;
+    std::array<uint8_t, kRecordSize> record{};
+    if (commandLink_.ReadStatusBlock(0, record.data(), kRecordSize) != kLinkOk)
+        return;
+    record[kLinkByte] = commandLink_.IsWireless() ? 1 : 0;
+    PostToUi([this, record] {
+        if (auto* view = batteryDisplay_ ? static_cast<IBatteryDisplayView*>(batteryDisplay_->GetInterface(
+                                               IBatteryDisplayView::kInterfaceName))
+                                         : nullptr)
+            view->ShowBatteryRecord(record.data(), record.size());
+    });
+}
+
+bool CNimbrelUSBDevice::AskWirelessOnline()
+{
+    return commandLink_.IsOpen() && commandLink_.IsWireless() && commandLink_.QueryWirelessOnline();
+}
+
 void CNimbrelUSBDevice::RegisterNotifier()
 {
     if (!notifierRegistered_ && GetManager())

@@ -285,6 +285,11 @@ protected:
     void BindProfilePanel();
     // Binds the "DeviceKeyButton" children of a key panel by their names "key_N" and "light_N".
     void BindKeyButtons(dui::CControlUI* panel);
+    // For kinds with a battery and a receiver (worker): the 6-byte battery record read with 0x1A,
+    // byte 3 marking the receiver, handed to the battery display on the UI thread; and whether the
+    // device answers on its receiver.
+    void ReadBatteryRecord();
+    bool AskWirelessOnline();
     // Registers the page as a notification receiver of its paint manager (once).
     void RegisterNotifier();
     // Fills the whole frame with one colour and brightness.

@@ -255,7 +255,8 @@ bool CMacroLibrary::IsMacroFile(const std::string& file)
     const Json::Value document = readjsonFile(file);
     const Json::Value& events = pj::Member(document, kEvents);
     return events.isArray() && events.size() <= kMaxEvents &&
-           std::all_of(events.begin(), events.end(), [](const Json::Value& item) { return IsMacroEvent(item); });
+           std::all_of(events.begin(), events.end(),
+                       [](const Json::Value& item) { return IsMacroEvent(item); });
 }
 
 int CMacroLibrary::Import(const std::string& file)
@@ -355,6 +356,20 @@ MacroBlock BuildMacroBlock(const CMacroLibrary& library, const std::vector<int>&
     }
     block.bytes = BuildEventBlock(macros);
     return block;
+}
+
+bool ResetUnplayableMacroKeys(std::vector<KeyAssignmentEntry>& keys, int macroCount)
+{
+    bool changed = false;
+    for (KeyAssignmentEntry& key : keys) {
+        if (!PlaysMacro(key) || key.Param1 < macroCount)
+            continue;
+        key.Type = key.DefaultType;
+        key.Param1 = key.DefaultParam1;
+        key.Param2 = key.DefaultParam2;
+        changed = true;
+    }
+    return changed;
 }
 
 bool RemoveMacroFromKeys(std::vector<KeyAssignmentEntry>& keys, int deleted)

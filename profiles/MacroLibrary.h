@@ -138,6 +138,10 @@ std::vector<uint8_t> BuildEventBlock(const std::vector<std::vector<MacroEvent>>&
 // The four bytes of one event as the device stores it.
 std::array<uint8_t, 4> MacroEventRecord(const MacroEvent& event);
 
+// Keys that play a macro the library does not have (number at or above macroCount) get their default
+// assignment back. True when a key changed.
+bool ResetUnplayableMacroKeys(std::vector<KeyAssignmentEntry>& keys, int macroCount);
+
 // After macro `deleted` is removed: keys that played it return to their default assignment, keys that
 // played a later one play the number below. True when a key changed.
 bool RemoveMacroFromKeys(std::vector<KeyAssignmentEntry>& keys, int deleted);
