@@ -436,17 +436,12 @@ ProfileApplyOutcome CNimbrelKeyboardDevice::WriteProfileToDevice(platform::Event
 
 void CNimbrelKeyboardDevice::UpdateProfilePaths()
 {
-    const std::string folder = DataFolder();
-    std::lock_guard lock(profileLock_);
-    profile_.SetDefaultPath(DefaultDataFile());
-    profile_.SetProfilePath(folder + profileId_ + ".Json");
-    profile_.SetLightLibraryPath(folder + lightingListName_ + ".config");
-    profile_.SetEntryIndex(0);
+    PointProfileAt(profile_);
 }
 
 std::string CNimbrelKeyboardDevice::GetProfilePath()
 {
-    return DataFolder() + GetProfileId() + ".Json";
+    return CurrentProfileFile();
 }
 
 int CNimbrelKeyboardDevice::LoadCurrentProfile()
@@ -509,15 +504,7 @@ void CNimbrelKeyboardDevice::SetLightEffect(const LightEffect::Words& words)
 
 void CNimbrelKeyboardDevice::LoadDefaultProfile()
 {
-    UpdateProfilePaths();
-    const std::string path = GetProfilePath();
-    {
-        std::lock_guard lock(profileLock_);
-        const Json::Value defaults = readjsonFile(DefaultDataFile());
-        profile_.SaveEntryTo(profiles::json::Element(profiles::json::Member(defaults, "Device"), 0), path);
-    }
-    LoadCurrentProfile();
-    PostToUi([this] { RefreshPage(); });
+    RestoreDefaultProfile(profile_);
 }
 
 void CNimbrelKeyboardDevice::PruneMacroAssignments()

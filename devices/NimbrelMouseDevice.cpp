@@ -368,17 +368,12 @@ ProfileApplyOutcome CNimbrelMouseDevice::WriteProfileToDevice(platform::Event&)
 
 void CNimbrelMouseDevice::UpdateProfilePaths()
 {
-    const std::string folder = DataFolder();
-    std::lock_guard lock(profileLock_);
-    profile_.SetDefaultPath(DefaultDataFile());
-    profile_.SetProfilePath(folder + profileId_ + ".Json");
-    profile_.SetLightLibraryPath(folder + lightingListName_ + ".config");
-    profile_.SetEntryIndex(0);
+    PointProfileAt(profile_);
 }
 
 std::string CNimbrelMouseDevice::GetProfilePath()
 {
-    return DataFolder() + GetProfileId() + ".Json";
+    return CurrentProfileFile();
 }
 
 int CNimbrelMouseDevice::LoadCurrentProfile()
@@ -445,15 +440,7 @@ void CNimbrelMouseDevice::ChangeLightEffect(const LightEffect& effect)
 
 void CNimbrelMouseDevice::LoadDefaultProfile()
 {
-    UpdateProfilePaths();
-    const std::string path = GetProfilePath();
-    {
-        std::lock_guard lock(profileLock_);
-        const Json::Value defaults = readjsonFile(DefaultDataFile());
-        profile_.SaveEntryTo(profiles::json::Element(profiles::json::Member(defaults, "Device"), 0), path);
-    }
-    LoadCurrentProfile();
-    PostToUi([this] { RefreshPage(); });
+    RestoreDefaultProfile(profile_);
 }
 
 void CNimbrelMouseDevice::PruneMacroAssignments()

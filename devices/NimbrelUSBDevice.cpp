@@ -11,6 +11,8 @@
 #include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
 #include "platform/Event.h"
+#include "profiles/BasicProfiledata.h"
+#include "profiles/JsonFields.h"
 #include "profiles/LightLibrarySeed.h"
 #include "profiles/StorageHelpers.h"
 
@@ -127,6 +129,34 @@ dui::CControlUI* CNimbrelUSBDevice::FindPageControl(std::string_view name)
     if (name.empty())
         return nullptr;
     return FindSubControl(name);
+}
+
+void CNimbrelUSBDevice::PointProfileAt(CBasicProfiledata& profile)
+{
+    const std::string folder = DataFolder();
+    std::lock_guard lock(profileLock_);
+    profile.SetDefaultPath(DefaultDataFile());
+    profile.SetProfilePath(folder + profileId_ + ".Json");
+    profile.SetLightLibraryPath(folder + lightingListName_ + ".config");
+    profile.SetEntryIndex(0);
+}
+
+std::string CNimbrelUSBDevice::CurrentProfileFile() const
+{
+    return DataFolder() + GetProfileId() + ".Json";
+}
+
+void CNimbrelUSBDevice::RestoreDefaultProfile(CBasicProfiledata& profile)
+{
+    UpdateProfilePaths();
+    const std::string path = GetProfilePath();
+    {
+        std::lock_guard lock(profileLock_);
+        const Json::Value defaults = readjsonFile(DefaultDataFile());
+        profile.SaveEntryTo(profiles::json::Element(profiles::json::Member(defaults, "Device"), 0), path);
+    }
+    LoadCurrentProfile();
+    PostToUi([this] { RefreshPage(); });
 }
 
 void CNimbrelUSBDevice::ReadBatteryRecord()

@@ -39,6 +39,8 @@
 #include <string_view>
 #include <vector>
 
+class CBasicProfiledata;
+
 // What applying a profile came to.
 struct ProfileApplyOutcome
 {
@@ -285,6 +287,12 @@ protected:
     void BindProfilePanel();
     // Binds the "DeviceKeyButton" children of a key panel by their names "key_N" and "light_N".
     void BindKeyButtons(dui::CControlUI* panel);
+    // For kinds with a profile object: points it at the current profile's files (UpdateProfilePaths),
+    // the current profile's file, and the default profile's entry written over the current one before
+    // it is loaded again and shown (LoadDefaultProfile).
+    void PointProfileAt(CBasicProfiledata& profile);
+    std::string CurrentProfileFile() const;
+    void RestoreDefaultProfile(CBasicProfiledata& profile);
     // For kinds with a battery and a receiver (worker): the 6-byte battery record read with 0x1A,
     // byte 3 marking the receiver, handed to the battery display on the UI thread; and whether the
     // device answers on its receiver.
