@@ -124,6 +124,9 @@ void CAutomationDriver::Run(dui::HWND window, const std::string& command)
         ok = dui::SetControlText(window, name, rest);
     } else if (verb == "colour") {
         ok = AnswerNextColour(name);
+    } else if (verb == "notify") {
+        const std::string control(NextWord(rest));
+        ok = router_ && router_(name, control);
     } else if (verb == "input") {
         ok = FeedInput(name, rest);
     } else if (verb == "get") {

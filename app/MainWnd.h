@@ -23,19 +23,24 @@
 #include "app/BusReceiver.h"
 #include "app/DeviceHook.h"
 #include "app/DevicePages.h"
+#include "app/GameEffect.h"
 #include "app/KeyAssignCommands.h"
+#include "app/LightCommands.h"
 #include "app/MacroCommands.h"
 #include "app/MouseCommands.h"
 #include "app/NotifyRouter.h"
 #include "app/ProfileCommands.h"
 #include "app/RouteTarget.h"
+#include "app/SyncLighting.h"
 #include "app/UpdateVersionQuery.h"
 #include "app/WindowCallRelay.h"
 #include "audio/AudioRecordBridge.h"
+#include "audio/MusicWnd.h"
 #include "devices/DeviceDiscovery.h"
 #include "dui/MenuWnd.h"
 #include "dui/TrayIcon.h"
 #include "dui/WindowImplBase.h"
+#include "platform/SleepWatcher.h"
 #include "update/DailyUpdateCheck.h"
 #include "update/SetWnd.h"
 
@@ -78,6 +83,7 @@ public:
     static constexpr std::string_view kAutostartItem = "autostart_menu";
     static constexpr uint32_t kDiscoveryStopMs = 1000;
     static constexpr uint32_t kWatchdogStopMs = 1000;
+    static constexpr uint32_t kSyncStopMs = 1000;
     static constexpr std::string_view kRecordOpenFailedText = "Record open failed!";
     static constexpr std::string_view kLightControlledText = "控制灯光";
     static constexpr std::string_view kLightReleasedText = "不控制灯光";
@@ -127,6 +133,7 @@ public:
     void Relayout(bool show);
     // The broadcasts over the device lists.
     void SetLightControl(int state);
+    int WindowFocusState() const { return m_pointerInside; }
     void SetWindowFocusState(int state);
     void SetWindowHidden(int hidden);
 
@@ -160,6 +167,20 @@ public:
     void RunMacroAction(MacroAction action, int argument) override;
     void RunRecoilFile(bool import) override;
     void PickDpiColour(int stage) override;
+    // The music window, modal and centred; a confirmed edit is sent, kept and written. Nothing when it
+    // is open already.
+    void OpenMusicWindow() override;
+    void SynchroniseLighting() override;
+
+    // The open music window, or nullptr.
+    MusicWnd* MusicWindow() const { return m_musicWnd; }
+    CSyncLighting& SyncLighting() { return m_sync; }
+    CGameEffect& GameEffect() { return m_game; }
+    // The sleep watcher listens on the system bus.
+    bool FollowsSleep() const { return m_sleep.IsListening(); }
+    void RunLightAction(LightAction action, int argument) override;
+    // The colour picker over the window; nothing when it was closed or one is open already.
+    std::optional<uint32_t> PickColour(uint32_t initial, bool sevenColourAvailable);
 
     // Key capture and macro recording.
     CDeviceHook& DeviceHook() { return m_hook; }
@@ -183,6 +204,12 @@ private:
     void OnLightControlMessage(dui::WPARAM wParam, dui::LPARAM lParam);
     void OnDeviceMessage(dui::UINT msg, dui::WPARAM slot, dui::LPARAM ticket);
     void OnCopyData(const CopyDataRecord& record);
+    // A game message (Game_Start, Game_End, Game_Kill, Game_Death); false for other messages.
+    bool OnGameMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam);
+    // The machine goes to sleep (true) or woke up: the power broadcast's two events.
+    void OnSleep(bool suspending);
+    // The device lists changed: the synchronised lighting learns them, new devices the lighting control.
+    void DevicesChanged();
     // The capture hook's registered messages; false when the message is not one of them.
     bool OnHookMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam);
     void OpenMacroEventMenu();
@@ -198,6 +225,8 @@ private:
     // Starts the background update check when one is due.
     void RunDailyCheck();
     void StopWorkers();
+    // "deng_same_mode" shows on the lighting panels only while more than one device is connected.
+    void UpdateSameModeAllowed();
 
     CBusReceiver m_bus;
     dui::CTrayIcon m_tray;
@@ -210,9 +239,15 @@ private:
     std::unique_ptr<CKeyAssignCommands> m_keys; // made on initialisation
     std::unique_ptr<CMacroCommands> m_macros;   // made on initialisation
     std::unique_ptr<CMouseCommands> m_mouse;    // made on initialisation
+    CLightCommands m_light{[this](uint32_t initial, bool seven) { return PickColour(initial, seven); }};
+    bool m_colourPickerOpen = false;
     CWindowCallRelay m_relay;
     std::unique_ptr<CDeviceDiscovery> m_discovery; // after m_pages: it holds the pages' slots
     CAudioRecordBridge m_audio;                    // its watchdog stops with the other workers
+    CSyncLighting m_sync;                          // worker slot 8; stopped before the pages go
+    CGameEffect m_game{nullptr};                   // given the panel's mode display on initialisation
+    platform::CSleepWatcher m_sleep;
+    MusicWnd* m_musicWnd = nullptr; // while the music window is open
     bool m_recordBoxOpen = false;
     CUpdateVersionQuery m_settingsVersions{"update-version"};
     CUpdateVersionQuery m_dailyVersions{"update-version-daily"};

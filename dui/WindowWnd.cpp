@@ -3,6 +3,7 @@
 
 #include "dui/WindowWnd.h"
 
+#include "dui/DesktopWatch.h"
 #include "dui/PaintManager.h"
 #include "dui/SizeBoxEdges.h"
 #include "dui/WindowMessages.h"
@@ -25,6 +26,7 @@
 #include <QWindow>
 
 #include <map>
+#include <memory>
 
 namespace dui {
 
@@ -100,6 +102,8 @@ public:
             if (m_manager)
                 m_manager->FireDueTimers();
         });
+        m_desktop =
+            std::make_unique<CDesktopWatch>(this, [this](UINT msg, WPARAM w, LPARAM l) { Send(msg, w, l); });
     }
     ~CHostWidget() override
     {
@@ -180,7 +184,8 @@ public:
             {UICURSOR_IBEAM, Qt::IBeamCursor},        {UICURSOR_SIZEWE, Qt::SizeHorCursor},
             {UICURSOR_SIZENS, Qt::SizeVerCursor},     {UICURSOR_SIZENWSE, Qt::SizeFDiagCursor},
             {UICURSOR_SIZENESW, Qt::SizeBDiagCursor}, {UICURSOR_SIZEALL, Qt::SizeAllCursor},
-            {UICURSOR_WAIT, Qt::WaitCursor},          {UICURSOR_NO, Qt::ForbiddenCursor}};
+            {UICURSOR_WAIT, Qt::WaitCursor},          {UICURSOR_NO, Qt::ForbiddenCursor},
+            {UICURSOR_CROSS, Qt::CrossCursor},        {UICURSOR_UPARROW, Qt::UpArrowCursor}};
         auto it = kShapes.find(cursor);
         setCursor(it == kShapes.end() ? Qt::ArrowCursor : it->second);
     }
@@ -240,6 +245,8 @@ protected:
         SendMouse(e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDBLCLK, e);
     }
     void leaveEvent(QEvent*) override { Send(WM_MOUSELEAVE, 0, 0); }
+    // The pointer came over the window.
+    void enterEvent(QEnterEvent*) override { Send(WM_MOUSEHOVER, 0, 0); }
     void wheelEvent(QWheelEvent* e) override
     {
         int delta = e->angleDelta().y();
@@ -297,6 +304,7 @@ private:
     CRenderSurface m_surface;
     QTimer m_controlTimer;
     std::map<UINT, QTimer*> m_timers;
+    std::unique_ptr<CDesktopWatch> m_desktop;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };
@@ -441,6 +449,10 @@ UINT CWindowWnd::ShowModal()
     m_impl->widget->setWindowModality(Qt::ApplicationModal);
     ShowWindow(true);
     run.loop.exec();
+    // The loop also ends without the window closing (the application was told to quit): the run
+    // record goes with this call either way.
+    if (m_impl->modal == &run)
+        m_impl->modal = nullptr;
     return run.result;
 }
 

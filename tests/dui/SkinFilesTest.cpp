@@ -68,7 +68,8 @@ public:
         static const std::set<std::string> kHorizontal = {
             "deviceoption",       "mpdevicepower",         "deviceprofile",       "nimbrelkeyboarddevice",
             "nimbrelmousedevice", "nimbrelmousepaddevice", "nimbrelhs6533device", "updateinfolistitem",
-            "keysetcontrol",      "macrocontrol",          "shootcontrol"};
+            "keysetcontrol",      "macrocontrol",          "shootcontrol",
+            "lightcontrol"};
         if (kHorizontal.count(name))
             return new CHorizontalLayoutUI;
         if (name == "selectpanel")
@@ -118,7 +119,8 @@ protected:
         // Sub-layouts are built without a callback: their roots come from the program's class
         // registry, which stands in here as for the callback.
         for (const char* panel :
-             {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI", "CShootControlUI"})
+             {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI", "CShootControlUI",
+              "CLightControlUI"})
             CControlFactory::GetInstance()->RegistControl(
                 panel, []() -> CControlUI* { return new CHorizontalLayoutUI; });
     }
@@ -165,6 +167,10 @@ TEST_F(SkinFilesTest, LayoutsCarryTheControlNamesTheProgramLooksUp)
          {"closebtn", "minbtn", "laterbtn", "set_in_update_wnd_btn", "update_tishi_layout",
           "Language_combox_info", "update_status_ring", "update_status_image", "Update_Status_text",
           "get_update_tab_layout", "device_update_list_info", "update_fw_and_ap", "update_OK_btn"}},
+        {"XML/music.xml",
+         {"audio_select_tab1", "audio_select_tab2", "audio_select_tab3", "audio_select_tab4",
+          "audio_r_slider", "audio_g_slider", "audio_b_slider", "audio_edit_name1", "audio_edit_name2",
+          "audio_edit_name3", "audio_edit_name4", "okbtn", "closebtn", "maxbtn", "restorebtn"}},
         {"XML/CustomControlXML/device_Update_list_item.xml",
          {"check_name_select", "updateRev", "OldRev", "update_status_text", "update_status_ing",
           "update_progress_value", "update_status_ok"}},
@@ -257,7 +263,8 @@ TEST_F(SkinFilesTest, DevicePagesHaveTheStructureThePageBindsTo)
         ASSERT_NE(pageItems, nullptr);
         CControlUI* panelControl = nullptr;
         for (int i = 0; i < pageItems->GetCount() && !panelControl; ++i)
-            if (Lower(pageItems->GetItemAt(i)->GetName()).ends_with("_device_key_light"))
+            if (const std::string name = Lower(pageItems->GetItemAt(i)->GetName());
+                name == "device_key_light" || name.ends_with("_device_key_light"))
                 panelControl = pageItems->GetItemAt(i);
         ASSERT_NE(panelControl, nullptr) << "key panel is not a direct child of the page";
         auto* panel = static_cast<IContainerUI*>(panelControl->GetInterface("IContainer"));
