@@ -316,6 +316,8 @@ struct ModalRun
 {
     QEventLoop loop;
     UINT result = 0;
+    // Set when the window closed during the run: it may have deleted itself by the time the run ends.
+    bool windowClosed = false;
 };
 
 struct CWindowWnd::Impl
@@ -434,6 +436,7 @@ void CWindowWnd::DestroyWindow()
     if (ModalRun* run = m_impl->modal) {
         m_impl->modal = nullptr;
         run->result = m_impl->closeResult;
+        run->windowClosed = true;
         run->loop.quit();
     }
     OnFinalMessage(h);
@@ -449,9 +452,10 @@ UINT CWindowWnd::ShowModal()
     m_impl->widget->setWindowModality(Qt::ApplicationModal);
     ShowWindow(true);
     run.loop.exec();
-    // The loop also ends without the window closing (the application was told to quit): the run
-    // record goes with this call either way.
-    if (m_impl->modal == &run)
+    // A window that closed may be gone already (windows may delete themselves when closed): nothing
+    // of it is touched then. The loop also ends without the window closing (the application was told
+    // to quit); the run record, which goes with this call, is then forgotten.
+    if (!run.windowClosed)
         m_impl->modal = nullptr;
     return run.result;
 }
