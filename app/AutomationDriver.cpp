@@ -1,6 +1,5 @@
 #include "app/AutomationDriver.h"
 
-#include "dui/ColourDialog.h"
 #include "dui/ControlAutomation.h"
 #include "dui/InputTap.h"
 #include "platform/DebugOutput.h"
@@ -54,31 +53,6 @@ bool FeedInput(std::string_view what, std::string_view rest)
     return true;
 }
 
-// The answer of the next colour dialog; it answers once, then the real dialog is back.
-class CColourAnswer : public dui::IColourDialogProvider
-{
-public:
-    bool RunColourDialog(dui::HWND, uint32_t, uint32_t& chosen) override
-    {
-        chosen = colour;
-        dui::SetColourDialogProvider(nullptr);
-        return true;
-    }
-    uint32_t colour = 0;
-};
-
-bool AnswerNextColour(std::string_view hex)
-{
-    static CColourAnswer answer;
-    uint32_t colour = 0;
-    const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), colour, 16);
-    if (error != std::errc() || end != hex.data() + hex.size() || hex.size() != 6)
-        return false;
-    answer.colour = colour;
-    dui::SetColourDialogProvider(&answer);
-    return true;
-}
-
 } // namespace
 
 bool CAutomationDriver::IsEnabled()
@@ -122,8 +96,6 @@ void CAutomationDriver::Run(dui::HWND window, const std::string& command)
              dui::SelectControlItem(window, name, index);
     } else if (verb == "text") {
         ok = dui::SetControlText(window, name, rest);
-    } else if (verb == "colour") {
-        ok = AnswerNextColour(name);
     } else if (verb == "notify") {
         const std::string control(NextWord(rest));
         ok = router_ && router_(name, control);

@@ -5,7 +5,6 @@
 //   select NAME INDEX   chooses an item of a list or combo box (or a tab page)
 //   text NAME VALUE     types the value (the rest of the line) into the control
 //   get NAME            writes the control's text
-//   colour RRGGBB       the next colour dialog answers this colour at once, as if the user chose it
 //   input key CODE down|up, input button N down|up
 //                       a key (Linux input event code) or mouse button (1 left ... 5 forward) as the
 //                       desktop would deliver it to the capture hook; fails while no capture runs
@@ -13,7 +12,8 @@
 //                       send it, routed by the window whether or not its layout has such a control
 // Each command writes one debug line: "automation: ok COMMAND", "automation: failed COMMAND" or, for
 // get, "automation: NAME=TEXT". Commands run after the data copy's sender has been released, in the
-// order they came, so one that opens a modal window holds nobody up.
+// order they came, so one that opens a modal window holds nobody up: while it is open (a message box,
+// the colour picker, the music window, the settings window) the commands act on its controls.
 //
 // UI thread only.
 

@@ -397,8 +397,10 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         }
     } else if (msg == UM_AUTOMATION) {
         // Modal windows take the commands while they are open: a message box first (it may stand over
-        // the settings window), then the settings window.
+        // the settings window), then the colour picker, the music window and the settings window.
         dui::HWND target = dui::FindWindowByTitle(CMsgWnd::kTitle);
+        if (!target)
+            target = dui::FindWindowByTitle(CColorSelectWnd::kTitle);
         if (!target && m_musicWnd)
             target = m_musicWnd->GetHWND();
         if (!target)
@@ -734,13 +736,6 @@ void CMainWnd::RunRecoilFile(bool import)
 {
     if (m_mouse) {
         m_mouse->RunRecoilFile(CurrentDevice(), import);
-    }
-}
-
-void CMainWnd::PickDpiColour(int stage)
-{
-    if (m_mouse) {
-        m_mouse->PickDpiColour(CurrentDevice(), stage);
     }
 }
 

@@ -166,7 +166,6 @@ public:
     void RunKeyPanelAction(KeyPanelAction action, int argument) override;
     void RunMacroAction(MacroAction action, int argument) override;
     void RunRecoilFile(bool import) override;
-    void PickDpiColour(int stage) override;
     // The music window, modal and centred; a confirmed edit is sent, kept and written. Nothing when it
     // is open already.
     void OpenMusicWindow() override;

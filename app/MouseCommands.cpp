@@ -1,7 +1,6 @@
 #include "app/MouseCommands.h"
 
 #include "devices/NimbrelMouseDevice.h"
-#include "dui/ColourDialog.h"
 #include "dui/FileDialog.h"
 #include "panels/ShootControlUI.h"
 
@@ -64,16 +63,4 @@ void CMouseCommands::RunRecoilFile(CNimbrelUSBDevice* device, bool import)
         return;
     if (!panel->ExportGun(path))
         showMessage_(kExportFailed, true, kOneButton);
-}
-
-void CMouseCommands::PickDpiColour(CNimbrelUSBDevice* device, int stage)
-{
-    CNimbrelMouseDevice* mouse = MouseOf(device);
-    if (!mouse || stage < 0 || stage >= mouse::kStageCount)
-        return;
-    uint32_t colour = 0;
-    if (!dui::ShowColourDialog(owner_, mouse->GetDpiColour(stage) & 0xFFFFFF, colour))
-        return;
-    mouse->ChangeDpiColour(stage, static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
-                           static_cast<uint8_t>(colour));
 }

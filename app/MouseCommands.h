@@ -1,7 +1,8 @@
 #pragma once
 // CMouseCommands: what the main window does for the mouse page that needs the window: the recoil
 // panel's import and export through the file dialogs (a file that is not a recoil table is refused
-// with a message and changes nothing), and the colour of a DPI stage chosen in the colour dialog.
+// with a message and changes nothing). A DPI stage's colour goes through the colour picker of the
+// lighting commands (CLightCommands).
 //
 // UI thread only. A current device that is not a mouse, or a page without the recoil panel, does
 // nothing.
@@ -31,7 +32,6 @@ public:
     static const char* RefusalOf(recoil::TableCheck check);
 
     void RunRecoilFile(CNimbrelUSBDevice* device, bool import);
-    void PickDpiColour(CNimbrelUSBDevice* device, int stage);
 
 private:
     dui::HWND owner_;

@@ -142,10 +142,6 @@ void RecoilFile(IRouteTarget& t, const RouteCall& c)
 {
     t.RunRecoilFile(c.argument != 0);
 }
-void DpiColour(IRouteTarget& t, const RouteCall& c)
-{
-    t.PickDpiColour(c.index);
-}
 
 // The lighting panel: the rule's argument holds the step in its low byte and the step's own argument
 // above it; an indexed name gives its index instead. Of an option pair only the option that became
@@ -274,7 +270,7 @@ constexpr RouteRule kClickRules[] = {
     LightPrefix("color_option_", L::Preset),
     LightPrefix("audiocolor_option_", L::AudioPreset, D::Keyboard),
     Prefix("windowdeviceset_", D::Always),
-    Prefix("DPI_color_option_", D::Mouse, &DpiColour),
+    LightPrefix("DPI_color_option_", L::PickDpiColour, D::Mouse),
     // The factory settings of the device: its current profile back to the defaults, then applied.
     ProfileButton("default_btn", ProfileAction::Reset),
     Exact("reset_repeat_btn", D::Keyboard),

@@ -133,10 +133,8 @@ public:
     // The key assignment panel and the macro editor of the current device page.
     virtual void RunKeyPanelAction(KeyPanelAction action, int argument) = 0;
     virtual void RunMacroAction(MacroAction action, int argument) = 0;
-    // The mouse page: the recoil panel's file buttons (import true, export false) and the colour of
-    // DPI stage N ("DPI_color_option_" + N).
+    // The mouse page: the recoil panel's file buttons (import true, export false).
     virtual void RunRecoilFile(bool /*import*/) {}
-    virtual void PickDpiColour(int /*stage*/) {}
     // "music_setting_btn": the music window.
     virtual void OpenMusicWindow() {}
     // "deng_same_mode": the current device's lighting effect on every connected device, in step.

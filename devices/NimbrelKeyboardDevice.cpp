@@ -108,7 +108,7 @@ void* CNimbrelKeyboardDevice::GetInterface(std::string_view name)
     if (name == kClassName)
         return this;
     if (name == IDeviceKeyMap::kInterfaceName)
-        return static_cast<IDeviceKeyMap*>(this);
+        return static_cast<IDeviceKeyMap*>(&keyMap_);
     if (name == ICustomKeyLighting::kInterfaceName)
         return static_cast<ICustomKeyLighting*>(this);
     return CNimbrelUSBDevice::GetInterface(name);

@@ -58,7 +58,9 @@ void* CNimbrelMouseDevice::GetInterface(std::string_view name)
     if (name == kClassName)
         return this;
     if (name == IDeviceKeyMap::kInterfaceName)
-        return static_cast<IDeviceKeyMap*>(this);
+        return static_cast<IDeviceKeyMap*>(&keyMap_);
+    if (name == IDpiStageColours::kInterfaceName)
+        return static_cast<IDpiStageColours*>(this);
     return CNimbrelUSBDevice::GetInterface(name);
 }
 
@@ -180,6 +182,8 @@ int CNimbrelMouseDevice::ReadDeviceState()
 
 int CNimbrelMouseDevice::ReadSettings()
 {
+    // The lighting read from the mouse is its own again: it no longer follows the synchronised effect.
+    commandLink_.SetSynchronised(false);
     Sequence sequence(sequencer_);
     if (!sequence.Ok())
         return 0;

@@ -6,8 +6,11 @@
 // screen size, sensor correction), the macro block the buttons play and the key table. The page holds
 // five DPI stages (enable, select, slider, DPI edit, colour), the report rate, pointer and wheel
 // settings, the sensor correction, the key and macro panels and the recoil panel, whose four tables go
-// to the mouse as one block. Its lighting thread computes the effect on the mouse's 15 LEDs for the
-// page's preview and the frame pump.
+// to the mouse as one block; the lighting panel shows the live lighting record and the colour picker
+// sets the stage colours (IDpiStageColours). Its lighting thread computes the effect on the mouse's 15
+// LEDs for the page's preview and the frame pump, except while the mouse is lit in step with the other
+// devices: then the synchronised lighting paints them, until a read of the mouse's settings or a change
+// of its own lighting lets it go.
 //
 // Threads: the device sequences (ReadDeviceState, ReadSettings, the Write... operations,
 // SendRecoilTables, OnAttached, OnEventReport, RefreshBattery) run on the device worker; RefreshPage,
@@ -19,9 +22,10 @@
 // (owner: the device base) the live effect. Neither is held across a command.
 
 #include "devices/CommandSequence.h"
-#include "devices/DeviceKeyMap.h"
+#include "devices/DpiStageColours.h"
 #include "devices/MouseRecords.h"
 #include "devices/NimbrelUSBDevice.h"
+#include "devices/ProfileKeyMap.h"
 #include "platform/WorkerThread.h"
 #include "profiles/MouseProfiledata.h"
 
@@ -32,7 +36,7 @@
 #include <string>
 #include <vector>
 
-class CNimbrelMouseDevice : public CNimbrelUSBDevice, public IDeviceKeyMap
+class CNimbrelMouseDevice : public CNimbrelUSBDevice, public IDpiStageColours
 {
 public:
     static constexpr std::string_view kClassName = "NimbrelMouseDevice";
@@ -85,14 +89,13 @@ public:
     void ApplyReactiveState() override;
     void AdvanceReactiveState() override;
 
-    // IDeviceKeyMap: the profile's button list, edited on the page (NimbrelMouseKeyMap.cpp).
-    bool GetKeyEntry(int position, KeyAssignmentEntry& entry) const override;
-    bool SetKeyAssignment(int position, uint8_t type, uint8_t data1, uint8_t data2) override;
-    std::vector<KeyAssignmentEntry> GetKeyMap() const override;
-    void SetKeyMap(const std::vector<KeyAssignmentEntry>& keys) override;
-    void SetEditedKey(int position) override;
-    int GetEditedKey() const override;
-    void SaveKeyMap() override;
+    // The profile's button list as the key assignment panel edits it (also GetInterface(IDeviceKeyMap)).
+    IDeviceKeyMap& KeyMap() { return keyMap_; }
+
+    // IDpiStageColours: the colour picker's answer for a stage is stored, shown and written. Stages
+    // beyond the profile's list (below five) are added switched off.
+    bool GetDpiStageColour(int stage, Rgb& colour) const override;
+    void SetDpiStageColour(int stage, const Rgb& colour) override;
 
     // The page's operations (UI thread); n is a stage or option index 0-4. A missing control makes a
     // getter answer 0 and a setter do nothing.
@@ -122,8 +125,6 @@ public:
     void ChangeDpiStep(int n, int step);
     void ChangeDpiStageEnabled(int n, bool on);
     void ChangeActiveStage(int n);
-    // The stage's colour (the colour picker's answer); red, green, blue.
-    void ChangeDpiColour(int n, uint8_t red, uint8_t green, uint8_t blue);
     void ChangeReportRate(int option);
     void ChangeCorrection(int n);
     void ChangePointerSettings();
@@ -145,6 +146,8 @@ public:
     int GetCurrentDeviceProfile() const;
     int GetActiveStage() const;
     std::vector<KeyAssignmentEntry> GetKeyList() const;
+    // Passes the lighting thread made without computing a frame (the mouse closed or lit in step).
+    uint64_t LightingIdlePasses() const { return idlePasses_.load(); }
     // The first failed command of the last sequence (a LinkResult), or kLinkOk.
     int LastSequenceFailure() const { return sequencer_.Failure(); }
 
@@ -196,7 +199,12 @@ private:
     bool infoRead_ = false;
     std::vector<std::string> effectNames_;
     std::vector<LedEffectStep> sequenceSteps_; // the custom effect of modes 10 and above
-    int editedKey_ = -1;                       // UI thread
+    CProfileKeyMap keyMap_{
+        profileLock_,
+        keyList_,
+        {[this] { RefreshKeyMarks(); },
+         [this](const std::vector<KeyAssignmentEntry>& keys) { profile_.SetKeyList(keys); },
+         [this] { CommitProfile(); }}};
     std::string applyStatus_;
     std::atomic<int> screenWidth_{0};
     std::atomic<int> screenHeight_{0};
@@ -209,6 +217,7 @@ private:
     int cometPosition_ = 0;
     std::array<uint8_t, mouse::kLedCount> ripplePalette_{};
     size_t sequenceStep_ = 0;
+    std::atomic<uint64_t> idlePasses_{0};
     uint32_t sequenceStepStart_ = 0;
     // Set when the device goes: cuts short an attach's apply.
     platform::Event shutdown_{platform::Event::Kind::ManualReset};

@@ -30,7 +30,9 @@ constexpr int kCometFalloff[] = {255, 110, 30};
 void CNimbrelMouseDevice::RunLighting(platform::Event& stop)
 {
     for (;;) {
+        // In step with the other devices the synchronised-lighting worker paints the LEDs.
         if (!commandLink_.IsOpen() || IsSynchronised()) {
+            ++idlePasses_;
             if (platform::WaitOne(stop, kIdlePauseMs))
                 break;
             continue;
@@ -42,7 +44,9 @@ void CNimbrelMouseDevice::RunLighting(platform::Event& stop)
                                   : static_cast<uint32_t>(mouse::FrameThreshold(effect.speed));
         if (platform::WaitOne(stop, wait))
             break;
-        GenerateFrame(GetLightEffectRecord());
+        // The device may have joined the synchronised lighting during the wait.
+        if (!IsSynchronised())
+            GenerateFrame(GetLightEffectRecord());
     }
     platform::DebugOutput(kLightingExitLine);
 }

@@ -35,7 +35,6 @@ constexpr std::string_view kDoubleClick = "double_click_slider";
 constexpr std::string_view kProfileLabel = "ms_device_profile_label";
 constexpr std::string_view kApplyStatus = "ms_apply_status";
 constexpr std::string_view kRecoilSave = "shootdate_save_btn";
-constexpr std::string_view kLightPanel = "LightControlItem";
 constexpr std::string_view kKeySetPanel = "KeySetControlItem";
 constexpr std::string_view kActiveThumb = "Control/SliderBar1_Thumb.png";
 constexpr std::string_view kStageThumb = "Control/SliderBar2_Thumb.png";
@@ -110,7 +109,7 @@ void CNimbrelMouseDevice::InitPage()
 
 void CNimbrelMouseDevice::BindPanels()
 {
-    lightPanel_ = FindPageControl(kLightPanel);
+    // The lighting panel is bound by the base's InitPage.
     keySetPanel_ = FindPageControl(kKeySetPanel);
     dui::CControlUI* recoil = FindPageControl(kRecoilPanelName);
     if (auto* view =
@@ -302,8 +301,7 @@ void CNimbrelMouseDevice::RefreshPage()
     LoadLists();
     RefreshKeyMarks();
     ShowFrameOnLedButtons();
-    const LightEffect effect = GetLightEffectRecord();
-    SetLightColour(effect.red, effect.green, effect.blue);
+    ShowLightRecord();
     RefreshStageControls();
     RefreshSystemControls();
     int profile = 0;
@@ -474,19 +472,37 @@ void CNimbrelMouseDevice::ChangeActiveStage(int n)
         SaveAndSendSettings();
 }
 
-void CNimbrelMouseDevice::ChangeDpiColour(int n, uint8_t red, uint8_t green, uint8_t blue)
+bool CNimbrelMouseDevice::GetDpiStageColour(int stage, Rgb& colour) const
 {
+    std::lock_guard lock(profileLock_);
+    if (!IsStage(stage) || stage >= static_cast<int>(stages_.size()))
+        return false;
+    const DpiStageRecord& record = stages_[static_cast<size_t>(stage)];
+    colour = {record.StageColorR, record.StageColorG, record.StageColorB};
+    return true;
+}
+
+void CNimbrelMouseDevice::SetDpiStageColour(int stage, const Rgb& colour)
+{
+    if (!IsStage(stage))
+        return;
+    bool grown = false;
     {
         std::lock_guard lock(profileLock_);
-        if (!IsStage(n) || n >= static_cast<int>(stages_.size()))
-            return;
-        DpiStageRecord& stage = stages_[static_cast<size_t>(n)];
-        stage.StageColorR = red;
-        stage.StageColorG = green;
-        stage.StageColorB = blue;
+        if (stage >= static_cast<int>(stages_.size())) {
+            stages_.resize(static_cast<size_t>(stage) + 1, DpiStageRecord{});
+            grown = true;
+        }
+        DpiStageRecord& record = stages_[static_cast<size_t>(stage)];
+        record.StageColorR = colour[0];
+        record.StageColorG = colour[1];
+        record.StageColorB = colour[2];
         profile_.SetDpiStages(stages_);
     }
-    SetDpiColour(n, 0xFF000000u | red << 16 | green << 8 | blue);
+    if (grown)
+        RefreshStageControls();
+    else
+        SetDpiColour(stage, 0xFF000000u | colour[0] << 16 | colour[1] << 8 | colour[2]);
     SaveAndSendSettings();
 }
 

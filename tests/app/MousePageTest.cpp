@@ -1,19 +1,25 @@
 // The mouse page built from the shipped layout against an in-process simulated mouse: the DPI stage
 // controls' rules, the recoil panel's bullets and edits, and a ".Shoot" file written by hand imported
-// and exported through the file dialogs (files that are not tables refused with a message), and a
-// stage colour chosen in the colour dialog.
+// and exported through the file dialogs (files that are not tables refused with a message), and,
+// through the notification router as the main window routes them, the lighting panel's modes and a
+// stage colour chosen in the colour picker.
+
+#include "tests/app/PageRouteTarget.h"
 
 #include "app/ControlRegistry.h"
+#include "app/LightCommands.h"
 #include "app/MouseCommands.h"
 #include "app/MsgWnd.h"
+#include "devices/DeviceKinds.h"
 #include "devices/NimbrelMouseDevice.h"
 #include "devices/SupportedDevices.h"
-#include "dui/ColourDialog.h"
+#include "dui/Combo.h"
 #include "dui/FileDialog.h"
 #include "dui/Progress.h"
 #include "dui/testing/UiTestHarness.h"
 #include "link/HidDevice.h"
 #include "panels/DeviceKeyButtonUI.h"
+#include "panels/LightControlUI.h"
 #include "panels/SelectPanelUI.h"
 #include "panels/ShootControlUI.h"
 #include "profiles/StorageHelpers.h"
@@ -25,6 +31,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -75,15 +82,19 @@ public:
     }
 };
 
-class FixedColour : public dui::IColourDialogProvider
+// The main window's part for the mouse page's lighting panel.
+class MouseLightTarget : public orvant_test::PageRouteTarget
 {
 public:
-    uint32_t colour = 0;
-    bool RunColourDialog(dui::HWND, uint32_t, uint32_t& chosen) override
+    MouseLightTarget(CNimbrelMouseDevice*& page, CLightCommands& light)
+        : PageRouteTarget([&page] { return page; }), light_(light)
     {
-        chosen = colour;
-        return true;
     }
+    int CurrentDeviceKind() const override { return kKindMouse; }
+    void RunLightAction(LightAction action, int argument) override { light_.Run(page_(), action, argument); }
+
+private:
+    CLightCommands& light_;
 };
 
 std::string Text(const std::string& path)
@@ -117,6 +128,7 @@ protected:
         page_->SetLightingListName("zentor_light");
         page_->SetDeviceRecord(SupportedDeviceTable()[4]);
         page_->InitPage();
+        harness_.Manager().AddNotifier(&notifier_);
         CMsgWnd::SetPresenter([this](std::string_view text, bool, int) {
             boxes_.emplace_back(text);
             return 1;
@@ -126,7 +138,6 @@ protected:
     void TearDown() override
     {
         dui::SetFileDialogProvider(nullptr);
-        dui::SetColourDialogProvider(nullptr);
         CMsgWnd::SetPresenter({});
         if (page_)
             page_->StopAllWork();
@@ -171,6 +182,7 @@ protected:
         return {settings.begin(), settings.begin() + 66};
     }
     CShootControlUI& Recoil() { return *CMouseCommands::RecoilPanelOf(page_); }
+    CLightControlUI& Panel() { return *CLightCommands::PanelOf(page_); }
     std::string GunFile(int gun) { return page_->DataFolder() + recoil::GunFileName(gun); }
 
     ScopedEnv exeDir_{"ORVANT_EXE_DIR", std::string(ORVANT_SOURCE_DIR)};
@@ -186,6 +198,14 @@ protected:
                                  boxes_.emplace_back(text);
                                  return 1;
                              }};
+    std::vector<uint32_t> pickerCalls_;
+    std::optional<uint32_t> pickerAnswer_;
+    CLightCommands light_{[this](uint32_t initial, bool) {
+        pickerCalls_.push_back(initial);
+        return pickerAnswer_;
+    }};
+    MouseLightTarget target_{page_, light_};
+    orvant_test::RouterNotifier notifier_{target_};
 };
 
 TEST_F(MousePage, DpiStageControlsFollowTheirRules)
@@ -217,17 +237,70 @@ TEST_F(MousePage, DpiStageControlsFollowTheirRules)
     EXPECT_FALSE(Selected("polling_rate_option_3"));
 }
 
-TEST_F(MousePage, AStageColourFromTheColourDialogReachesTheMouse)
+TEST_F(MousePage, AStageColourFromTheColourPickerReachesTheMouse)
 {
-    FixedColour dialog;
-    dialog.colour = 0x3366CC;
-    dui::SetColourDialogProvider(&dialog);
-    commands_.PickDpiColour(page_, 4);
+    // Closed without a choice: nothing changes.
+    const uint32_t before = page_->GetDpiColour(4);
+    ASSERT_TRUE(harness_.Click("DPI_color_option_4"));
+    Settle();
+    ASSERT_EQ(pickerCalls_.size(), 1u);
+    EXPECT_EQ(pickerCalls_[0], before) << "the picker starts from the stage's colour";
+    EXPECT_EQ(page_->GetDpiColour(4), before);
+
+    pickerAnswer_ = 0xFF3366CC;
+    ASSERT_TRUE(harness_.Click("DPI_color_option_4"));
     Settle();
     EXPECT_EQ(page_->GetDpiColour(4), 0xFF3366CCu);
     const auto block = Block();
     EXPECT_EQ((std::vector<int>{block[14 + 36 + 6], block[14 + 36 + 7], block[14 + 36 + 8]}),
               (std::vector<int>{0x33, 0x66, 0xCC}));
+    IDpiStageColours::Rgb kept{};
+    page_->LoadCurrentProfile();
+    ASSERT_TRUE(page_->GetDpiStageColour(4, kept));
+    EXPECT_EQ(kept, (IDpiStageColours::Rgb{0x33, 0x66, 0xCC})) << "the profile keeps it";
+}
+
+TEST_F(MousePage, EachLightingModeOfTheMouseEnablesItsControlsAndReachesTheMouse)
+{
+    // The panel shows the mouse's ten effects and the live record.
+    auto* combo = static_cast<dui::CComboUI*>(harness_.Find("light_combo_modeSelect")->GetInterface("Combo"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetCount(), 10);
+    EXPECT_EQ(Panel().GetMode(), page_->GetLightEffect()[0]);
+    struct Case
+    {
+        int mode;
+        bool seven, colour, palette, brightness, speed, direction;
+    };
+    const Case cases[] = {
+        {0, true, true, true, true, true, true},     {1, false, false, false, true, true, false},
+        {2, true, true, true, true, true, false},    {3, false, true, true, true, false, false},
+        {4, true, true, true, true, true, false},    {5, true, true, true, true, true, true},
+        {6, true, true, true, true, true, false},    {7, false, false, false, true, true, false},
+        {8, false, false, false, true, true, false}, {9, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(harness_.SelectItem("light_combo_modeSelect", c.mode));
+        Settle();
+        EXPECT_TRUE(Enabled("lighteffect_layout"));
+        EXPECT_EQ(Enabled("deng_7color_check"), c.seven);
+        EXPECT_EQ(Enabled("deng_color_layout"), c.colour);
+        EXPECT_EQ(Enabled("colorpallet_layout"), c.palette);
+        EXPECT_EQ(Enabled("deng_light_layout"), c.brightness);
+        EXPECT_EQ(Enabled("deng_speed_layout"), c.speed);
+        EXPECT_EQ(Enabled("deng_fx_layout"), c.direction);
+        // One device: the copy to every device never shows.
+        EXPECT_FALSE(harness_.Find("deng_same_mode")->IsVisible());
+        EXPECT_EQ(page_->GetLightEffect()[0], c.mode);
+        EXPECT_EQ(Block()[1], c.mode) << "the mouse's effect code of the mode";
+    }
+    // A preset colour reaches the mouse's block.
+    ASSERT_TRUE(harness_.SelectItem("light_combo_modeSelect", 3));
+    ASSERT_TRUE(harness_.Click("color_option_3"));
+    Settle();
+    EXPECT_EQ((std::vector<int>{Block()[5], Block()[6], Block()[7], Block()[8]}),
+              (std::vector<int>{0, 0x00, 0xFF, 0x00}));
 }
 
 TEST_F(MousePage, RecoilBulletsAndTheirEdits)

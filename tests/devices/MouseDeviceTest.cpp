@@ -1,11 +1,14 @@
 // The mouse device against the simulated mouse, through the real link and the virtual HID back end:
 // what its settings memory, key table, macro memory and recoil block hold after an attach and after
-// the page's changes, the rules that keep a stage in use, the mouse's own profile switches, and the
-// same through its receiver, where an offline mouse gets nothing.
+// the page's changes, the rules that keep a stage in use, the mouse's own profile switches, its LEDs
+// left to the synchronised lighting while it is lit in step, and the same through its receiver, where
+// an offline mouse gets nothing.
 
 #include "SimulatedDevice.h"
 
 #include "devices/DeviceKinds.h"
+#include "devices/LightEffect.h"
+#include "devices/LightingTables.h"
 #include "devices/NimbrelMouseDevice.h"
 #include "profiles/MacroLibrary.h"
 #include "profiles/RecoilTables.h"
@@ -134,7 +137,7 @@ TEST_F(MouseDevice, ThePagesChangesReachTheSettingsBlock)
 {
     AttachAndSettle();
     device_->ChangeDpiStep(1, 40);
-    device_->ChangeDpiColour(2, 1, 2, 3);
+    device_->SetDpiStageColour(2, {1, 2, 3});
     device_->ChangeReportRate(4);
     device_->ChangeActiveStage(3);
     device_->ChangeCorrection(2);
@@ -148,6 +151,10 @@ TEST_F(MouseDevice, ThePagesChangesReachTheSettingsBlock)
     EXPECT_EQ(block[12], 3);
     EXPECT_EQ(block[64], 16);
     EXPECT_EQ(block[65], 8);
+    IDpiStageColours::Rgb colour{};
+    ASSERT_TRUE(device_->GetDpiStageColour(2, colour));
+    EXPECT_EQ(colour, (IDpiStageColours::Rgb{1, 2, 3}));
+    EXPECT_FALSE(device_->GetDpiStageColour(5, colour)) << "the mouse has five stages";
     // The profile keeps them: a new object reads the same.
     device_->LoadCurrentProfile();
     EXPECT_EQ(device_->GetDpiStages()[1].StageDPIX, 40);
@@ -182,8 +189,8 @@ TEST_F(MouseDevice, AButtonPlayingAMacroReachesTheKeyTableAndTheMacroMemory)
     ASSERT_TRUE(library.Save(1, {{true, MacroEvent::kKey, 4, 30}, {false, MacroEvent::kKey, 4, 0}}));
     AttachAndSettle();
     // Button 3 (back) plays macro 1 while held.
-    ASSERT_TRUE(device_->SetKeyAssignment(3, 0x70, 1, 0));
-    device_->SaveKeyMap();
+    ASSERT_TRUE(device_->KeyMap().SetKeyAssignment(3, 0x70, 1, 0));
+    device_->KeyMap().SaveKeyMap();
     ProfileApplyOutcome got;
     device_->ApplyCurrentProfile([&](const ProfileApplyOutcome& o) { got = o; });
     ASSERT_TRUE(Settle());
@@ -244,6 +251,48 @@ TEST_F(MouseDevice, TheMousesOwnSwitchesSetItsProfileAndStage)
         EXPECT_EQ(device_->GetActiveStage(), c.stage);
     }
     device_->StopEventReaders();
+}
+
+TEST_F(MouseDevice, LitInStepItsLightingThreadLeavesTheLedsToTheSynchronisedLighting)
+{
+    AttachAndSettle();
+    const auto within = [](auto pred) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    };
+    // Its own lighting: steady red.
+    LightEffect steady;
+    steady.mode = 3;
+    steady.brightness = 4;
+    steady.red = 255;
+    device_->SetLightEffect(steady.ToWords());
+    const uint32_t red = PackFrameEntry(255, 0, 0, lighting::BrightnessOfLevel(4));
+    ASSERT_TRUE(within([&] { return device_->GetLedColour(0) == red; }));
+
+    // In step: once the thread has seen the flag, the LEDs keep what the synchronised lighting paints.
+    device_->SetSynchronised(true);
+    const uint64_t seen = device_->LightingIdlePasses();
+    ASSERT_TRUE(within([&] { return device_->LightingIdlePasses() > seen; }));
+    const uint32_t blue = PackFrameEntry(0, 0, 255, 255);
+    for (int led = 0; led < device_->GetLedCount(); ++led)
+        device_->SetLedColour(led, blue);
+    const uint64_t painted = device_->LightingIdlePasses();
+    ASSERT_TRUE(within([&] { return device_->LightingIdlePasses() >= painted + 3; }));
+    for (int led = 0; led < device_->GetLedCount(); ++led)
+        EXPECT_EQ(device_->GetLedColour(led), blue) << "LED " << led;
+
+    // Let go, its own lighting comes back; a read of the mouse's settings lets go too.
+    device_->SetSynchronised(false);
+    EXPECT_TRUE(within([&] { return device_->GetLedColour(0) == red; }));
+    device_->SetSynchronised(true);
+    device_->PostDeviceWork("settings-read", [this](platform::Event&) { device_->ReadSettings(); });
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(device_->IsSynchronised());
 }
 
 TEST_F(MouseDevice, ThroughTheReceiverInItsChunksAndNothingWhileOffline)

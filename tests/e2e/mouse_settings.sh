@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The mouse end to end: the program offscreen against orvant-devsim's mouse, driven through its page.
-#  - On its cable: a DPI stage typed into its edit, a stage colour chosen in the colour dialog and a
+#  - On its cable: a DPI stage typed into its edit, a stage colour typed into the colour picker and a
 #    report rate chosen reach profile 0's settings block in the mouse's settings memory.
 #  - A button given a macro on the "Buttons" tab reaches the key table, and the macro the macro memory.
 #  - A bullet of a recoil table edited on the "Recoil" tab and sent is in the recoil block, which holds
@@ -50,8 +50,18 @@ drive click device_select
 # A DPI stage: 2100 DPI is step 40 on the simulated sensor (100 DPI and 50 per step).
 drive text DPI_edit_1 2100
 until_true is stage_step 1 2800 || fail "stage 2 in the settings block: $(stage_step 1)"
-drive colour 12A4F0
-drive click DPI_color_option_2
+# The stage's colour in the colour picker, which takes the commands while it is open.
+post click DPI_color_option_2
+picker_open() {
+    post get color_edit_r
+    grep -q "^automation: color_edit_r=" "$work/app.err"
+}
+until_true picker_open || fail "the colour picker did not open"
+drive text color_edit_r 18
+drive text color_edit_g 164
+drive text color_edit_b 240
+drive click okbtn
+wait_count "automation: ok click DPI_color_option_2" 1 || fail "the colour picker did not close"
 until_true is block_byte $((14 + 18 + 6)) 12 || fail "stage 3's colour: $(memory settings | cut -c1-140)"
 [ "$(block_byte $((14 + 18 + 7)))$(block_byte $((14 + 18 + 8)))" = a4f0 ] || fail "stage 3's green and blue"
 drive click system_Op_tab
