@@ -9,8 +9,9 @@
 #   docs/macro-editor.png  the "Macros" tab with a macro recorded from key presses
 #   docs/lighting-per-key.png the lighting tab in the per-key mode after W, A, S and D were made red
 #   docs/lighting-effect.png  the lighting tab with a built-in effect chosen
-#   docs/colour-picker.png    the colour picker, opened from the lighting tab's colour display
-#   docs/mouse-page.png    the mouse page: its buttons and LEDs, the five DPI stages and the "System" tab
+#   docs/colour-picker.png    the colour picker, opened for a DPI stage of the mouse
+#   docs/mouse-page.png    the mouse page: its buttons and LEDs, the five DPI stages and the lighting tab
+#   docs/mouse-system.png  the mouse page's "System" tab
 #   docs/recoil-page.png   the mouse's "Recoil" tab with a bullet of the first gun chosen
 # and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service).
 # Usage: scripts/screenshots.sh [BIN_FOLDER]   (default build/bin; build first with scripts/build.sh)
@@ -139,22 +140,12 @@ done
 drive click macro_btn_stopredio
 sleep 0.3
 import -window "$window" -crop 800x448+190+150 +repage "$docs/macro-editor.png"
-# The mouse page: a stage switched off, another colour for stage 4, 1000 Hz.
+# The mouse page: a stage switched off, another colour for stage 4 typed into the colour picker (which
+# takes the commands while it is open; the command that opened it finishes when it closes), the
+# lighting tab with breathing in green, then the "System" and "Recoil" tabs.
 drive click device_select
 drive click DPI_enable_check_4
-drive colour 22D3EE
-drive click DPI_color_option_3
-drive click system_Op_tab
-sleep 0.3
-import -window "$window" -crop 800x448+190+150 +repage "$docs/mouse-page.png"
-drive click magic_Op_tab
-drive click bullet_op_6
-sleep 0.3
-import -window "$window" -crop 800x448+190+150 +repage "$docs/recoil-page.png"
-# The colour picker is modal: the command that opens it finishes when it closes, so it is not waited
-# for; the picker's own window is captured once it is there.
-drive click deng_Op_tab
-printf '%s' "click deng_colordp_btn" >"$work/command"
+printf '%s' "click DPI_color_option_3" >"$work/command"
 "$bin/orvant-msg" copydata "$title" 0x4F41 --file "$work/command" >/dev/null
 picker=""
 for _ in $(seq 100); do
@@ -163,12 +154,28 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$picker" ] || { echo "screenshots: the colour picker did not open" >&2; exit 1; }
+drive text color_edit_r 34
+drive text color_edit_g 211
+drive text color_edit_b 238
 sleep 0.5
 import -window "$picker" "$docs/colour-picker.png"
+drive click okbtn
+wait_line "automation: ok click DPI_color_option_3" 1
+drive select light_combo_modeSelect 2
+drive click color_option_3
+sleep 0.3
+import -window "$window" -crop 800x448+190+150 +repage "$docs/mouse-page.png"
+drive click system_Op_tab
+sleep 0.3
+import -window "$window" -crop 800x448+190+150 +repage "$docs/mouse-system.png"
+drive click magic_Op_tab
+drive click bullet_op_6
+sleep 0.3
+import -window "$window" -crop 800x448+190+150 +repage "$docs/recoil-page.png"
 EOF
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work"
 echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png, docs/macro-editor.png," \
-    "docs/lighting-per-key.png, docs/lighting-effect.png, docs/mouse-page.png, docs/recoil-page.png" \
-    "and docs/colour-picker.png"
+    "docs/lighting-per-key.png, docs/lighting-effect.png, docs/colour-picker.png, docs/mouse-page.png," \
+    "docs/mouse-system.png and docs/recoil-page.png"
 bash "$root/scripts/screenshot-settings.sh" "$bin" "$root/docs/settings-window.png"
 echo "screenshots: wrote docs/settings-window.png"
