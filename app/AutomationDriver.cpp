@@ -94,6 +94,12 @@ void CAutomationDriver::Run(dui::HWND window, const std::string& command)
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
         ok = error == std::errc() && end == number.data() + number.size() &&
              dui::SelectControlItem(window, name, index);
+    } else if (verb == "value") {
+        int value = 0;
+        const std::string_view number = NextWord(rest);
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        ok = error == std::errc() && end == number.data() + number.size() &&
+             dui::SetControlValue(window, name, value);
     } else if (verb == "text") {
         ok = dui::SetControlText(window, name, rest);
     } else if (verb == "input") {

@@ -1,13 +1,17 @@
 #include "app/ControlRegistry.h"
 
 #include "devices/DeviceOptionUI.h"
+#include "devices/NimbrelHS6533Device.h"
+#include "devices/NimbrelMousePadDevice.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/DeviceProfileUI.h"
 #include "panels/KeySetControlUI.h"
 #include "panels/MacroControlUI.h"
+#include "panels/MagicControlUI.h"
 #include "panels/MpDevicePowerUI.h"
 #include "panels/SelectPanelUI.h"
+#include "panels/Voice6533ControlUI.h"
 #include "update/UpdateInfoListItemUI.h"
 
 namespace {
@@ -38,11 +42,11 @@ constexpr ControlClassEntry kControlClasses[] = {
     {"CKeySetControlUI", &Make<CKeySetControlUI>},
     {"CDeviceProfileUI", &Make<CDeviceProfileUI>},
     {"CShootControlUI", nullptr},
-    {"CMagicControlUI", nullptr},
-    {"CVoice6533ControlUI", nullptr},
+    {"CMagicControlUI", &Make<CMagicControlUI>},
+    {"CVoice6533ControlUI", &Make<CVoice6533ControlUI>},
     {"CNimbrelUSBDevice", &Make<CNimbrelUSBDevice>},
-    {"CNimbrelMousePadDevice", nullptr},
-    {"CNimbrelHS6533Device", nullptr},
+    {"CNimbrelMousePadDevice", &Make<CNimbrelMousePadDevice>},
+    {"CNimbrelHS6533Device", &Make<CNimbrelHS6533Device>},
 };
 
 } // namespace

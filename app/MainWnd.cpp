@@ -1,12 +1,15 @@
 #include "app/MainWnd.h"
 
 #include "app/AutomationDriver.h"
+#include "app/HeadsetCommands.h"
 #include "app/MsgWnd.h"
 #include "app/WindowMessages.h"
 #include "app/WorkToolReply.h"
 #include "devices/DeviceKinds.h"
 #include "devices/IndexedControlName.h"
+#include "devices/NimbrelHS6533Device.h"
 #include "devices/NimbrelKeyboardDevice.h"
+#include "devices/NimbrelMousePadDevice.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "dui/Control.h"
 #include "dui/DialogBuilder.h"
@@ -15,7 +18,9 @@
 #include "panels/DeviceProfileUI.h"
 #include "panels/KeySetControlUI.h"
 #include "panels/MacroControlUI.h"
+#include "panels/MagicControlUI.h"
 #include "panels/SelectPanelUI.h"
+#include "panels/Voice6533ControlUI.h"
 #include "platform/Autostart.h"
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
@@ -40,8 +45,7 @@ struct ElementEntry
     std::string_view subLayout;
 };
 
-// The device pages: the keyboard has its class; the other kinds are the generic device object until
-// they have classes of their own.
+// The device pages: each kind has its class; the mouse is the generic device object until it has one.
 constexpr ElementEntry kElements[] = {
     {"CircleProgress", nullptr, {}},
     {"SelectPanel", &Make<CSelectPanelUI>, {}},
@@ -51,14 +55,14 @@ constexpr ElementEntry kElements[] = {
     {"HandImgSelectButton", nullptr, {}},
     {"RedioMacroButton", nullptr, {}},
     {"ComboEditContainerElement", nullptr, {}},
-    {"NimbrelMousePadDevice", &Make<CNimbrelUSBDevice>, {}},
-    {"NimbrelHS6533Device", &Make<CNimbrelUSBDevice>, {}},
+    {"NimbrelMousePadDevice", &Make<CNimbrelMousePadDevice>, {}},
+    {"NimbrelHS6533Device", &Make<CNimbrelHS6533Device>, {}},
     {"NimbrelMouseDevice", &Make<CNimbrelUSBDevice>, {}},
     {"NimbrelKeyboardDevice", &Make<CNimbrelKeyboardDevice>, {}},
     {"DeviceProfile", &Make<CDeviceProfileUI>, {}},
     {"LightControl", nullptr, {}},
-    {"MagicControl", nullptr, {}},
-    {"Voice6533Control", nullptr, {}},
+    {"MagicControl", &Make<CMagicControlUI>, {}},
+    {"Voice6533Control", &Make<CVoice6533ControlUI>, {}},
     {"KeySetControl", &Make<CKeySetControlUI>, {}},
     {"MacroControl", &Make<CMacroControlUI>, {}},
     {"ShootControl", nullptr, {}},
@@ -162,6 +166,9 @@ void CMainWnd::OnWindowInit()
     m_keys = std::make_unique<CKeyAssignCommands>(show, m_profiles);
     m_macros = std::make_unique<CMacroCommands>(GetHWND(), show, m_hook, m_profiles,
                                                 [this] { OpenMacroEventMenu(); });
+    CNimbrelHS6533Device::SetMessageHandler([this](std::string_view text) {
+        CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, false, CMsgWnd::kConfirmOnly);
+    });
     m_pages = std::make_unique<CDevicePages>(m_pm, this, GetHWND(), std::move(hooks));
     m_pages->CreateBuiltInPages();
     ShowWindow(false);
@@ -636,6 +643,14 @@ void CMainWnd::RunMacroAction(MacroAction action, int argument)
     if (m_macros) {
         m_macros->Run(CurrentDevice(), action, argument);
     }
+}
+
+void CMainWnd::RunHeadsetAction(HeadsetAction action, int argument)
+{
+    ::RunHeadsetAction(CurrentDevice(), action, argument,
+                       [this](std::string_view text, bool isKey, int buttons) {
+                           return CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, isKey, buttons);
+                       });
 }
 
 void CMainWnd::AudioColourChanged(int command, int value)

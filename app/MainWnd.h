@@ -157,6 +157,7 @@ public:
     void OpenSettingsWindow(bool centred) override;
     void RunKeyPanelAction(KeyPanelAction action, int argument) override;
     void RunMacroAction(MacroAction action, int argument) override;
+    void RunHeadsetAction(HeadsetAction action, int argument) override;
 
     // Key capture and macro recording.
     CDeviceHook& DeviceHook() { return m_hook; }

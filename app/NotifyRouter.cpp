@@ -130,6 +130,18 @@ void Macro(IRouteTarget& t, const RouteCall& c)
     t.RunMacroAction(static_cast<MacroAction>(c.argument & 0xFF), c.argument >> 8);
 }
 
+// The headset's panels: the rule's argument is the action, the index of an indexed name its argument.
+// A preset or effect option reports being given up too; only the one chosen acts.
+void Headset(IRouteTarget& t, const RouteCall& c)
+{
+    const auto action = static_cast<HeadsetAction>(c.argument);
+    const bool choice = action == HeadsetAction::EqPreset || action == HeadsetAction::MagicEffect;
+    if (choice && c.sender && !c.sender->IsSelected()) {
+        return;
+    }
+    t.RunHeadsetAction(action, c.index);
+}
+
 // While a zentor DPI slider is dragged its value shows in the edit of the same index.
 void ZentorDrag(IRouteTarget& t, const RouteCall& c)
 {
@@ -194,6 +206,14 @@ constexpr RouteRule ExactCase(std::string_view name, RouteHandler handler = &Not
 constexpr RouteRule ProfileButton(std::string_view name, ProfileAction action)
 {
     return Exact(name, D::Device, &Profile, static_cast<int>(action));
+}
+constexpr RouteRule HeadsetRule(std::string_view name, HeadsetAction action)
+{
+    return Exact(name, D::Headset, &Headset, static_cast<int>(action));
+}
+constexpr RouteRule HeadsetPrefix(std::string_view name, HeadsetAction action)
+{
+    return {name, M::Prefix, kNoCase, D::Headset, &Headset, static_cast<int>(action), false};
 }
 constexpr RouteRule KeyRule(std::string_view name, KeyPanelAction action)
 {
@@ -272,8 +292,8 @@ constexpr RouteRule kClickRules[] = {
     Exact("custom_bright_color_btn"),
     Exact("custom_off_color_btn"),
     Exact("deng_same_mode"),
-    Exact("hs_EQ_btn_save"),
-    Exact("hs_EQ_btn_delete"),
+    HeadsetRule("hs_EQ_btn_save", HeadsetAction::SaveCustomEq),
+    HeadsetRule("hs_EQ_btn_delete", HeadsetAction::DeleteCustomEq),
     ExactCase("profile_fun_spread_btn", &Profile, static_cast<int>(ProfileAction::ToggleMenu)),
     MacroRule("macro_inset_moveleftkey_btn", MacroAction::InsertMove, 0, kCase),
     MacroRule("macro_inset_moverightkey_btn", MacroAction::InsertMove, 1, kCase),
@@ -293,8 +313,8 @@ constexpr RouteRule kOptionRules[] = {
     Prefix("mouse_device_seting_option_", D::Mouse),
     Prefix("shoot_gun_op_"),
     Prefix("bullet_op_"),
-    Prefix("magic_option_"),
-    Prefix("6533_eq_option_"),
+    HeadsetPrefix("magic_option_", HeadsetAction::MagicEffect),
+    HeadsetPrefix("6533_eq_option_", HeadsetAction::EqPreset),
     {"key_ComBox_check_", M::Prefix, kNoCase, D::Device, &KeyPanel,
      static_cast<int>(KeyPanelAction::Modifier), false},
     Exact("pointer_precision_check", D::Mouse),
@@ -317,9 +337,9 @@ constexpr RouteRule kOptionRules[] = {
     Exact("deng_7color_check"),
     Exact("bullet_x_check"),
     Exact("bullet_y_check"),
-    Exact("magic_enable_option"),
-    Exact("6533_MicIn_option"),
-    Exact("6533_MicMoniter_option"),
+    HeadsetRule("magic_enable_option", HeadsetAction::MagicVoice),
+    HeadsetRule("6533_MicIn_option", HeadsetAction::MicInMute),
+    HeadsetRule("6533_MicMoniter_option", HeadsetAction::MonitorMute),
     Exact("deng_7audiocolor_check"),
     Exact("audio_BkColor_check"),
     Exact("audio_FgColor_check"),
@@ -327,15 +347,15 @@ constexpr RouteRule kOptionRules[] = {
 
 constexpr RouteRule kSliderRules[] = {
     Prefix("DPI_slider_", D::Mouse),
-    Prefix("6533_eq_hz_slider_"),
+    HeadsetPrefix("6533_eq_hz_slider_", HeadsetAction::EqBand),
     Exact("pointer_speed_slider", D::Mouse),
     Exact("scroll_speed_slider", D::Mouse),
     Exact("double_click_slider", D::Mouse),
     Exact("repeat_rate_slider", D::Keyboard),
     Exact("deng_light_slider"),
     Exact("deng_speed_slider"),
-    Exact("6533_MicIn_slider"),
-    Exact("6533_MicMoniter_slider"),
+    HeadsetRule("6533_MicIn_slider", HeadsetAction::MicInLevel),
+    HeadsetRule("6533_MicMoniter_slider", HeadsetAction::MonitorLevel),
     Exact("R_light_slider", D::Device, &AudioSlider, 6),
     Exact("G_light_slider", D::Device, &AudioSlider, 7),
     Exact("B_light_slider", D::Device, &AudioSlider, 8),
@@ -355,7 +375,7 @@ constexpr RouteRule kComboRules[] = {
     KeyRule("keyset_function_combo", KeyPanelAction::Category),
     KeyRule("keyset_macro_over_combo", KeyPanelAction::MacroEnd),
     MacroRule("macro_name_list", MacroAction::Choose),
-    Exact("custom_eq_name_combo"),
+    HeadsetRule("custom_eq_name_combo", HeadsetAction::CustomEq),
 };
 
 // After the combo table: these refresh the key assignment being edited.
@@ -525,6 +545,8 @@ bool CNotifyRouter::ConditionHolds(DeviceCondition condition, int deviceKind)
         return deviceKind == kKindKeyboard || deviceKind == kKindKeyboardReceiver;
     case DeviceCondition::Mouse:
         return deviceKind == kKindMouse || deviceKind == kKindMouseReceiver;
+    case DeviceCondition::Headset:
+        return deviceKind == kKindHeadset;
     }
     return false;
 }

@@ -62,6 +62,22 @@ enum class MacroAction
     EventMenu     // "itemactivate" of an event row: the pop-up menu
 };
 
+// The headset's audio and voice-changer panels (the argument: preset, band or effect number).
+enum class HeadsetAction
+{
+    EqPreset,       // "6533_eq_option_" + N
+    EqBand,         // "6533_eq_hz_slider_" + N
+    CustomEq,       // "custom_eq_name_combo"
+    SaveCustomEq,   // "hs_EQ_btn_save"
+    DeleteCustomEq, // "hs_EQ_btn_delete"
+    MicInMute,      // "6533_MicIn_option"
+    MicInLevel,     // "6533_MicIn_slider"
+    MonitorMute,    // "6533_MicMoniter_option"
+    MonitorLevel,   // "6533_MicMoniter_slider"
+    MagicVoice,     // "magic_enable_option"
+    MagicEffect     // "magic_option_" + N
+};
+
 class IRouteTarget
 {
 public:
@@ -104,6 +120,8 @@ public:
     // The key assignment panel and the macro editor of the current device page.
     virtual void RunKeyPanelAction(KeyPanelAction action, int argument) = 0;
     virtual void RunMacroAction(MacroAction action, int argument) = 0;
+    // The headset panels of the current device page.
+    virtual void RunHeadsetAction(HeadsetAction action, int argument) = 0;
 
 protected:
     IRouteTarget() = default;

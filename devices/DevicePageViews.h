@@ -3,10 +3,12 @@
 // key buttons and the lighting panel of the panels layer, the battery display of the main window).
 // Each control answers GetInterface with the view's name; a control that does not is left alone.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A key or LED button ("DeviceKeyButton") showing the light colour of its key.
 class IKeyButtonDisplay
@@ -32,6 +34,29 @@ public:
 
 protected:
     ~ILightColourView() = default;
+};
+
+// The lighting panel of a device page ("LightControl"): what the device tells it.
+class ILightPanelView
+{
+public:
+    static constexpr std::string_view kInterfaceName = "LightPanelView";
+    // The audio lighting record: audio mode; background red, green, blue; foreground red, green, blue;
+    // seven-colour (0/1); foreground selected (1: the colour controls edit the foreground).
+    using AudioRecord = std::array<uint8_t, 9>;
+
+    // The device kind of the page (1 keyboard, 2 mouse, 3 mouse pad, 7 headset; 4 and 5 further kinds).
+    virtual void SetPanelType(int kind) = 0;
+    // The modes to offer (names are language keys), and the highest brightness and speed.
+    virtual void SetModeList(const std::vector<std::string>& names, const std::vector<bool>& visible,
+                             int brightnessMax, int speedMax) = 0;
+    // Shows a whole lighting settings record (the 16 bytes of LightEffect).
+    virtual void ShowRecord(const std::array<uint8_t, 16>& record) = 0;
+    // Shows the audio colours; false when the panel lacks one of their controls.
+    virtual bool SetAudioLightInfo(const AudioRecord& record) = 0;
+
+protected:
+    ~ILightPanelView() = default;
 };
 
 // The battery display of a device.
@@ -64,4 +89,56 @@ public:
 
 protected:
     ~IProfilePanelView() = default;
+};
+
+// The headset's audio panel ("Voice6533ControlItem"): equaliser presets and bands, the custom
+// equalisers, the microphone and the monitor. Getters answer -1 (levels, sliders, selection), 0
+// (counts) or empty text when their control is missing.
+class IHeadsetAudioView
+{
+public:
+    static constexpr std::string_view kInterfaceName = "HeadsetAudioView";
+    // Which audio features the machine offers; the controls of the others are disabled.
+    virtual void EnableFeatures(bool microphone, bool monitor, bool equaliser) = 0;
+    // Preset 1-13 selected (13: custom); anything else selects none.
+    virtual void SelectEqType(int type) = 0;
+    virtual int GetEqType() const = 0;
+    virtual void EnableCustomEqControls(bool on) = 0;
+    virtual void SetEqBandSlider(int band, int value) = 0;
+    virtual int GetEqBandSlider(int band) = 0;
+    virtual void SetMicInSwitch(bool on) = 0;
+    virtual void SetMonitorSwitch(bool on) = 0;
+    virtual void SetMicInLevel(int level) = 0;
+    virtual int GetMicInLevel() = 0;
+    virtual void SetMonitorLevel(int level) = 0;
+    virtual int GetMonitorLevel() = 0;
+    virtual void SetCustomEqNameText(const std::string& text) = 0;
+    virtual std::string GetCustomEqNameText() = 0;
+    virtual void AddCustomEqName(const std::string& name) = 0;
+    virtual int GetCustomEqSelection() = 0;
+    virtual int GetCustomEqCount() = 0;
+    // Selects item index quietly and empties the name box.
+    virtual void SelectCustomEq(int index) = 0;
+    virtual void RemoveCustomEqAt(int index) = 0;
+    virtual void ClearCustomEqNames() = 0;
+    virtual std::string GetCustomEqName(int index) = 0;
+
+protected:
+    ~IHeadsetAudioView() = default;
+};
+
+// The headset's voice changer panel ("MagicControlItem").
+class IVoiceChangerView
+{
+public:
+    static constexpr std::string_view kInterfaceName = "VoiceChangerView";
+    // Whether the machine offers the voice changer; without it the panel is disabled.
+    virtual void EnableVoiceChanger(bool available) = 0;
+    virtual void SetMagicSwitch(bool on) = 0;
+    virtual bool IsMagicSwitchOn() = 0;
+    // Effect 1-4; anything else selects none.
+    virtual void SelectMagicEffect(int effect) = 0;
+
+protected:
+    ~IVoiceChangerView() = default;
 };

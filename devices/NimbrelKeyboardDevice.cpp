@@ -447,12 +447,7 @@ ProfileApplyOutcome CNimbrelKeyboardDevice::WriteProfileToDevice(platform::Event
 
 void CNimbrelKeyboardDevice::UpdateProfilePaths()
 {
-    const std::string folder = DataFolder();
-    std::lock_guard lock(profileLock_);
-    profile_.SetDefaultPath(DefaultDataFile());
-    profile_.SetProfilePath(folder + profileId_ + ".Json");
-    profile_.SetLightLibraryPath(folder + lightingListName_ + ".config");
-    profile_.SetEntryIndex(0);
+    PointProfileAtFiles(profile_);
 }
 
 std::string CNimbrelKeyboardDevice::GetProfilePath()
@@ -520,13 +515,7 @@ void CNimbrelKeyboardDevice::SetLightEffect(const LightEffect::Words& words)
 
 void CNimbrelKeyboardDevice::LoadDefaultProfile()
 {
-    UpdateProfilePaths();
-    const std::string path = GetProfilePath();
-    {
-        std::lock_guard lock(profileLock_);
-        const Json::Value defaults = readjsonFile(DefaultDataFile());
-        profile_.SaveEntryTo(profiles::json::Element(profiles::json::Member(defaults, "Device"), 0), path);
-    }
+    ResetProfileFile(profile_);
     LoadCurrentProfile();
     PostToUi([this] { RefreshPage(); });
 }

@@ -11,6 +11,8 @@
 #include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
 #include "platform/Event.h"
+#include "profiles/BasicProfiledata.h"
+#include "profiles/JsonFields.h"
 #include "profiles/LightLibrarySeed.h"
 #include "profiles/StorageHelpers.h"
 
@@ -708,6 +710,25 @@ void CNimbrelUSBDevice::RequestLightingControl(bool on)
     // The job applies the state current when it runs, so one waiting copy serves every change.
     PostDeviceWork("lighting-control",
                    [this](platform::Event&) { SetLightingControl(lightingControl_.load()); });
+}
+
+void CNimbrelUSBDevice::PointProfileAtFiles(CBasicProfiledata& profile)
+{
+    const std::string folder = DataFolder();
+    std::lock_guard lock(profileLock_);
+    profile.SetDefaultPath(DefaultDataFile());
+    profile.SetProfilePath(folder + profileId_ + ".Json");
+    profile.SetLightLibraryPath(folder + lightingListName_ + ".config");
+    profile.SetEntryIndex(0);
+}
+
+void CNimbrelUSBDevice::ResetProfileFile(CBasicProfiledata& profile)
+{
+    PointProfileAtFiles(profile);
+    const std::string path = DataFolder() + GetProfileId() + ".Json";
+    std::lock_guard lock(profileLock_);
+    const Json::Value defaults = readjsonFile(DefaultDataFile());
+    profile.SaveEntryTo(profiles::json::Element(profiles::json::Member(defaults, "Device"), 0), path);
 }
 
 std::string CNimbrelUSBDevice::DataFolder() const

@@ -39,6 +39,8 @@
 #include <string_view>
 #include <vector>
 
+class CBasicProfiledata;
+
 // What applying a profile came to.
 struct ProfileApplyOutcome
 {
@@ -285,6 +287,10 @@ protected:
     void BindProfilePanel();
     // Binds the "DeviceKeyButton" children of a key panel by their names "key_N" and "light_N".
     void BindKeyButtons(dui::CControlUI* panel);
+    // Points a kind's profile object at the page's files (profile, default profile, light library).
+    void PointProfileAtFiles(CBasicProfiledata& profile);
+    // Writes the default profile's settings into the current profile's file.
+    void ResetProfileFile(CBasicProfiledata& profile);
     // Registers the page as a notification receiver of its paint manager (once).
     void RegisterNotifier();
     // Fills the whole frame with one colour and brightness.

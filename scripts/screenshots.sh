@@ -7,7 +7,8 @@
 #   docs/key-page.png      the "Keys" tab while a key is being given a media function (Q already plays
 #                          a macro: reassigned keys carry a mark)
 #   docs/macro-editor.png  the "Macros" tab with a macro recorded from key presses
-# and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service).
+# and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service), and
+# docs/headset-page.png and docs/mousepad-page.png through scripts/screenshot-headset.sh (a sound server).
 # Usage: scripts/screenshots.sh [BIN_FOLDER]   (default build/bin; build first with scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -126,3 +127,4 @@ timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bi
 echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png and docs/macro-editor.png"
 bash "$root/scripts/screenshot-settings.sh" "$bin" "$root/docs/settings-window.png"
 echo "screenshots: wrote docs/settings-window.png"
+bash "$root/scripts/screenshot-headset.sh" "$bin"

@@ -56,6 +56,7 @@ public:
         keys_.Run(page_, action, argument);
     }
     void RunMacroAction(MacroAction action, int argument) override { macros_.Run(page_, action, argument); }
+    void RunHeadsetAction(HeadsetAction, int) override {}
     void OnWindowInit() override {}
     void OnRootResized() override {}
     void CloseToTray() override {}

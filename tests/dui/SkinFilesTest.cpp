@@ -68,7 +68,7 @@ public:
         static const std::set<std::string> kHorizontal = {
             "deviceoption",       "mpdevicepower",         "deviceprofile",       "nimbrelkeyboarddevice",
             "nimbrelmousedevice", "nimbrelmousepaddevice", "nimbrelhs6533device", "updateinfolistitem",
-            "keysetcontrol",      "macrocontrol"};
+            "keysetcontrol",      "macrocontrol",          "voice6533control",    "magiccontrol"};
         if (kHorizontal.count(name))
             return new CHorizontalLayoutUI;
         if (name == "selectpanel")
@@ -117,7 +117,8 @@ protected:
         CPaintManagerUI::SetResourcePath(kSkin.string() + "/");
         // Sub-layouts are built without a callback: their roots come from the program's class
         // registry, which stands in here as for the callback.
-        for (const char* panel : {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI"})
+        for (const char* panel : {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI",
+                                  "CVoice6533ControlUI", "CMagicControlUI"})
             CControlFactory::GetInstance()->RegistControl(
                 panel, []() -> CControlUI* { return new CHorizontalLayoutUI; });
     }
