@@ -8,11 +8,13 @@
 #include "devices/LightingTables.h"
 #include "devices/NimbrelHS6533Device.h"
 #include "devices/NimbrelMousePadDevice.h"
+#include "platform/DebugOutput.h"
 #include "profiles/StorageHelpers.h"
 #include "tools/devsim/HeadsetFirmware.h"
 
 #include "tests/platform/ScratchFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -259,6 +261,25 @@ TEST_F(LightingBlockDevices, LightListOverlayLaysStaticAndOffEntriesOverTheEffec
     EXPECT_EQ(pad_.GetLedColour(0), PackFrameEntry(200, 0, 0, 255));
     EXPECT_EQ(pad_.GetLedColour(1), 0u);
     EXPECT_NE(pad_.GetLedColour(2), 0u) << "LEDs beyond the list keep the effect";
+}
+
+TEST_F(LightingBlockDevices, ReadAgainEventComesInOnTheEventLink)
+{
+    platform::DebugCapture capture;
+    ASSERT_TRUE(pad_.OpenEventLink(PathWith("vid_320f&pid_0000&mi_01&col03"), kKindMousePad));
+    ASSERT_TRUE(sim_->PressButton("mousepad", CLightingBlockDevice::kEventReadAgain));
+    // The request line on its own (the reader also writes it with " TEST" after every report).
+    const auto requested = [&] {
+        const std::vector<std::string> pieces = capture.Pieces();
+        return std::find(pieces.begin(), pieces.end(), "接收到自动添加设备的同步信息要求") != pieces.end();
+    };
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!requested() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(requested());
+    EXPECT_EQ(pad_.GetEventCode(), CLightingBlockDevice::kEventReadAgain);
+    pad_.CloseEventLink(kKindMousePad);
+    EXPECT_TRUE(capture.Contains("MS设备同步线程设定退出"));
 }
 
 TEST_F(LightingBlockDevices, LightingThreadDrawsWhileTheLinkIsOpenAndEndsWithinItsLimit)
