@@ -6,6 +6,7 @@
 #include "app/WindowMessages.h"
 #include "app/WorkToolReply.h"
 #include "devices/DeviceKinds.h"
+#include "devices/DeviceOptionUI.h"
 #include "devices/IndexedControlName.h"
 #include "devices/NimbrelHS6533Device.h"
 #include "devices/NimbrelKeyboardDevice.h"
@@ -14,11 +15,19 @@
 #include "dui/Control.h"
 #include "dui/DialogBuilder.h"
 #include "dui/WindowMessages.h"
+#include "panels/AudioRecordUI.h"
+#include "panels/CircleProgressUI.h"
+#include "panels/ColorSelectWnd.h"
+#include "panels/ComboEditContainerElementUI.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/DeviceProfileUI.h"
+#include "panels/HandImgButtonUI.h"
+#include "panels/HandImgSelectButtonUI.h"
 #include "panels/KeySetControlUI.h"
+#include "panels/LightControlUI.h"
 #include "panels/MacroControlUI.h"
 #include "panels/MagicControlUI.h"
+#include "panels/RedioMacroButtonUI.h"
 #include "panels/SelectPanelUI.h"
 #include "panels/Voice6533ControlUI.h"
 #include "platform/Autostart.h"
@@ -47,20 +56,20 @@ struct ElementEntry
 
 // The device pages: each kind has its class; the mouse is the generic device object until it has one.
 constexpr ElementEntry kElements[] = {
-    {"CircleProgress", nullptr, {}},
+    {"CircleProgress", &Make<CCircleProgressUI>, {}},
     {"SelectPanel", &Make<CSelectPanelUI>, {}},
     {"DeviceKeyButton", &Make<CDeviceKeyButtonUI>, {}},
-    {"HandImgButton", nullptr, {}},
-    {"AudioRecord", nullptr, {}},
-    {"HandImgSelectButton", nullptr, {}},
-    {"RedioMacroButton", nullptr, {}},
-    {"ComboEditContainerElement", nullptr, {}},
+    {"HandImgButton", &Make<CHandImgButtonUI>, {}},
+    {"AudioRecord", &Make<CAudioRecordUI>, {}},
+    {"HandImgSelectButton", &Make<CHandImgSelectButtonUI>, {}},
+    {"RedioMacroButton", &Make<CRedioMacroButtonUI>, {}},
+    {"ComboEditContainerElement", &Make<CComboEditContainerElementUI>, {}},
     {"NimbrelMousePadDevice", &Make<CNimbrelMousePadDevice>, {}},
     {"NimbrelHS6533Device", &Make<CNimbrelHS6533Device>, {}},
     {"NimbrelMouseDevice", &Make<CNimbrelUSBDevice>, {}},
     {"NimbrelKeyboardDevice", &Make<CNimbrelKeyboardDevice>, {}},
     {"DeviceProfile", &Make<CDeviceProfileUI>, {}},
-    {"LightControl", nullptr, {}},
+    {"LightControl", &Make<CLightControlUI>, {}},
     {"MagicControl", &Make<CMagicControlUI>, {}},
     {"Voice6533Control", &Make<CVoice6533ControlUI>, {}},
     {"KeySetControl", &Make<CKeySetControlUI>, {}},
@@ -154,6 +163,7 @@ void CMainWnd::OnWindowInit()
     CDevicePages::Hooks hooks;
     hooks.closeChildWindows = [this] { CloseChildWindows(); };
     hooks.stopKeyCapture = [this] { HookControl(false); };
+    hooks.refreshWindowState = [this] { UpdateSameModeAllowed(); };
     m_profiles = CProfileCommands(
         GetHWND(),
         [this](std::string_view text, bool isKey, int buttons) {
@@ -370,8 +380,12 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
             set->SetForeImage("");
         }
     } else if (msg == UM_AUTOMATION) {
-        // The settings window is modal: while it is open, commands drive its controls.
-        m_automation.RunQueued(m_setWnd && m_setWnd->GetHWND() ? m_setWnd->GetHWND() : GetHWND());
+        // Modal windows take the commands while they are open: a message box first (it may stand over
+        // the settings window), then the settings window.
+        dui::HWND target = dui::FindWindowByTitle(CMsgWnd::kTitle);
+        if (!target)
+            target = m_setWnd && m_setWnd->GetHWND() ? m_setWnd->GetHWND() : GetHWND();
+        m_automation.RunQueued(target);
     } else if (msg == UM_RECORDER_LAUNCH_FAILED) {
         OnRecorderLaunchFailed();
     } else if (msg == UM_WIRELESS_LINK) {
@@ -633,9 +647,48 @@ void CMainWnd::HookControl(bool start)
 
 void CMainWnd::RunKeyPanelAction(KeyPanelAction action, int argument)
 {
+    // On the lighting tab a key of the picture belongs to the per-key colours.
+    if (action == KeyPanelAction::ChooseKey && m_light.OnKeyClicked(CurrentDevice(), argument)) {
+        return;
+    }
     if (m_keys) {
         m_keys->Run(CurrentDevice(), action, argument);
     }
+}
+
+void CMainWnd::RunLightAction(LightAction action, int argument)
+{
+    m_light.Run(CurrentDevice(), action, argument);
+}
+
+std::optional<uint32_t> CMainWnd::PickColour(uint32_t initial, bool sevenColourAvailable)
+{
+    // One picker at a time.
+    if (m_colourPickerOpen) {
+        return std::nullopt;
+    }
+    m_colourPickerOpen = true;
+    std::optional<uint32_t> chosen = CColorSelectWnd::Choose(
+        GetHWND(), m_scale, initial, sevenColourAvailable, UserDataFolder(), DefaultDataFolder());
+    m_colourPickerOpen = false;
+    return chosen;
+}
+
+void CMainWnd::UpdateSameModeAllowed()
+{
+    if (!m_pages) {
+        return;
+    }
+    int shown = 0;
+    for (const CDeviceOptionUI* tile : m_pages->Tiles()) {
+        shown += tile->IsShown() ? 1 : 0;
+    }
+    std::vector<CNimbrelUSBDevice*> devices;
+    for (const auto* list :
+         {&m_pages->Keyboards(), &m_pages->Mice(), &m_pages->MousePads(), &m_pages->Headsets()}) {
+        devices.insert(devices.end(), list->begin(), list->end());
+    }
+    CLightCommands::SetSameModeAllowed(devices, shown > 1);
 }
 
 void CMainWnd::RunMacroAction(MacroAction action, int argument)

@@ -74,7 +74,7 @@ int CMsgWnd::ShowMessage(dui::HWND owner, std::string_view title, std::string_vi
     if (TestPresenter())
         return TestPresenter()(text, textIsKey, buttons);
     auto* box = new CMsgWnd;
-    if (!box->Create(owner, "msgwnd", dui::WS_POPUP, dui::WS_EX_TOOLWINDOW)) {
+    if (!box->Create(owner, kTitle, dui::WS_POPUP, dui::WS_EX_TOOLWINDOW)) {
         delete box;
         return 0;
     }

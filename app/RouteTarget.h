@@ -78,6 +78,35 @@ enum class HeadsetAction
     MagicEffect     // "magic_option_" + N
 };
 
+// The lighting panel's steps (the argument is a preset or colour component, a direction or nothing).
+enum class LightAction
+{
+    Mode,               // "light_combo_modeSelect"
+    CustomMode,         // "light_combo_custommodeSelect": the custom colour set
+    ExtraMode,          // "light_combo_ZZCCmodeSelect"
+    Brightness,         // "deng_light_slider"
+    Speed,              // "deng_speed_slider"
+    Direction,          // argument: 1 "deng_FXL_check", 0 "deng_FXR_check"
+    SevenColour,        // "deng_7color_check"
+    Palette,            // "deng_Color_Pallet" colour changed
+    ColourEdit,         // argument: 0-2 for "deng_edit_R", "deng_edit_G", "deng_edit_B"
+    Preset,             // "color_option_" + N
+    PickColour,         // "deng_colordp_btn": the colour picker for the lighting colour
+    CustomLit,          // "custom_bright_color_btn": selected keys take the colour
+    CustomOff,          // "custom_off_color_btn": selected keys go dark
+    KeysSelected,       // "click_select_end" of "device_key_light"
+    LedsSelected,       // "click_select_end" of "mouse_device_key_light"
+    AudioMode,          // "light_combo_audiomodeSelect"
+    AudioSevenColour,   // "deng_7audiocolor_check"
+    AudioColourPart,    // "audio_BkColor_check", "audio_FgColor_check" (the one selected)
+    AudioPalette,       // "deng_audioColor_Pallet" colour changed
+    AudioEdit,          // argument: 0-2 for "deng_audioedit_R", "deng_audioedit_G", "deng_audioedit_B"
+    AudioPreset,        // "audiocolor_option_" + N
+    AudioBackgroundOff, // "Close_bkColor_btn"
+    PickAudioColour,    // "deng_audiocolordp_btn"
+    PickDpiColour       // "DPI_color_option_" + N: the colour of the mouse's DPI stage N
+};
+
 class IRouteTarget
 {
 public:
@@ -121,7 +150,9 @@ public:
     virtual void RunKeyPanelAction(KeyPanelAction action, int argument) = 0;
     virtual void RunMacroAction(MacroAction action, int argument) = 0;
     // The headset panels of the current device page.
-    virtual void RunHeadsetAction(HeadsetAction action, int argument) = 0;
+    virtual void RunHeadsetAction(HeadsetAction /*action*/, int /*argument*/) {}
+    // The lighting panel of the current device page.
+    virtual void RunLightAction(LightAction /*action*/, int /*argument*/) {}
 
 protected:
     IRouteTarget() = default;

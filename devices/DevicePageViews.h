@@ -98,6 +98,8 @@ class IHeadsetAudioView
 {
 public:
     static constexpr std::string_view kInterfaceName = "HeadsetAudioView";
+    // The kind of the page the panel is on.
+    virtual void SetDeviceKind(int kind) = 0;
     // Which audio features the machine offers; the controls of the others are disabled.
     virtual void EnableFeatures(bool microphone, bool monitor, bool equaliser) = 0;
     // Preset 1-13 selected (13: custom); anything else selects none.
@@ -132,6 +134,7 @@ class IVoiceChangerView
 {
 public:
     static constexpr std::string_view kInterfaceName = "VoiceChangerView";
+    virtual void SetDeviceKind(int kind) = 0;
     // Whether the machine offers the voice changer; without it the panel is disabled.
     virtual void EnableVoiceChanger(bool available) = 0;
     virtual void SetMagicSwitch(bool on) = 0;

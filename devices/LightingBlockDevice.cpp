@@ -16,7 +16,6 @@ constexpr const char* kDefaultLightFile = "default_light.json";
 constexpr const char* kEventRequestLine = "接收到自动添加设备的同步信息要求";
 constexpr const char* kLightingExitLine = "MS灯光线程设定退出";
 constexpr const char* kEventReaderExitLine = "MS设备同步线程设定退出";
-constexpr std::string_view kLightPanelName = "LightControlItem";
 // The panel's sliders: levels and speeds 0-4.
 constexpr int kLightLevelMax = 4;
 // Passes of the lighting thread between two computed steps, by speed 0-4; the same counts serve the
@@ -312,12 +311,20 @@ void CLightingBlockDevice::LoadLists()
 void CLightingBlockDevice::RefreshPage()
 {
     LoadLists();
-    dui::CControlUI* panel = FindPageControl(kLightPanelName);
+    ShowLightingPanel();
+}
+
+void CLightingBlockDevice::ShowLightingPanel()
+{
+    if (!lightPanel_)
+        BindLightPanel();
     auto* view =
-        panel ? static_cast<ILightPanelView*>(panel->GetInterface(ILightPanelView::kInterfaceName)) : nullptr;
+        lightPanel_
+            ? static_cast<ILightPanelView*>(lightPanel_->GetInterface(ILightPanelView::kInterfaceName))
+            : nullptr;
     if (!view)
         return;
-    lightPanel_ = panel;
+    // The modes of this kind's model (the page may have no type index).
     std::vector<std::string> names;
     std::vector<bool> visible;
     {
@@ -325,9 +332,9 @@ void CLightingBlockDevice::RefreshPage()
         names = effectNames_;
         visible = effectVisible_;
     }
-    view->SetPanelType(kind_);
-    view->SetModeList(names, visible, kLightLevelMax, kLightLevelMax);
-    view->ShowRecord(GetLightEffect());
+    if (!names.empty())
+        view->SetModeList(names, visible, kLightLevelMax, kLightLevelMax);
+    ShowLightRecord();
 }
 
 void CLightingBlockDevice::BindPicture(std::string_view panelName)

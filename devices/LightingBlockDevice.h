@@ -156,6 +156,8 @@ protected:
     virtual int ModelIndex() const = 0;
     // The kind's part of LoadCurrentProfile (under profileLock_), after the profile file was read.
     virtual void LoadKindProfile() {}
+    // Binds the lighting panel when needed and shows it the modes of this kind and the live effect.
+    void ShowLightingPanel();
     // Binds the kind's picture: its "DeviceKeyButton" children by "key_N" / "light_N".
     void BindPicture(std::string_view panelName);
     // Paints the page's LED buttons with the frame (from any thread; the painting runs on the UI

@@ -81,6 +81,15 @@ void CNimbrelHS6533Device::BindPanels()
 {
     BindPicture(kPictureName);
     BindProfilePanel();
+    BindLightPanel();
+    LoadLists();
+    ShowLightingPanel();
+    if (IHeadsetAudioView* audio = AudioView())
+        audio->SetDeviceKind(kind_);
+    if (IVoiceChangerView* voice = VoiceView())
+        voice->SetDeviceKind(kind_);
+    // Until the audio library answers, its controls are disabled.
+    RefreshAudioPanels();
 }
 
 IHeadsetAudioView* CNimbrelHS6533Device::AudioView()

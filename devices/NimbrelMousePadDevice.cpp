@@ -53,6 +53,9 @@ void CNimbrelMousePadDevice::BindPanels()
 {
     BindPicture(kPictureName);
     BindProfilePanel();
+    BindLightPanel();
+    LoadLists();
+    ShowLightingPanel();
 }
 
 void CNimbrelMousePadDevice::OnAttached()

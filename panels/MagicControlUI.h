@@ -26,7 +26,7 @@ public:
     std::string GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
-    void SetDeviceKind(int kind) { kind_ = kind; }
+    void SetDeviceKind(int kind) override { kind_ = kind; }
     int GetDeviceKind() const { return kind_; }
     int GetSelectedEffect() const { return effect_; }
 

@@ -47,7 +47,7 @@ public:
     void* GetInterface(std::string_view name) override;
 
     // The device kind the page gives.
-    void SetDeviceKind(int kind) { kind_ = kind; }
+    void SetDeviceKind(int kind) override { kind_ = kind; }
     int GetDeviceKind() const { return kind_; }
 
     // IHeadsetAudioView.

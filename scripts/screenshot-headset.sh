@@ -80,13 +80,15 @@ send() {
     return 1
 }
 drive() { send "$@" || { echo "screenshot-headset: '$*' failed" >&2; tail -20 "$work/app.err" >&2; exit 1; }; }
-# show_page TITLE: the next tile until the page whose title control that is shows.
+# show_page TITLE: the tiles one by one (forward, then back) until the page whose title control that is
+# shows.
 show_page() {
-    for _ in 1 2 3 4 5; do
+    local step
+    for step in next next next next prev prev prev prev prev; do
         send click "$1" && return 0
-        drive click device_select_next
+        drive click device_select_$step
     done
-    drive click "$1"
+    send click "$1"
 }
 wait_line "device page created: HD" 1
 sim plug keyboard-receiver

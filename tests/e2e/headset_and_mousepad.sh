@@ -4,6 +4,7 @@
 # vendor id, and the audio library beside the program.
 #  - Both devices get their pages; the program draws their lighting: the headset receives its 17-byte
 #    lighting reports, the pad its 0x12 frames; the battery shows.
+#  - Lighting chosen on each device's lighting panel reaches its settings block and its frames.
 #  - On the headset's audio page: the microphone slider and switch change that input's volume and mute
 #    as the server reports them, the monitor switch makes and removes the loopback, an equaliser preset
 #    gives the filter its band gains.
@@ -40,6 +41,20 @@ mic_volume() { pactl get-source-volume headset_mic | grep -q " $1% "; }
 mic_mute() { pactl get-source-mute headset_mic | grep -qx "Mute: $1"; }
 loopback() { pactl list short modules | grep -q "module-loopback.*source=headset_mic.*sink=headset_out"; }
 no_loopback() { ! loopback; }
+# block_mode DEVICE MODE: byte 1 of the device's lighting block (profile 0) holds the mode's code.
+block_mode() { [ "$(sim_answer memory "$1" settings | cut -c3-4)" = "$2" ]; }
+headset_dark() { sim_answer dump headset | grep -q '"bank22":"0*"'; }
+pad_static() { [ "$(sim_answer memory mousepad frame | grep -o '009ffe' | wc -l)" -eq 15 ]; }
+# show_page TITLE: the tiles one by one (forward, then back) until the page whose title control that is
+# shows.
+show_page() {
+    local step
+    for step in next next next next prev prev prev prev prev; do
+        try click "$1" && return 0
+        drive click device_select_$step
+    done
+    try click "$1"
+}
 filter_gains() { pactl list short modules | grep "module-ladspa-sink" | grep -q "control=$1"; }
 
 start_sound_server || fail "the sound server did not start"
@@ -56,12 +71,17 @@ wait_count "device page created: MousePad" 1 || fail "the mouse pad was not foun
 until_true more_than headset lightReports 24 || fail "the headset received no lighting reports"
 until_true frame_lit || fail "the mouse pad received no lighting frames"
 
-# The headset's page: the next tile until its audio tab is there.
-for _ in 1 2 3 4 5; do
-    try click 6533_voice_Op_tab && break
-    drive click device_select_next
-done
-try click 6533_voice_Op_tab || fail "the headset's page could not be shown"
+show_page hs_device_title || fail "the headset's page could not be shown"
+# Lighting: off on the headset, static (its colour 0, 160, 255 at full brightness) on the pad.
+drive select light_combo_modeSelect 8
+until_true block_mode headset 08 || fail "the headset's lighting block does not hold mode 8"
+until_true headset_dark || fail "the headset's LEDs were not switched off"
+show_page mp_device_title || fail "the mouse pad's page could not be shown"
+drive select light_combo_modeSelect 3
+until_true block_mode mousepad 03 || fail "the mouse pad's lighting block does not hold mode 3"
+until_true pad_static || fail "the mouse pad's frames do not show the static colour"
+show_page hs_device_title || fail "the headset's page could not be shown again"
+drive click 6533_voice_Op_tab
 until_true shows device_power_value "100%" || fail "the headset's battery does not show"
 
 drive value 6533_MicIn_slider 35
