@@ -4,6 +4,7 @@
 
 #include "devices/DevicePageViews.h"
 #include "devices/NimbrelHS6533Device.h"
+#include "platform/DebugOutput.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +25,9 @@ CNimbrelHS6533Device::MessageHandler& Messages()
     static CNimbrelHS6533Device::MessageHandler handler;
     return handler;
 }
+
+// Written when the audio state read on attach is on the page.
+constexpr const char* kAudioStateShownLine = "headset audio state shown\n";
 
 } // namespace
 
@@ -69,6 +73,7 @@ void CNimbrelHS6533Device::ReadAudioState()
                     read.ApplyTo(settings_);
                 }
                 RefreshPage();
+                platform::DebugOutput(kAudioStateShownLine);
             });
         },
         "read-audio");
@@ -85,6 +90,7 @@ void CNimbrelHS6533Device::StoreSettings()
 
 void CNimbrelHS6533Device::ApplyBands(const std::vector<int32_t>& bands)
 {
+
     IHeadsetAudioView* view = AudioView();
     {
         std::lock_guard lock(profileLock_);

@@ -114,6 +114,7 @@ void CNimbrelHS6533Device::RefreshPage()
 
 void CNimbrelHS6533Device::RefreshAudioPanels()
 {
+
     HeadsetSettingsRecord s{};
     std::array<int32_t, kBandCount> bands{};
     std::vector<std::string> names;

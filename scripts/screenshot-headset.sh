@@ -91,6 +91,7 @@ show_page() {
     send click "$1"
 }
 wait_line "device page created: HD" 1
+wait_line "headset audio state shown" 1
 sim plug keyboard-receiver
 wait_line "添加一个键盘设备" 2
 sim online mouse-receiver on

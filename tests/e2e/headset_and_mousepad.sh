@@ -63,6 +63,7 @@ start_sim headset keyboard-receiver mouse-receiver mousepad
 for device in keyboard-receiver mouse-receiver mousepad; do sim unplug $device; done
 start_app
 wait_count "device page created: HD" 1 || fail "the headset was not found"
+wait_count "headset audio state shown" 1 || fail "the headset's audio state was not read on its attach"
 plug_receivers
 sim plug mousepad
 wait_count "device page created: MousePad" 1 || fail "the mouse pad was not found"
