@@ -42,9 +42,14 @@ foreach(program ${ORVANT_PROGRAMS})
   endif()
 endforeach()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/skin ${CMAKE_SOURCE_DIR}/DefaultData DESTINATION share/${ORVANT_PACKAGE})
-# SDK libraries are built into bin/SDK/ (beside the programs, where the build tree finds them).
-install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/SDK/ DESTINATION lib/${ORVANT_PACKAGE}/SDK OPTIONAL
-        USE_SOURCE_PERMISSIONS)
+# SDK libraries are built into bin/SDK/ (beside the programs, where the build tree finds them) and keep
+# the folders below SDK/ the program looks them up in; installed stripped and not executable.
+if(TARGET osConfLib)
+  get_target_property(orvant_sdk_dir osConfLib LIBRARY_OUTPUT_DIRECTORY)
+  file(RELATIVE_PATH orvant_sdk_sub ${CMAKE_BINARY_DIR}/bin/SDK ${orvant_sdk_dir})
+  install(TARGETS osConfLib LIBRARY DESTINATION lib/${ORVANT_PACKAGE}/SDK/${orvant_sdk_sub}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 install(FILES ${ORVANT_PACKAGING_DIR}/70-orvant-x80-pro.rules DESTINATION lib/udev/rules.d)
 install(FILES ${ORVANT_PACKAGING_DIR}/${ORVANT_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${ORVANT_GENERATED_DIR}/${ORVANT_APP_ID}.metainfo.xml DESTINATION share/metainfo)
