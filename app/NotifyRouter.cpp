@@ -112,6 +112,16 @@ void Settings(IRouteTarget& t, const RouteCall& c)
     t.OpenSettingsWindow(c.argument != 0);
 }
 
+void About(IRouteTarget& t, const RouteCall&)
+{
+    t.OpenAboutWindow();
+}
+
+void Skin(IRouteTarget& t, const RouteCall& c)
+{
+    t.OpenSkinFrame(c.sender);
+}
+
 // The key panel: the rule's argument is the step, the index of an indexed name its argument. A
 // modifier box that was given up (not selected) changes nothing.
 void KeyPanel(IRouteTarget& t, const RouteCall& c)
@@ -228,7 +238,7 @@ constexpr RouteRule kClickRules[] = {
     Exact("minbtn", D::Always, &SysCommand, static_cast<int>(dui::SC_MINIMIZE), true),
     Exact("maxbtn", D::Always, &SysCommand, static_cast<int>(dui::SC_MAXIMIZE), true),
     Exact("restorebtn", D::Always, &SysCommand, static_cast<int>(dui::SC_RESTORE), true),
-    Exact("skinbtn", D::Always),
+    Exact("skinbtn", D::Always, &Skin),
     Exact("setbtn", D::Always, &Settings, 0),
     {"key_", M::Prefix, kNoCase, D::Device, &KeyPanel, static_cast<int>(KeyPanelAction::ChooseKey), false},
     Prefix("color_option_"),
@@ -412,7 +422,7 @@ constexpr RouteRule kItemActivateRules[] = {MacroRule("macro_action", MacroActio
 constexpr RouteRule kSetFocusRules[] = {Exact("keyset_keyboard_text_edit", D::Device, &Hook, 1)};
 
 constexpr RouteRule kMenuRules[] = {
-    Exact("about_menu", D::Always),
+    Exact("about_menu", D::Always, &About),
     Exact("setwnd_menu", D::Always, &Settings, 1),
     // "record time" follows the editor's fixed-delay option, as the record button does.
     RecordRule("redio_previous_record_time", 0, kBefore),

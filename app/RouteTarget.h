@@ -104,6 +104,10 @@ public:
     // The key assignment panel and the macro editor of the current device page.
     virtual void RunKeyPanelAction(KeyPanelAction action, int argument) = 0;
     virtual void RunMacroAction(MacroAction action, int argument) = 0;
+    // "about_menu": the about window.
+    virtual void OpenAboutWindow() {}
+    // "skinbtn": the skin frame, anchored at the button.
+    virtual void OpenSkinFrame(dui::CControlUI* /*anchor*/) {}
 
 protected:
     IRouteTarget() = default;

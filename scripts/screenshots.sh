@@ -7,6 +7,9 @@
 #   docs/key-page.png      the "Keys" tab while a key is being given a media function (Q already plays
 #                          a macro: reassigned keys carry a mark)
 #   docs/macro-editor.png  the "Macros" tab with a macro recorded from key presses
+#   docs/about-window.png, docs/message-window.png    the about window and a message box, in English
+#   docs/main-window-zh.png, docs/about-window-zh.png, docs/message-window-zh.png
+#                          the same after choosing Chinese in the settings window
 # and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service).
 # Usage: scripts/screenshots.sh [BIN_FOLDER]   (default build/bin; build first with scripts/build.sh)
 set -euo pipefail
@@ -121,8 +124,47 @@ done
 drive click macro_btn_stopredio
 sleep 0.3
 import -window "$window" -crop 800x448+190+150 +repage "$docs/macro-editor.png"
+# send COMMAND: one automation command that opens a modal window (its answer comes when it closes).
+send() {
+    printf '%s' "$*" >"$work/command"
+    "$bin/orvant-msg" copydata "$title" 0x4F41 --file "$work/command" >/dev/null
+}
+# capture NAME FILE: the top-level window titled NAME, once it is there (about 10 s at most).
+capture() {
+    local id=""
+    for _ in $(seq 100); do
+        id=$(xwininfo -root -children | sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\".*/\1/p" | head -1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || { echo "screenshots: no window titled '$1'" >&2; exit 1; }
+    sleep 0.4
+    import -window "$id" "$2"
+}
+# The about window and a message box (resetting a profile asks first; the answer is no), in the
+# language shown: SUFFIX "" for English, "-zh" for Chinese.
+windows() {
+    send menu about_menu
+    capture "  " "$docs/about-window$1.png"
+    drive click closebtn
+    send click device_reset_btn
+    capture msgwnd "$docs/message-window$1.png"
+    drive click cancel_btn
+}
+windows ""
+# Chinese, chosen in the settings window as a user does.
+send click setbtn
+wait_line "settings window open" 1
+drive select Language_combox_info 0
+drive click closebtn
+wait_line "settings window closed" 1
+drive click deng_Op_tab
+sleep 0.5
+import -window "$window" "$docs/main-window-zh.png"
+windows "-zh"
 EOF
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work"
-echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png and docs/macro-editor.png"
+echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png, docs/macro-editor.png,"
+echo "  docs/about-window.png, docs/message-window.png and their Chinese pictures (-zh)"
 bash "$root/scripts/screenshot-settings.sh" "$bin" "$root/docs/settings-window.png"
 echo "screenshots: wrote docs/settings-window.png"
