@@ -371,8 +371,8 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
             set->SetForeImage("");
         }
     } else if (msg == UM_AUTOMATION) {
-        // The settings and about windows and the message box are modal: while one is open, commands
-        // drive its controls.
+        // Modal windows take the commands while they are open: a message box first (it may stand over
+        // the settings window), then the settings window, then the about window.
         dui::HWND target = GetHWND();
         if (dui::HWND box = dui::FindWindowByTitle(CMsgWnd::kTitle)) {
             target = box;

@@ -16,6 +16,7 @@ class CMsgWnd : public dui::WindowImplBase
 public:
     static constexpr std::string_view kClassName = "MsgWnd";
     static constexpr std::string_view kSkin = "XML_MSG";
+    // The title the box is created with (how tests and automation find an open box).
     static constexpr std::string_view kTitle = "msgwnd";
     // Buttons: confirm only, or confirm and cancel; anything else leaves the layout's buttons.
     static constexpr int kConfirmOnly = 0;

@@ -160,9 +160,11 @@ bool CDeviceDiscovery::Probe(const char* path)
     candidate.productId = probe_.GetProductId();
     candidate.usagePage = probe_.GetUsagePage();
     candidate.usage = probe_.GetUsage();
+    const uint64_t node = probe_.GetNodeIdentity();
     probe_.Close();
     int index = -1;
     if (slots_.ClaimSlot(candidate, index)) {
+        claimedNodes_[static_cast<size_t>(index)] = node;
         listener_.OnDeviceArrived(index);
     }
     return true;
@@ -172,8 +174,11 @@ void CDeviceDiscovery::CheckPresence()
 {
     for (const auto& [index, path] : slots_.ConnectedSlots()) {
         if (presence_.Open(path.c_str(), false, false, false, false)) {
+            const uint64_t node = presence_.GetNodeIdentity();
             presence_.Close();
-            continue;
+            const uint64_t claimed = claimedNodes_[static_cast<size_t>(index)];
+            if (claimed == 0 || node == 0 || node == claimed)
+                continue;
         }
         slots_.ReleaseSlot(index);
         listener_.OnDeviceRemoved(index);

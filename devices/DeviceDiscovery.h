@@ -2,7 +2,9 @@
 // CDeviceDiscovery: the discovery thread. About every 100 ms it lists the machine's HID interfaces
 // (skipped while every slot is taken), probes those that could fill a free slot, claims a slot for each
 // supported one and reports it; then it checks that the interface of every connected slot is still
-// there and reports those that are gone.
+// there and reports those that are gone. An interface whose node or socket file was replaced since its
+// slot was claimed (a device unplugged and plugged in again between two checks) counts as gone, so its
+// owner drops the dead handle and the next cycle reports it as a new arrival.
 //
 // Listing every interface costs milliseconds on a machine with many of them (each hidraw node is
 // several files to read), so a cycle lists them only when something may have changed: the names and
@@ -17,6 +19,7 @@
 //
 // The probing CHidDevice and the presence CHidDevice belong to the discovery thread alone.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -90,5 +93,7 @@ private:
     uint64_t lastSlotChanges_ = 0;
     bool retryDue_ = true;
     uint32_t cyclesSinceListing_ = 0;
+    // The node identity of each slot's interface when its slot was claimed (0: not known).
+    std::array<uint64_t, kSupportedDeviceCount> claimedNodes_{};
     platform::WorkerThread worker_;
 };

@@ -77,6 +77,11 @@ std::optional<std::string> ControlText(HWND window, std::string_view name)
         control = w->GetPaintManager()->FindControl(name);
     if (!control)
         return std::nullopt;
+    // A list shows no text of its own: its selected row's stands for it.
+    if (auto* list = static_cast<CListUI*>(control->GetInterface("List")); list && list->GetCurSel() >= 0) {
+        if (CControlUI* row = list->GetItemAt(list->GetCurSel()))
+            return row->GetText();
+    }
     return control->GetText();
 }
 

@@ -18,7 +18,7 @@ bool ClickControl(HWND window, std::string_view name);
 bool SelectControlItem(HWND window, std::string_view name, int index);
 // The control's text, replaced; an edit then loses the focus as after typing (its "killfocus").
 bool SetControlText(HWND window, std::string_view name, std::string_view text);
-// The control's text as shown; nothing when there is no such control.
+// The control's text as shown (a list's: its selected row's); nothing when there is no such control.
 std::optional<std::string> ControlText(HWND window, std::string_view name);
 
 } // namespace dui

@@ -7,6 +7,15 @@
 
 namespace hid {
 
+uint64_t NodeIdentity(uint64_t device, uint64_t inode, uint64_t extra)
+{
+    uint64_t identity = 0xCBF29CE484222325ull;
+    for (const uint64_t part : {device, inode, extra}) {
+        identity = (identity ^ part) * 0x100000001B3ull;
+    }
+    return identity == 0 ? 1 : identity;
+}
+
 IoStatus WaitReady(int fd, short events, int timeoutMs, int cancelFd)
 {
     using Clock = std::chrono::steady_clock;

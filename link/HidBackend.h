@@ -21,6 +21,9 @@ struct InterfaceInfo
     uint16_t version = 0;
     int interfaceNumber = -1; // -1: not known (the path then carries no "&mi_" part)
     std::vector<uint8_t> descriptor;
+    // The file behind the interface when it was opened (device and inode of the hidraw node or socket
+    // file), 0 when not known: a device unplugged and plugged in again gets a new one.
+    uint64_t node = 0;
 };
 
 enum class IoStatus
@@ -53,6 +56,10 @@ public:
                            int cancelFd) = 0;
 };
 
+// The identity of a file from its device and inode numbers and a third value that tells a new file
+// apart when its inode number is reused (a creation stamp, a path); never 0.
+uint64_t NodeIdentity(uint64_t device, uint64_t inode, uint64_t extra);
+
 // Waits until fd is ready for the events, cancelFd is readable or the time-out passes.
 IoStatus WaitReady(int fd, short events, int timeoutMs, int cancelFd);
 
@@ -71,7 +78,7 @@ void ClearHidrawRoots();
 bool ListHidraw(std::vector<InterfaceInfo>& out);
 bool ReadHidrawInfo(const std::string& node, InterfaceInfo& out);
 // Errno-style failure in *error when the node cannot be opened.
-std::unique_ptr<Connection> OpenHidraw(const InterfaceInfo& info, bool read, bool write, bool exclusive,
+std::unique_ptr<Connection> OpenHidraw(InterfaceInfo& info, bool read, bool write, bool exclusive,
                                        bool numberedReports, int* error);
 
 // The virtual back end: the folder named by ORVANT_VIRTUAL_HID (empty when unset).

@@ -154,6 +154,12 @@ bool CHidDevice::Reopen()
     return true;
 }
 
+uint64_t CHidDevice::GetNodeIdentity() const
+{
+    std::lock_guard<std::mutex> guard(ioLock_);
+    return handle_ != nullptr ? opened_.node : 0;
+}
+
 bool CHidDevice::IsOpen() const
 {
     std::lock_guard<std::mutex> guard(ioLock_);

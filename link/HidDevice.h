@@ -109,6 +109,9 @@ public:
     uint16_t GetVendorId() const { return attributes_.vendorId; }
     uint16_t GetProductId() const { return attributes_.productId; }
     uint16_t GetVersion() const { return attributes_.versionNumber; }
+    // The identity of the node or socket file behind the open interface (see hid::InterfaceInfo::node);
+    // 0 when closed or not known.
+    uint64_t GetNodeIdentity() const;
     uint16_t GetUsagePage() const { return caps_.usagePage; }
     uint16_t GetUsage() const { return caps_.usage; }
     uint16_t GetInputReportLength() const { return caps_.inputReportByteLength; }

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -228,7 +231,7 @@ bool ListHidraw(std::vector<InterfaceInfo>& out)
     return true;
 }
 
-std::unique_ptr<Connection> OpenHidraw(const InterfaceInfo& info, bool read, bool write, bool exclusive,
+std::unique_ptr<Connection> OpenHidraw(InterfaceInfo& info, bool read, bool write, bool exclusive,
                                        bool numberedReports, int* error)
 {
     int flags = O_NONBLOCK | O_CLOEXEC;
@@ -249,6 +252,17 @@ std::unique_ptr<Connection> OpenHidraw(const InterfaceInfo& info, bool read, boo
         close(fd);
         return nullptr;
     }
+    // The node's inode (devtmpfs does not hand a freed one out again at once) and the kernel's device
+    // path behind the class entry, which names each enumeration of the device anew.
+    struct stat st
+    {
+    };
+    std::error_code ignored;
+    const std::string devicePath =
+        std::filesystem::canonical(GetHidrawRoots().sysfs + "/class/hidraw/" + info.location, ignored)
+            .string();
+    info.node =
+        fstat(fd, &st) == 0 ? NodeIdentity(st.st_dev, st.st_ino, std::hash<std::string>{}(devicePath)) : 0;
     return std::make_unique<HidrawConnection>(fd, numberedReports);
 }
 

@@ -256,10 +256,20 @@ void ListVirtual(std::vector<InterfaceInfo>& out)
 
 std::unique_ptr<Connection> OpenVirtual(const std::string& socketPath, InterfaceInfo& info, int* error)
 {
+    // The socket file is looked at before connecting: should it be replaced meanwhile, the identity is
+    // the old file's, and the next presence check sees the device go and come back.
+    struct stat st
+    {
+    };
+    const bool known = stat(socketPath.c_str(), &st) == 0;
     const int fd = ConnectAndGreet(socketPath, info, error);
     if (fd < 0) {
         return nullptr;
     }
+    // A socket file made anew may get the inode number of the one it replaces; its change time differs.
+    const uint64_t changed =
+        static_cast<uint64_t>(st.st_ctim.tv_sec) * 1000000000ull + static_cast<uint64_t>(st.st_ctim.tv_nsec);
+    info.node = known ? NodeIdentity(st.st_dev, st.st_ino, changed) : 0;
     return std::make_unique<VirtualConnection>(fd);
 }
 

@@ -1,6 +1,7 @@
 // The discovery thread against the simulator: arrivals found in the first scan, removals, a second
 // identical keyboard, receiver rows, refused usages, a failing listing and a prompt stop.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -119,6 +120,26 @@ TEST_F(DiscoveryFixture, UnplugReleasesBothSlotsAndReplugClaimsThemAgain)
     ASSERT_TRUE(sim_->Plug("keyboard"));
     ASSERT_TRUE(listener_.WaitForReport(Kind::Arrived, 0));
     ASSERT_TRUE(listener_.WaitForReport(Kind::Arrived, 1));
+}
+
+TEST_F(DiscoveryFixture, KeyboardPluggedBackBetweenTwoChecksIsReportedGoneThenNew)
+{
+    // One cycle's parts by hand, so the keyboard goes and comes back between two presence checks:
+    // the path is present again, but it is another interface, and the handles on the old one are dead.
+    ASSERT_TRUE(sim_->AddDevice("keyboard"));
+    discovery_->Scan();
+    ASSERT_THAT(listener_.Slots(Kind::Arrived), ::testing::UnorderedElementsAre(0, 1));
+
+    listener_.Clear();
+    discovery_->CheckPresence();
+    EXPECT_TRUE(listener_.Reports().empty()) << "the same interface is still there";
+
+    ASSERT_TRUE(sim_->Unplug("keyboard"));
+    ASSERT_TRUE(sim_->Plug("keyboard"));
+    discovery_->CheckPresence();
+    EXPECT_THAT(listener_.Slots(Kind::Removed), ::testing::UnorderedElementsAre(0, 1));
+    discovery_->Scan();
+    EXPECT_THAT(listener_.Slots(Kind::Arrived), ::testing::UnorderedElementsAre(0, 1));
 }
 
 TEST_F(DiscoveryFixture, SecondIdenticalKeyboardWaitsUntilTheFirstGoes)

@@ -71,14 +71,18 @@ talk_receiver() {
 }
 
 # Proof that the device is talked to normally again, after the fault was cleared.
+# A cable plugged in while the receiver stays is taken once the program has moved the device back to
+# it; the arrival lines come once per interface, so they cannot tell that the move is done.
+keyboard_wired="keyboard link: wired, 56-byte chunks"
+mouse_wired="mouse link: wired, 56-byte chunks"
 # keyboard: a lighting-control message reaches the keyboard and the program reads its good answer.
 normal_keyboard() {
     local answered
     if sim_answer list | grep -q "keyboard=unplugged"; then
-        local added
-        added=$(count "添加一个键盘设备")
+        local wired
+        wired=$(count "$keyboard_wired")
         sim plug keyboard
-        wait_count "添加一个键盘设备" $((added + 1)) || return 1
+        wait_count "$keyboard_wired" $((wired + 1)) || return 1
     fi
     answered=$(answers_1c)
     talk_light && until_more answers_1c "$answered"
@@ -86,18 +90,18 @@ normal_keyboard() {
 # mouse: the switch under the fault ends, the mouse goes back on its cable and is pulled again: the
 # program switches to the receiver and its first online query is answered yes.
 normal_mouse() {
-    local added failed
+    local wired failed
     sim online mouse-receiver on
     wait_count "获取2" $((switches_done + 1)) || return 1
-    added=$(count "添加一个鼠标设备")
+    wired=$(count "$mouse_wired")
     sim plug mouse
-    wait_count "添加一个鼠标设备" $((added + 1)) || return 1
+    wait_count "$mouse_wired" $((wired + 1)) || return 1
     failed=$(count "获取2.4G模式失败")
     talk_receiver || return 1
     wait_count "获取2" $((switches_done + 1)) || return 1
     [ "$(count "获取2.4G模式失败")" -eq "$failed" ] || return 1
     sim plug mouse
-    wait_count "添加一个鼠标设备" $((added + 2))
+    wait_count "$mouse_wired" $((wired + 2))
 }
 
 failures=()

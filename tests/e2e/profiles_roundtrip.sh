@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program runs offscreen against orvant-devsim with a keyboard. Through the keyboard page's profile
 # panel (driven by the automation hook) profiles are added, copied, renamed to a name in two scripts,
-# chosen and deleted; after a restart the program shows them all as left, with the chosen profile
-# selected, and the list file on disk says the same.
+# chosen and deleted, and through the macro editor macros are added, renamed and deleted (confirming
+# the question the program asks); after a restart the program shows them all as left, with the chosen
+# profile selected, and the list files on disk say the same.
 set -u
 bin=${1:?usage: profiles_roundtrip.sh BIN_FOLDER}
 app="$bin/orvant-x80-pro"
@@ -76,6 +77,23 @@ drive click device_profile_edit_save_btn
 drive select device_profile_combo 2
 drive click device_sub_btn
 [ "$(names)" = "profile1|Raid 夜 night 1" ] || fail "after rename and delete: $(names)"
+# macros: the macro names of the library file, one line, separated by '|'.
+macros() {
+    python3 -c 'import json,sys; d=json.load(open(sys.argv[1], encoding="utf-8"));
+print("|".join(e["MacroName"] for e in d["MacroInfo"]))' "$folder/macro.config"
+}
+drive click macro_Op_tab
+for _ in 1 2 3; do drive click macro_btn_name_add; done
+[ "$(macros)" = "macro_1|macro_2|macro_3" ] || fail "after adding macros: $(macros)"
+drive select macro_name_list 0
+drive text macro_edit_macroname 连招 combo
+drive click macro_btn_name_edit
+drive select macro_name_list 1
+# The program asks before it deletes; its box, open when the next command comes, takes that command.
+send click macro_btn_name_sub
+drive click confirm_btn
+wait_line "automation: ok click macro_btn_name_sub" 1 || fail "deleting the macro did not end"
+[ "$(macros)" = "连招 combo|macro_3" ] || fail "after renaming and deleting macros: $(macros)"
 files=$(find "$folder" -name '*.Json' | wc -l)
 [ "$files" -eq 2 ] || fail "$files profile files instead of 2"
 
@@ -87,4 +105,9 @@ start_app
 send get device_profile_combo
 wait_line "automation: device_profile_combo=Raid 夜 night" 1 ||
     fail "the chosen profile is not the one shown after the restart"
+drive click macro_Op_tab
+[ "$(macros)" = "连招 combo|macro_3" ] || fail "macros after the restart: $(macros)"
+drive select macro_name_list 0
+send get macro_name_list
+wait_line "automation: macro_name_list=连招 combo" 1 || fail "the macro list does not show the renamed macro first"
 echo "profiles_roundtrip: ok"
