@@ -115,11 +115,11 @@ bool CInterfaceLanguage::ApplyLanguage(int index)
                                     : LanguageEntry{};
     dui::CResourceManager& resources = *dui::CResourceManager::GetInstance();
     LoadBaseLanguage();
-    bool loaded = false;
+    const bool loaded = !entry.file.empty() && resources.AddLanguage(entry.file);
     if (entry.file.empty()) {
         platform::DebugPrintf(
             "language %d: no such entry in Language.config; the interface stays in English\n", index);
-    } else if (!(loaded = resources.AddLanguage(entry.file))) {
+    } else if (!loaded) {
         platform::DebugPrintf("language %d: %s cannot be read; the interface stays in English\n", index,
                               entry.file.c_str());
     }
