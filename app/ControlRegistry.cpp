@@ -2,12 +2,22 @@
 
 #include "devices/DeviceOptionUI.h"
 #include "devices/NimbrelUSBDevice.h"
+#include "panels/AudioRecordUI.h"
+#include "panels/ChartViewUI.h"
+#include "panels/CircleProgressUI.h"
+#include "panels/CloudShareListItemUI.h"
+#include "panels/ComboEditContainerElementUI.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/DeviceProfileUI.h"
+#include "panels/HandImgButtonUI.h"
+#include "panels/HandImgSelectButtonUI.h"
 #include "panels/KeySetControlUI.h"
+#include "panels/LightControlUI.h"
 #include "panels/MacroControlUI.h"
 #include "panels/MpDevicePowerUI.h"
+#include "panels/RedioMacroButtonUI.h"
 #include "panels/SelectPanelUI.h"
+#include "panels/WndUI.h"
 #include "update/UpdateInfoListItemUI.h"
 
 namespace {
@@ -19,21 +29,21 @@ dui::CControlUI* Make()
 }
 
 constexpr ControlClassEntry kControlClasses[] = {
-    {"CCircleProgressUI", nullptr},
-    {"CChartViewUI", nullptr},
-    {"CWndUI", nullptr},
+    {"CCircleProgressUI", &Make<CCircleProgressUI>},
+    {"CChartViewUI", &Make<CChartViewUI>},
+    {"CWndUI", &Make<CWndUI>},
     {"CSelectPanelUI", &Make<CSelectPanelUI>},
     {"CDeviceKeyButtonUI", &Make<CDeviceKeyButtonUI>},
-    {"CCloudShareListItemUI", nullptr},
+    {"CCloudShareListItemUI", &Make<CCloudShareListItemUI>},
     {"CUpdateInfoListItemUI", &Make<CUpdateInfoListItemUI>},
     {"CDeviceOptionUI", &Make<CDeviceOptionUI>},
     {"CMpDevicePowerUI", &Make<CMpDevicePowerUI>},
-    {"CComboEditContainerElementUI", nullptr},
-    {"CHandImgButtonUI", nullptr},
-    {"CHandImgSelectButtonUI", nullptr},
-    {"CRedioMacroButtonUI", nullptr},
-    {"CAudioRecordUI", nullptr},
-    {"CLightControlUI", nullptr},
+    {"CComboEditContainerElementUI", &Make<CComboEditContainerElementUI>},
+    {"CHandImgButtonUI", &Make<CHandImgButtonUI>},
+    {"CHandImgSelectButtonUI", &Make<CHandImgSelectButtonUI>},
+    {"CRedioMacroButtonUI", &Make<CRedioMacroButtonUI>},
+    {"CAudioRecordUI", &Make<CAudioRecordUI>},
+    {"CLightControlUI", &Make<CLightControlUI>},
     {"CMacroControlUI", &Make<CMacroControlUI>},
     {"CKeySetControlUI", &Make<CKeySetControlUI>},
     {"CDeviceProfileUI", &Make<CDeviceProfileUI>},

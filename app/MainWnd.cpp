@@ -6,6 +6,7 @@
 #include "app/WindowMessages.h"
 #include "app/WorkToolReply.h"
 #include "devices/DeviceKinds.h"
+#include "devices/DeviceOptionUI.h"
 #include "devices/IndexedControlName.h"
 #include "devices/NimbrelKeyboardDevice.h"
 #include "devices/NimbrelUSBDevice.h"
@@ -13,10 +14,18 @@
 #include "dui/DialogBuilder.h"
 #include "dui/ResourceManager.h"
 #include "dui/WindowMessages.h"
+#include "panels/AudioRecordUI.h"
+#include "panels/CircleProgressUI.h"
+#include "panels/ColorSelectWnd.h"
+#include "panels/ComboEditContainerElementUI.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/DeviceProfileUI.h"
+#include "panels/HandImgButtonUI.h"
+#include "panels/HandImgSelectButtonUI.h"
 #include "panels/KeySetControlUI.h"
+#include "panels/LightControlUI.h"
 #include "panels/MacroControlUI.h"
+#include "panels/RedioMacroButtonUI.h"
 #include "panels/SelectPanelUI.h"
 #include "platform/Autostart.h"
 #include "platform/DebugOutput.h"
@@ -47,20 +56,20 @@ struct ElementEntry
 // The device pages: the keyboard has its class; the other kinds are the generic device object until
 // they have classes of their own.
 constexpr ElementEntry kElements[] = {
-    {"CircleProgress", nullptr, {}},
+    {"CircleProgress", &Make<CCircleProgressUI>, {}},
     {"SelectPanel", &Make<CSelectPanelUI>, {}},
     {"DeviceKeyButton", &Make<CDeviceKeyButtonUI>, {}},
-    {"HandImgButton", nullptr, {}},
-    {"AudioRecord", nullptr, {}},
-    {"HandImgSelectButton", nullptr, {}},
-    {"RedioMacroButton", nullptr, {}},
-    {"ComboEditContainerElement", nullptr, {}},
+    {"HandImgButton", &Make<CHandImgButtonUI>, {}},
+    {"AudioRecord", &Make<CAudioRecordUI>, {}},
+    {"HandImgSelectButton", &Make<CHandImgSelectButtonUI>, {}},
+    {"RedioMacroButton", &Make<CRedioMacroButtonUI>, {}},
+    {"ComboEditContainerElement", &Make<CComboEditContainerElementUI>, {}},
     {"NimbrelMousePadDevice", &Make<CNimbrelUSBDevice>, {}},
     {"NimbrelHS6533Device", &Make<CNimbrelUSBDevice>, {}},
     {"NimbrelMouseDevice", &Make<CNimbrelUSBDevice>, {}},
     {"NimbrelKeyboardDevice", &Make<CNimbrelKeyboardDevice>, {}},
     {"DeviceProfile", &Make<CDeviceProfileUI>, {}},
-    {"LightControl", nullptr, {}},
+    {"LightControl", &Make<CLightControlUI>, {}},
     {"MagicControl", nullptr, {}},
     {"Voice6533Control", nullptr, {}},
     {"KeySetControl", &Make<CKeySetControlUI>, {}},
@@ -159,6 +168,7 @@ void CMainWnd::OnWindowInit()
     CDevicePages::Hooks hooks;
     hooks.closeChildWindows = [this] { CloseChildWindows(); };
     hooks.stopKeyCapture = [this] { HookControl(false); };
+    hooks.refreshWindowState = [this] { UpdateSameModeAllowed(); };
     m_profiles = CProfileCommands(
         GetHWND(),
         [this](std::string_view text, bool isKey, int buttons) {
@@ -643,9 +653,48 @@ void CMainWnd::HookControl(bool start)
 
 void CMainWnd::RunKeyPanelAction(KeyPanelAction action, int argument)
 {
+    // On the lighting tab a key of the picture belongs to the per-key colours.
+    if (action == KeyPanelAction::ChooseKey && m_light.OnKeyClicked(CurrentDevice(), argument)) {
+        return;
+    }
     if (m_keys) {
         m_keys->Run(CurrentDevice(), action, argument);
     }
+}
+
+void CMainWnd::RunLightAction(LightAction action, int argument)
+{
+    m_light.Run(CurrentDevice(), action, argument);
+}
+
+std::optional<uint32_t> CMainWnd::PickColour(uint32_t initial, bool sevenColourAvailable)
+{
+    // One picker at a time.
+    if (m_colourPickerOpen) {
+        return std::nullopt;
+    }
+    m_colourPickerOpen = true;
+    std::optional<uint32_t> chosen = CColorSelectWnd::Choose(
+        GetHWND(), m_scale, initial, sevenColourAvailable, UserDataFolder(), DefaultDataFolder());
+    m_colourPickerOpen = false;
+    return chosen;
+}
+
+void CMainWnd::UpdateSameModeAllowed()
+{
+    if (!m_pages) {
+        return;
+    }
+    int shown = 0;
+    for (const CDeviceOptionUI* tile : m_pages->Tiles()) {
+        shown += tile->IsShown() ? 1 : 0;
+    }
+    std::vector<CNimbrelUSBDevice*> devices;
+    for (const auto* list :
+         {&m_pages->Keyboards(), &m_pages->Mice(), &m_pages->MousePads(), &m_pages->Headsets()}) {
+        devices.insert(devices.end(), list->begin(), list->end());
+    }
+    CLightCommands::SetSameModeAllowed(devices, shown > 1);
 }
 
 void CMainWnd::RunMacroAction(MacroAction action, int argument)

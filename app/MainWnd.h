@@ -26,6 +26,7 @@
 #include "app/DevicePages.h"
 #include "app/InterfaceLanguage.h"
 #include "app/KeyAssignCommands.h"
+#include "app/LightCommands.h"
 #include "app/MacroCommands.h"
 #include "app/NotifyRouter.h"
 #include "app/ProfileCommands.h"
@@ -175,6 +176,9 @@ public:
     bool Receive(dui::SkinChangedParam param) override;
     // The open about window, or nullptr.
     CAboutWnd* AboutWindow() const { return m_aboutWnd.get(); }
+    void RunLightAction(LightAction action, int argument) override;
+    // The colour picker over the window; nothing when it was closed or one is open already.
+    std::optional<uint32_t> PickColour(uint32_t initial, bool sevenColourAvailable);
 
     // Key capture and macro recording.
     CDeviceHook& DeviceHook() { return m_hook; }
@@ -218,6 +222,8 @@ private:
     // Starts the background update check when one is due.
     void RunDailyCheck();
     void StopWorkers();
+    // "deng_same_mode" shows on the lighting panels only while more than one device is connected.
+    void UpdateSameModeAllowed();
 
     CBusReceiver m_bus;
     dui::CTrayIcon m_tray;
@@ -229,6 +235,8 @@ private:
     CDeviceHook m_hook;
     std::unique_ptr<CKeyAssignCommands> m_keys; // made on initialisation
     std::unique_ptr<CMacroCommands> m_macros;   // made on initialisation
+    CLightCommands m_light{[this](uint32_t initial, bool seven) { return PickColour(initial, seven); }};
+    bool m_colourPickerOpen = false;
     CWindowCallRelay m_relay;
     std::unique_ptr<CDeviceDiscovery> m_discovery; // after m_pages: it holds the pages' slots
     CAudioRecordBridge m_audio;                    // its watchdog stops with the other workers

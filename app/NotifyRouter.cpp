@@ -140,6 +140,19 @@ void Macro(IRouteTarget& t, const RouteCall& c)
     t.RunMacroAction(static_cast<MacroAction>(c.argument & 0xFF), c.argument >> 8);
 }
 
+// The lighting panel: the rule's argument holds the step in its low byte and the step's own argument
+// above it; an indexed name gives its index instead. Of an option pair only the option that became
+// selected acts.
+void Light(IRouteTarget& t, const RouteCall& c)
+{
+    const auto action = static_cast<LightAction>(c.argument & 0xFF);
+    const bool pair = action == LightAction::Direction || action == LightAction::AudioColourPart;
+    if (pair && c.sender && !c.sender->IsSelected()) {
+        return;
+    }
+    t.RunLightAction(action, (c.argument >> 8) + c.index);
+}
+
 // While a zentor DPI slider is dragged its value shows in the edit of the same index.
 void ZentorDrag(IRouteTarget& t, const RouteCall& c)
 {
@@ -229,6 +242,16 @@ constexpr RouteRule ButtonRule(std::string_view name, int button, int kind)
     return MacroRule(name, MacroAction::InsertButton, button | kind << 8);
 }
 constexpr int kAppend = 4, kBefore = 8, kAfter = 16, kReplace = 32;
+constexpr RouteRule LightRule(std::string_view name, LightAction action, int argument = 0,
+                              D condition = D::Device)
+{
+    return Exact(name, condition, &Light, static_cast<int>(action) | argument << 8);
+}
+constexpr RouteRule LightPrefix(std::string_view name, LightAction action, D condition = D::Device)
+{
+    return {name, M::Prefix, kNoCase, condition, &Light, static_cast<int>(action), false};
+}
+using L = LightAction;
 
 // The caption buttons end here: the library's own caption handling would close the window.
 constexpr RouteRule kClickRules[] = {
@@ -241,10 +264,10 @@ constexpr RouteRule kClickRules[] = {
     Exact("skinbtn", D::Always, &Skin),
     Exact("setbtn", D::Always, &Settings, 0),
     {"key_", M::Prefix, kNoCase, D::Device, &KeyPanel, static_cast<int>(KeyPanelAction::ChooseKey), false},
-    Prefix("color_option_"),
-    Prefix("audiocolor_option_"),
+    LightPrefix("color_option_", L::Preset),
+    LightPrefix("audiocolor_option_", L::AudioPreset, D::Keyboard),
     Prefix("windowdeviceset_", D::Always),
-    Prefix("DPI_color_option_"),
+    LightPrefix("DPI_color_option_", L::PickDpiColour),
     Exact("default_btn"),
     Exact("reset_repeat_btn", D::Keyboard),
     ProfileButton("device_add_btn", ProfileAction::Add),
@@ -279,8 +302,8 @@ constexpr RouteRule kClickRules[] = {
     Exact("shootdate_export_btn"),
     Exact("bullet_selected_prev"),
     Exact("bullet_selected_next"),
-    Exact("custom_bright_color_btn"),
-    Exact("custom_off_color_btn"),
+    LightRule("custom_bright_color_btn", L::CustomLit, 0, D::Keyboard),
+    LightRule("custom_off_color_btn", L::CustomOff, 0, D::Keyboard),
     Exact("deng_same_mode"),
     Exact("hs_EQ_btn_save"),
     Exact("hs_EQ_btn_delete"),
@@ -291,7 +314,10 @@ constexpr RouteRule kClickRules[] = {
     MacroRule("macro_inset_movedownkey_btn", MacroAction::InsertMove, 3, kCase),
     Exact("device_select_prev", D::Always, &Neighbour, -1),
     Exact("device_select_next", D::Always, &Neighbour, +1),
-    Exact("Close_bkColor_btn"),
+    LightRule("Close_bkColor_btn", L::AudioBackgroundOff, 0, D::Keyboard),
+    // The colour displays open the colour picker.
+    LightRule("deng_colordp_btn", L::PickColour),
+    LightRule("deng_audiocolordp_btn", L::PickAudioColour, 0, D::Keyboard),
     Exact("music_setting_btn", D::Always),
 };
 
@@ -322,17 +348,17 @@ constexpr RouteRule kOptionRules[] = {
     Exact("6533_voice_Op_tab", D::Device, &FunctionTab, 6),
     Exact("magic_Op_tab", D::Device, &FunctionTab, 7),
     Exact("Virtual7.1_Op_tab", D::Device, &FunctionTab, 8),
-    Exact("deng_FXL_check"),
-    Exact("deng_FXR_check"),
-    Exact("deng_7color_check"),
+    LightRule("deng_FXL_check", L::Direction, 1),
+    LightRule("deng_FXR_check", L::Direction, 0),
+    LightRule("deng_7color_check", L::SevenColour),
     Exact("bullet_x_check"),
     Exact("bullet_y_check"),
     Exact("magic_enable_option"),
     Exact("6533_MicIn_option"),
     Exact("6533_MicMoniter_option"),
-    Exact("deng_7audiocolor_check"),
-    Exact("audio_BkColor_check"),
-    Exact("audio_FgColor_check"),
+    LightRule("deng_7audiocolor_check", L::AudioSevenColour, 0, D::Keyboard),
+    LightRule("audio_BkColor_check", L::AudioColourPart, 0, D::Keyboard),
+    LightRule("audio_FgColor_check", L::AudioColourPart, 0, D::Keyboard),
 };
 
 constexpr RouteRule kSliderRules[] = {
@@ -342,8 +368,8 @@ constexpr RouteRule kSliderRules[] = {
     Exact("scroll_speed_slider", D::Mouse),
     Exact("double_click_slider", D::Mouse),
     Exact("repeat_rate_slider", D::Keyboard),
-    Exact("deng_light_slider"),
-    Exact("deng_speed_slider"),
+    LightRule("deng_light_slider", L::Brightness),
+    LightRule("deng_speed_slider", L::Speed),
     Exact("6533_MicIn_slider"),
     Exact("6533_MicMoniter_slider"),
     Exact("R_light_slider", D::Device, &AudioSlider, 6),
@@ -358,10 +384,10 @@ constexpr RouteRule kSliderDragRules[] = {
 
 constexpr RouteRule kComboRules[] = {
     Exact("device_profile_combo", D::Device, &ProfileTimer),
-    Exact("light_combo_modeSelect"),
-    Exact("light_combo_custommodeSelect"),
-    Exact("light_combo_ZZCCmodeSelect"),
-    Exact("light_combo_audiomodeSelect"),
+    LightRule("light_combo_modeSelect", L::Mode),
+    LightRule("light_combo_custommodeSelect", L::CustomMode, 0, D::Keyboard),
+    LightRule("light_combo_ZZCCmodeSelect", L::ExtraMode, 0, D::Keyboard),
+    LightRule("light_combo_audiomodeSelect", L::AudioMode, 0, D::Keyboard),
     KeyRule("keyset_function_combo", KeyPanelAction::Category),
     KeyRule("keyset_macro_over_combo", KeyPanelAction::MacroEnd),
     MacroRule("macro_name_list", MacroAction::Choose),
@@ -383,12 +409,12 @@ constexpr RouteRule kComboRefreshRules[] = {
 constexpr RouteRule kEditRules[] = {
     Prefix(kZentorEdit, D::Device, &ZentorEdit),
     Prefix("DPI_edit_", D::Mouse),
-    Exact("deng_edit_R"),
-    Exact("deng_edit_G"),
-    Exact("deng_edit_B"),
-    Exact("deng_audioedit_R"),
-    Exact("deng_audioedit_G"),
-    Exact("deng_audioedit_B"),
+    LightRule("deng_edit_R", L::ColourEdit, 0),
+    LightRule("deng_edit_G", L::ColourEdit, 1),
+    LightRule("deng_edit_B", L::ColourEdit, 2),
+    LightRule("deng_audioedit_R", L::AudioEdit, 0, D::Keyboard),
+    LightRule("deng_audioedit_G", L::AudioEdit, 1, D::Keyboard),
+    LightRule("deng_audioedit_B", L::AudioEdit, 2, D::Keyboard),
     // Stopping key capture must also work once the device has gone.
     Exact("keyset_keyboard_text_edit", D::Always, &Hook, 0),
     Exact("bullet_x_eidt"),
@@ -407,13 +433,13 @@ constexpr RouteRule kEditRules[] = {
 };
 
 constexpr RouteRule kColourRules[] = {
-    Exact("deng_Color_Pallet"),
-    Exact("deng_audioColor_Pallet"),
+    LightRule("deng_Color_Pallet", L::Palette),
+    LightRule("deng_audioColor_Pallet", L::AudioPalette, 0, D::Keyboard),
 };
 
 constexpr RouteRule kSelectEndRules[] = {
-    Exact("device_key_light"),
-    Exact("mouse_device_key_light"),
+    LightRule("device_key_light", L::KeysSelected),
+    LightRule("mouse_device_key_light", L::LedsSelected),
 };
 
 constexpr RouteRule kWindowInitRules[] = {{"", M::Any, kNoCase, D::Always, &WindowInit, 0, false}};

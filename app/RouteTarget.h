@@ -62,6 +62,35 @@ enum class MacroAction
     EventMenu     // "itemactivate" of an event row: the pop-up menu
 };
 
+// The lighting panel's steps (the argument is a preset or colour component, a direction or nothing).
+enum class LightAction
+{
+    Mode,               // "light_combo_modeSelect"
+    CustomMode,         // "light_combo_custommodeSelect": the custom colour set
+    ExtraMode,          // "light_combo_ZZCCmodeSelect"
+    Brightness,         // "deng_light_slider"
+    Speed,              // "deng_speed_slider"
+    Direction,          // argument: 1 "deng_FXL_check", 0 "deng_FXR_check"
+    SevenColour,        // "deng_7color_check"
+    Palette,            // "deng_Color_Pallet" colour changed
+    ColourEdit,         // argument: 0-2 for "deng_edit_R", "deng_edit_G", "deng_edit_B"
+    Preset,             // "color_option_" + N
+    PickColour,         // "deng_colordp_btn": the colour picker for the lighting colour
+    CustomLit,          // "custom_bright_color_btn": selected keys take the colour
+    CustomOff,          // "custom_off_color_btn": selected keys go dark
+    KeysSelected,       // "click_select_end" of "device_key_light"
+    LedsSelected,       // "click_select_end" of "mouse_device_key_light"
+    AudioMode,          // "light_combo_audiomodeSelect"
+    AudioSevenColour,   // "deng_7audiocolor_check"
+    AudioColourPart,    // "audio_BkColor_check", "audio_FgColor_check" (the one selected)
+    AudioPalette,       // "deng_audioColor_Pallet" colour changed
+    AudioEdit,          // argument: 0-2 for "deng_audioedit_R", "deng_audioedit_G", "deng_audioedit_B"
+    AudioPreset,        // "audiocolor_option_" + N
+    AudioBackgroundOff, // "Close_bkColor_btn"
+    PickAudioColour,    // "deng_audiocolordp_btn"
+    PickDpiColour       // "DPI_color_option_" + N: the colour of the mouse's DPI stage N
+};
+
 class IRouteTarget
 {
 public:
@@ -108,6 +137,8 @@ public:
     virtual void OpenAboutWindow() {}
     // "skinbtn": the skin frame, anchored at the button.
     virtual void OpenSkinFrame(dui::CControlUI* /*anchor*/) {}
+    // The lighting panel of the current device page.
+    virtual void RunLightAction(LightAction /*action*/, int /*argument*/) {}
 
 protected:
     IRouteTarget() = default;

@@ -3,10 +3,12 @@
 // key buttons and the lighting panel of the panels layer, the battery display of the main window).
 // Each control answers GetInterface with the view's name; a control that does not is left alone.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A key or LED button ("DeviceKeyButton") showing the light colour of its key.
 class IKeyButtonDisplay
@@ -32,6 +34,29 @@ public:
 
 protected:
     ~ILightColourView() = default;
+};
+
+// The lighting panel of a device page ("LightControl"): what the device tells it.
+class ILightPanelView
+{
+public:
+    static constexpr std::string_view kInterfaceName = "LightPanelView";
+    // The audio lighting record: audio mode; background red, green, blue; foreground red, green, blue;
+    // seven-colour (0/1); foreground selected (1: the colour controls edit the foreground).
+    using AudioRecord = std::array<uint8_t, 9>;
+
+    // The device kind of the page (1 keyboard, 2 mouse, 3 mouse pad, 7 headset; 4 and 5 further kinds).
+    virtual void SetPanelType(int kind) = 0;
+    // The modes to offer (names are language keys), and the highest brightness and speed.
+    virtual void SetModeList(const std::vector<std::string>& names, const std::vector<bool>& visible,
+                             int brightnessMax, int speedMax) = 0;
+    // Shows a whole lighting settings record (the 16 bytes of LightEffect).
+    virtual void ShowRecord(const std::array<uint8_t, 16>& record) = 0;
+    // Shows the audio colours; false when the panel lacks one of their controls.
+    virtual bool SetAudioLightInfo(const AudioRecord& record) = 0;
+
+protected:
+    ~ILightPanelView() = default;
 };
 
 // The battery display of a device.

@@ -109,6 +109,8 @@ void* CNimbrelKeyboardDevice::GetInterface(std::string_view name)
         return this;
     if (name == IDeviceKeyMap::kInterfaceName)
         return static_cast<IDeviceKeyMap*>(this);
+    if (name == ICustomKeyLighting::kInterfaceName)
+        return static_cast<ICustomKeyLighting*>(this);
     return CNimbrelUSBDevice::GetInterface(name);
 }
 

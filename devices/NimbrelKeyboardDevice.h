@@ -17,6 +17,7 @@
 // lightingLock_ (owner: the device base) the live effect. Neither is held across a command, so the UI
 // thread never waits on the device.
 
+#include "devices/CustomKeyLighting.h"
 #include "devices/DeviceKeyMap.h"
 #include "devices/KeyPositions.h"
 #include "devices/KeyboardRecords.h"
@@ -29,7 +30,7 @@
 #include <string>
 #include <vector>
 
-class CNimbrelKeyboardDevice : public CNimbrelUSBDevice, public IDeviceKeyMap
+class CNimbrelKeyboardDevice : public CNimbrelUSBDevice, public IDeviceKeyMap, public ICustomKeyLighting
 {
 public:
     static constexpr std::string_view kClassName = "NimbrelKeyboardDevice";
@@ -88,6 +89,17 @@ public:
     void SetEditedKey(int position) override;
     int GetEditedKey() const override;
     void SaveKeyMap() override;
+
+    // ICustomKeyLighting: the custom colour sets and audio colours of the profile
+    // (NimbrelKeyboardCustomLighting.cpp).
+    int GetCustomColourSet() const override;
+    void SelectCustomColourSet(int set) override;
+    void SendCustomColours() override;
+    void ColourKeys(const std::vector<int>& positions, uint8_t red, uint8_t green, uint8_t blue) override;
+    void SetCustomPaintLit(bool lit) override { paintLit_ = lit; }
+    bool IsCustomPaintLit() const override { return paintLit_; }
+    ILightPanelView::AudioRecord GetAudioLightRecord() const override;
+    void SetAudioLightRecord(const ILightPanelView::AudioRecord& record) override;
 
     // The keyboard's own sequences.
     // Reads the information block, the key table and the LED numbers, and rebuilds the position maps.
@@ -160,7 +172,8 @@ private:
     std::vector<uint8_t> deviceKeyTable_; // K × 3 bytes as read
     keyboard::LightingRecord mirror_{};
     int currentProfile_ = 0;
-    int editedKey_ = -1; // UI thread
+    int editedKey_ = -1;   // UI thread
+    bool paintLit_ = true; // UI thread
     std::vector<std::string> effectNames_;
     std::vector<bool> effectVisible_;
     std::vector<std::string> areaEffectNames_;

@@ -92,8 +92,11 @@ void CNimbrelKeyboardDevice::RefreshPage()
     LoadLists();
     RefreshKeyButtons();
     ShowFrameOnLedButtons();
-    const LightEffect effect = GetLightEffectRecord();
-    SetLightColour(effect.red, effect.green, effect.blue);
+    ShowLightRecord();
+    if (auto* view = lightPanel_ ? static_cast<ILightPanelView*>(
+                                       lightPanel_->GetInterface(ILightPanelView::kInterfaceName))
+                                 : nullptr)
+        view->SetAudioLightInfo(GetAudioLightRecord());
     KeyboardSystemRecord settings;
     int profile = 0;
     std::string status;

@@ -4,6 +4,7 @@
 #include "devices/DeviceOptionUI.h"
 #include "devices/DevicePageViews.h"
 #include "devices/IndexedControlName.h"
+#include "devices/LightingLists.h"
 #include "devices/LightingTables.h"
 #include "devices/SupportedDevices.h"
 #include "dui/PaintManager.h"
@@ -26,6 +27,10 @@ constexpr std::string_view kKeyFunctionSwitch = "device_key_function_switch";
 constexpr std::string_view kKeyPrefix = "key_";
 constexpr std::string_view kLedPrefix = "light_";
 constexpr std::string_view kProfilePanelName = "DeviceProfileItem";
+constexpr std::string_view kLightPanelName = "LightControlItem";
+constexpr const char* kDefaultLightFile = "default_light.json";
+// The highest brightness level and speed the lighting panel's sliders offer.
+constexpr int kLightLevelMax = 4;
 constexpr int kUnchanged = -1;
 
 // Pages of the two function switches for a function tab.
@@ -210,6 +215,7 @@ dui::CControlUI* CNimbrelUSBDevice::GetLedButton(int led) const
 void CNimbrelUSBDevice::InitPage()
 {
     BindProfilePanel();
+    BindLightPanel();
     if (!lightingListName_.empty())
         SeedLightLibrary(DataFolder(), DefaultDataFolder(), lightingListName_);
     if (pageLayoutPath_.empty()) {
@@ -242,6 +248,32 @@ void CNimbrelUSBDevice::BindProfilePanel()
     const DeviceFamilyEntry* family = FindFamily(kind_);
     const int kind = family ? family->wiredKind : kind_;
     SetProfileId(view->SetUpProfiles(kind, DataFolder(), DefaultDataFile()));
+}
+
+void CNimbrelUSBDevice::BindLightPanel()
+{
+    dui::CControlUI* panel = FindPageControl(kLightPanelName);
+    auto* view =
+        panel ? static_cast<ILightPanelView*>(panel->GetInterface(ILightPanelView::kInterfaceName)) : nullptr;
+    if (!view)
+        return;
+    lightPanel_ = panel;
+    const DeviceFamilyEntry* family = FindFamily(kind_);
+    view->SetPanelType(family ? family->wiredKind : kind_);
+    const LightingLists lists = ReadLightingLists(readjsonFile(DefaultDataFolder() + kDefaultLightFile),
+                                                  Json::Value(), std::max(typeIndex_, 0));
+    view->SetModeList(lists.effectNames, lists.effectVisible, kLightLevelMax, kLightLevelMax);
+    ShowLightRecord();
+}
+
+void CNimbrelUSBDevice::ShowLightRecord()
+{
+    auto* view =
+        lightPanel_
+            ? static_cast<ILightPanelView*>(lightPanel_->GetInterface(ILightPanelView::kInterfaceName))
+            : nullptr;
+    if (view)
+        view->ShowRecord(GetLightEffect());
 }
 
 void CNimbrelUSBDevice::BindKeyButtons(dui::CControlUI* panel)

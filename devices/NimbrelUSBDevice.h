@@ -283,6 +283,11 @@ protected:
     dui::CControlUI* FindPageControl(std::string_view name);
     // Sets up the page's profile panel ("DeviceProfileItem") and takes its current profile.
     void BindProfilePanel();
+    // Binds the page's lighting panel ("LightControlItem"): it learns the page's kind and the modes of
+    // the device's model from "default_light.json". Nothing when the page has none.
+    void BindLightPanel();
+    // Shows the live lighting record on the lighting panel.
+    void ShowLightRecord();
     // Binds the "DeviceKeyButton" children of a key panel by their names "key_N" and "light_N".
     void BindKeyButtons(dui::CControlUI* panel);
     // Registers the page as a notification receiver of its paint manager (once).

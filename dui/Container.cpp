@@ -1,6 +1,7 @@
 #include "dui/Container.h"
 
 #include "dui/PaintManager.h"
+#include "dui/RenderEngine.h"
 #include "dui/ScrollBar.h"
 
 #include <algorithm>
@@ -417,6 +418,9 @@ void CContainerUI::SetAttribute(std::string_view name, std::string_view value)
     } else if (name == "childpadding") {
         std::from_chars(value.data(), value.data() + value.size(), v);
         SetChildPadding(v);
+    } else if (name == "disabledmaskcolor") {
+        m_dwDisabledMaskColor = ParseColor(value);
+        Invalidate();
     } else if (name == "mousechild") {
         SetMouseChildEnabled(ParseBool(value));
     } else if (name == "vscrollbar") {
@@ -471,6 +475,13 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
     for (CScrollBarUI* bar : {m_pVerticalScrollBar, m_pHorizontalScrollBar}) {
         if (bar && bar->IsVisible())
             bar->DoPaint(hDC, rcPaint);
+    }
+    if (!IsEnabled() && m_dwDisabledMaskColor != 0) {
+        hDC->Save();
+        hDC->ClipRect(rcTemp);
+        const SIZE round = ToPixels(m_cxyBorderRound);
+        CRenderEngine::FillRoundRect(hDC, m_rcItem, round.cx, round.cy, m_dwDisabledMaskColor);
+        hDC->Restore();
     }
 }
 

@@ -112,6 +112,9 @@ protected:
     int m_iChildPadding = 0;
     bool m_bAutoDestroy = true;
     bool m_bMouseChildEnabled = true;
+    // Drawn over the whole container while it is disabled ("disabledmaskcolor"), so that a disabled group
+    // of controls looks disabled; 0 draws nothing.
+    DWORD m_dwDisabledMaskColor = 0;
     CScrollBarUI* m_pVerticalScrollBar = nullptr;
     CScrollBarUI* m_pHorizontalScrollBar = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "dui/DialogBuilder.h"
 
 #include "dui/CheckBox.h"
+#include "dui/ColorPalette.h"
 #include "dui/Combo.h"
 #include "dui/ControlFactory.h"
 #include "dui/HorizontalLayout.h"
@@ -80,6 +81,7 @@ const OwnElement kOwnElements[] = {
     {"List", Make<CListUI>},
     {"ListLabelElement", Make<CListLabelElementUI>},
     {"ListContainerElement", Make<CListContainerElementUI>},
+    {"ColorPalette", Make<CColorPaletteUI>},
 };
 
 int ToInt(const std::string& s)

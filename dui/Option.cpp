@@ -106,7 +106,8 @@ void COptionUI::PaintBkColor(HDC hDC)
 
 void COptionUI::PaintStatusImage(HDC hDC)
 {
-    if (m_bSelected) {
+    // A disabled option with a disabled image shows it, selected or not.
+    if (m_bSelected && (IsEnabled() || m_sDisabledImage.empty())) {
         const std::string& image = ((m_uButtonState & UISTATE_HOT) && !m_sSelectedHotImage.empty())
                                        ? m_sSelectedHotImage
                                        : m_sSelectedImage;

@@ -37,7 +37,9 @@ bool ParseCursor(std::string_view name, int& cursor)
                     {"ibeam", UICURSOR_IBEAM},       {"sizewe", UICURSOR_SIZEWE},
                     {"sizens", UICURSOR_SIZENS},     {"sizenwse", UICURSOR_SIZENWSE},
                     {"sizenesw", UICURSOR_SIZENESW}, {"sizeall", UICURSOR_SIZEALL},
-                    {"wait", UICURSOR_WAIT},         {"no", UICURSOR_NO}};
+                    {"wait", UICURSOR_WAIT},         {"no", UICURSOR_NO},
+                    {"cross", UICURSOR_CROSS},       {"uparrow", UICURSOR_UPARROW},
+                    {"size", UICURSOR_SIZEALL},      {"icon", UICURSOR_ARROW}};
     for (const auto& c : kCursors) {
         if (EqualsNoCase(name, c.name)) {
             cursor = c.cursor;

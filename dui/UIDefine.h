@@ -102,7 +102,7 @@ inline constexpr UINT UISTATE_FOCUSED = 0x01, UISTATE_SELECTED = 0x02, UISTATE_D
 inline constexpr UINT UIFLAG_TABSTOP = 0x01, UIFLAG_SETCURSOR = 0x02, UIFLAG_WANTRETURN = 0x04;
 
 // Mouse pointer shapes a control asks for while hovered (attribute cursor: arrow, hand, ibeam, sizewe,
-// sizens, sizenwse, sizenesw, sizeall, wait, no).
+// sizens, sizenwse, sizenesw, sizeall, wait, no, cross, uparrow; "size" is sizeall and "icon" the arrow).
 enum UICursor : int
 {
     UICURSOR_ARROW = 0,
@@ -115,6 +115,8 @@ enum UICursor : int
     UICURSOR_SIZEALL,
     UICURSOR_WAIT,
     UICURSOR_NO,
+    UICURSOR_CROSS,
+    UICURSOR_UPARROW,
 };
 // The shape of a cursor attribute value; false (and arrow) when the name is unknown.
 bool ParseCursor(std::string_view name, int& cursor);

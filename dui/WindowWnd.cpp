@@ -180,7 +180,8 @@ public:
             {UICURSOR_IBEAM, Qt::IBeamCursor},        {UICURSOR_SIZEWE, Qt::SizeHorCursor},
             {UICURSOR_SIZENS, Qt::SizeVerCursor},     {UICURSOR_SIZENWSE, Qt::SizeFDiagCursor},
             {UICURSOR_SIZENESW, Qt::SizeBDiagCursor}, {UICURSOR_SIZEALL, Qt::SizeAllCursor},
-            {UICURSOR_WAIT, Qt::WaitCursor},          {UICURSOR_NO, Qt::ForbiddenCursor}};
+            {UICURSOR_WAIT, Qt::WaitCursor},          {UICURSOR_NO, Qt::ForbiddenCursor},
+            {UICURSOR_CROSS, Qt::CrossCursor},        {UICURSOR_UPARROW, Qt::UpArrowCursor}};
         auto it = kShapes.find(cursor);
         setCursor(it == kShapes.end() ? Qt::ArrowCursor : it->second);
     }

@@ -1,5 +1,6 @@
 #include "panels/DeviceKeyButtonUI.h"
 
+#include "dui/PaintManager.h"
 #include "dui/RenderEngine.h"
 #include "dui/UIDefine.h"
 
@@ -30,6 +31,9 @@ void CDeviceKeyButtonUI::SetAttribute(std::string_view name, std::string_view va
     } else if (name == "keysetcolor") {
         m_dwKeySetColor = dui::ParseColor(value);
         Invalidate();
+    } else if (name == "selectedbordercolor") {
+        m_dwSelectedBorderColor = dui::ParseColor(value);
+        Invalidate();
     } else if (name == "disabledbkcolor") {
         m_dwDisabledBkColor = dui::ParseColor(value);
         Invalidate();
@@ -45,6 +49,39 @@ void CDeviceKeyButtonUI::SetLightDisplay(uint32_t colour, int32_t brightness, bo
     m_dwLightColor = colour;
     m_nLightBrightness = brightness;
     m_bLightDisplay = on;
+}
+
+void CDeviceKeyButtonUI::SetPanelSelected(bool selected)
+{
+    if (selected == m_bPanelSelected)
+        return;
+    m_bPanelSelected = selected;
+    Invalidate();
+}
+
+void CDeviceKeyButtonUI::DoEvent(dui::TEventUI& event)
+{
+    if (event.Type == dui::UIEVENT_DBLCLICK && IsEnabled() && dui::PtInRect(m_rcItem, event.ptMouse)) {
+        m_uButtonState |= dui::UISTATE_PUSHED | dui::UISTATE_CAPTURED;
+        if (m_pManager)
+            m_pManager->SendNotify(this, "dbclick");
+        Invalidate();
+        return;
+    }
+    CButtonUI::DoEvent(event);
+}
+
+void CDeviceKeyButtonUI::PaintStatusImage(dui::HDC hDC)
+{
+    CButtonUI::PaintStatusImage(hDC);
+    if (!m_bLightDisplay || m_sLightImage.empty())
+        return;
+    // The light colour is red + blue * 256 + green * 65536; the tint takes 0x00BBGGRR.
+    const dui::DWORD red = m_dwLightColor & 0xFF;
+    const dui::DWORD blue = m_dwLightColor >> 8 & 0xFF;
+    const dui::DWORD green = m_dwLightColor >> 16 & 0xFF;
+    dui::CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sLightImage, {},
+                                        red | green << 8 | blue << 16, m_nLightBrightness, m_bLightDisplay);
 }
 
 void CDeviceKeyButtonUI::SetKeySetMarkHidden(bool hidden)
@@ -75,6 +112,11 @@ void CDeviceKeyButtonUI::PaintBkColor(dui::HDC hDC)
 void CDeviceKeyButtonUI::PaintBorder(dui::HDC hDC)
 {
     CButtonUI::PaintBorder(hDC);
+    if (m_bPanelSelected && IsEnabled() && m_dwSelectedBorderColor != 0) {
+        const dui::SIZE round = ToPixels(m_cxyBorderRound);
+        dui::CRenderEngine::DrawRoundRect(hDC, m_rcItem, std::max(ToPixels(2), 1), round.cx, round.cy,
+                                          m_dwSelectedBorderColor);
+    }
     if (m_bKeySetHidden || !IsEnabled())
         return;
     if (!m_sKeySetImage.empty()) {

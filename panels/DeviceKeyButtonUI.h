@@ -1,8 +1,10 @@
 #pragma once
 // CDeviceKeyButtonUI: one key or LED of a device page's key panel. It shows the key's current light
 // colour (its background in the colour and brightness the device hands it, while the light display is
-// on) and marks keys that carry another assignment (the key-set image). A key the device lacks is
-// disabled and drawn in "disabledbkcolor". Names "key_N" and "light_N" bind it to key or LED N.
+// on; with "lightimage" also that image tinted by the colour) and marks keys that carry another
+// assignment (the key-set image). A key the device lacks is disabled and drawn in "disabledbkcolor".
+// Keys a rectangle selection of the key panel took are framed in "selectedbordercolor". Names "key_N"
+// and "light_N" bind it to key or LED N. A double click sends "dbclick".
 
 #include "devices/DevicePageViews.h"
 #include "dui/Button.h"
@@ -18,8 +20,12 @@ public:
     std::string GetClass() const override;
     void* GetInterface(std::string_view name) override;
     void SetAttribute(std::string_view name, std::string_view value) override;
+    void DoEvent(dui::TEventUI& event) override;
     void PaintBkColor(dui::HDC hDC) override;
-    // The reassignment mark: the key-set image, or a corner in the accent colour without one.
+    // The button's image, then the light image tinted by the light colour and brightness.
+    void PaintStatusImage(dui::HDC hDC) override;
+    // The reassignment mark (the key-set image, or a corner in the accent colour without one) and the
+    // selection frame.
     void PaintBorder(dui::HDC hDC) override;
 
     // Stores the light display; the device's frame pump repaints the whole key panel.
@@ -31,7 +37,7 @@ public:
     void SetKeySetMarkHidden(bool hidden) override;
     bool IsKeySetMarkHidden() const { return m_bKeySetHidden; }
     // Set by the enclosing key panel at the end of a rectangle selection.
-    void SetPanelSelected(bool selected) { m_bPanelSelected = selected; }
+    void SetPanelSelected(bool selected);
     bool IsPanelSelected() const { return m_bPanelSelected; }
     const std::string& GetLightImage() const { return m_sLightImage; }
     const std::string& GetKeySetImage() const { return m_sKeySetImage; }
@@ -46,4 +52,5 @@ protected:
     bool m_bPanelSelected = false;
     dui::DWORD m_dwDisabledBkColor = 0;
     dui::DWORD m_dwKeySetColor = 0xFF2B7FFF;
+    dui::DWORD m_dwSelectedBorderColor = 0; // none: LEDs and pictures show no frame
 };

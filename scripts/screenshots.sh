@@ -7,6 +7,9 @@
 #   docs/key-page.png      the "Keys" tab while a key is being given a media function (Q already plays
 #                          a macro: reassigned keys carry a mark)
 #   docs/macro-editor.png  the "Macros" tab with a macro recorded from key presses
+#   docs/lighting-per-key.png the lighting tab in the per-key mode after W, A, S and D were made red
+#   docs/lighting-effect.png  the lighting tab with a built-in effect chosen
+#   docs/colour-picker.png    the colour picker, opened from the lighting tab's colour display
 #   docs/about-window.png, docs/message-window.png    the about window and a message box, in English
 #   docs/main-window-zh.png, docs/about-window-zh.png, docs/message-window-zh.png
 #                          the same after choosing Chinese in the settings window
@@ -100,6 +103,19 @@ window=$(xwininfo -name "$title" | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*
 # The last relayout and paint after the mouse's tile came; the frame pump repaints every few ms.
 sleep 0.5
 import -window "$window" "$docs/main-window.png"
+# Per-key colours: the red preset, then W, A, S and D clicked on the keyboard picture.
+drive click color_option_0
+for key in 44 64 65 66; do
+    drive click key_$key
+done
+sleep 0.3
+import -window "$window" -crop 800x448+190+150 +repage "$docs/lighting-per-key.png"
+# A built-in effect: breathing in blue.
+drive select light_combo_modeSelect 5
+drive click color_option_5
+sleep 0.3
+import -window "$window" -crop 800x448+190+150 +repage "$docs/lighting-effect.png"
+drive select light_combo_modeSelect 20
 drive click system_Op_tab
 sleep 0.3
 import -window "$window" -crop 800x448+190+150 +repage "$docs/keyboard-page.png"
@@ -151,20 +167,41 @@ windows() {
     capture msgwnd "$docs/message-window$1.png"
     drive click cancel_btn
 }
+# language INDEX: chosen in the settings window as a user does (0 Chinese, 1 English).
+language() {
+    local opened
+    opened=$(grep -cxF "settings window closed" "$work/app.err")
+    send click setbtn
+    wait_line "settings window open" $((opened + 1))
+    drive select Language_combox_info "$1"
+    drive click closebtn
+    wait_line "settings window closed" $((opened + 1))
+}
 windows ""
-# Chinese, chosen in the settings window as a user does.
-send click setbtn
-wait_line "settings window open" 1
-drive select Language_combox_info 0
-drive click closebtn
-wait_line "settings window closed" 1
+language 0
 drive click deng_Op_tab
 sleep 0.5
 import -window "$window" "$docs/main-window-zh.png"
 windows "-zh"
+language 1
+# The colour picker is modal: the command that opens it finishes when it closes, so it is not waited
+# for; the picker's own window is captured once it is there.
+drive click deng_Op_tab
+printf '%s' "click deng_colordp_btn" >"$work/command"
+"$bin/orvant-msg" copydata "$title" 0x4F41 --file "$work/command" >/dev/null
+picker=""
+for _ in $(seq 100); do
+    picker=$(xwininfo -name "PalletDialog" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$picker" ] && break
+    sleep 0.1
+done
+[ -n "$picker" ] || { echo "screenshots: the colour picker did not open" >&2; exit 1; }
+sleep 0.5
+import -window "$picker" "$docs/colour-picker.png"
 EOF
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work"
-echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png, docs/macro-editor.png,"
-echo "  docs/about-window.png, docs/message-window.png and their Chinese pictures (-zh)"
+echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png, docs/macro-editor.png," \
+    "docs/lighting-per-key.png, docs/lighting-effect.png, docs/colour-picker.png, docs/about-window.png," \
+    "docs/message-window.png and the Chinese pictures (-zh)"
 bash "$root/scripts/screenshot-settings.sh" "$bin" "$root/docs/settings-window.png"
 echo "screenshots: wrote docs/settings-window.png"

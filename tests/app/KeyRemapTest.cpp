@@ -5,6 +5,7 @@
 // and a file that is not a macro is refused.
 
 #include "tests/app/KeyboardPageFixture.h"
+#include "tests/app/PageRouteTarget.h"
 
 #include "app/DeviceHook.h"
 #include "app/KeyAssignCommands.h"
@@ -37,57 +38,30 @@ constexpr int kKeyD = 66;
 constexpr uint32_t kOwnS = 0x200016;
 
 // The main window's part for these two panels: the router's calls reach the page's commands.
-class PanelTarget : public IRouteTarget
+class PanelTarget : public orvant_test::PageRouteTarget
 {
 public:
     PanelTarget(CNimbrelKeyboardDevice*& page, CKeyAssignCommands& keys, CMacroCommands& macros)
-        : page_(page), keys_(keys), macros_(macros)
+        : PageRouteTarget([&page] { return page; }), keys_(keys), macros_(macros)
     {
     }
-    int CurrentDeviceKind() const override { return kKindKeyboard; }
-    dui::CControlUI* FindControl(std::string_view name) override { return page_->FindSubControl(name); }
     void SelectFunctionTab(int tab) override
     {
-        page_->SetFunctionTab(tab);
-        CMacroCommands::Prepare(page_);
+        PageRouteTarget::SelectFunctionTab(tab);
+        CMacroCommands::Prepare(page_());
     }
     void RunKeyPanelAction(KeyPanelAction action, int argument) override
     {
-        keys_.Run(page_, action, argument);
+        keys_.Run(page_(), action, argument);
     }
-    void RunMacroAction(MacroAction action, int argument) override { macros_.Run(page_, action, argument); }
-    void OnWindowInit() override {}
-    void OnRootResized() override {}
-    void CloseToTray() override {}
-    void HideMainWindow() override {}
-    void ToggleLightControl() override {}
-    void SystemCommand(dui::WPARAM) override {}
-    void DeviceSelectionChanged() override {}
-    void SelectNeighbourDevice(int) override {}
-    void StartProfileTimer() override {}
-    void RunProfileAction(ProfileAction) override {}
-    void HookControl(bool) override {}
-    void AudioColourChanged(int, int) override {}
-    void OpenSettingsWindow(bool) override {}
+    void RunMacroAction(MacroAction action, int argument) override { macros_.Run(page_(), action, argument); }
 
 private:
-    CNimbrelKeyboardDevice*& page_;
     CKeyAssignCommands& keys_;
     CMacroCommands& macros_;
 };
 
-class RouterNotifier : public dui::INotifyUI
-{
-public:
-    explicit RouterNotifier(IRouteTarget& target) : router_(target) {}
-    void Notify(dui::TNotifyUI& msg) override
-    {
-        router_.Route(msg.sType, msg.pSender, msg.pSender ? msg.pSender->GetName() : std::string());
-    }
-
-private:
-    CNotifyRouter router_;
-};
+using orvant_test::RouterNotifier;
 
 // The file dialog answers with a fixed path.
 class FixedDialog : public dui::IFileDialogProvider

@@ -6,6 +6,7 @@
 #include "app/AboutWnd.h"
 #include "app/MainWnd.h"
 #include "panels/KeyFunctionTables.h"
+#include "profiles/StorageHelpers.h"
 #include "update/LanguageChoices.h"
 #include "update/SetWnd.h"
 
@@ -197,8 +198,8 @@ TEST(LanguageFilesTest, EveryLayoutTextIsALanguageKey)
 TEST(LanguageFilesTest, EveryKeyTheCodeShowsIsALanguageKey)
 {
     std::set<std::string> keys;
-    // Message keys named in the code.
-    const std::regex messageKey("\"(message_text_[A-Za-z0-9_]+)\"");
+    // Message keys and the lighting panel's direction texts named in the code.
+    const std::regex messageKey("\"(message_text_[A-Za-z0-9_]+|light_set_[a-z_]+_text)\"");
     for (const char* folder : {"app", "panels", "devices", "audio", "update"}) {
         for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
             const std::string text = ReadSource(entry.path());
@@ -213,6 +214,12 @@ TEST(LanguageFilesTest, EveryKeyTheCodeShowsIsALanguageKey)
          {CMainWnd::kRecordOpenFailedText, CMainWnd::kLightControlledText, CMainWnd::kLightReleasedText,
           CSetWnd::kUpdateFailedText, CAboutWnd::kVersionKey})
         keys.insert(std::string(key));
+    // The lighting effects' names, which the lighting panel shows as keys.
+    const Json::Value effects = readjsonFile((kSource / "DefaultData" / "default_light.json").string());
+    for (const char* list : {"DefaultLightName", "AreaLightName"})
+        for (const Json::Value& model : effects[list])
+            for (const Json::Value& effect : model)
+                keys.insert(effect["LightName"].asString());
     // The names of the key tables.
     for (const KeyboardKeyRow& row : keytables::KeyboardKeys())
         keys.insert(std::string(row.name));

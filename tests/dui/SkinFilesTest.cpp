@@ -68,7 +68,7 @@ public:
         static const std::set<std::string> kHorizontal = {
             "deviceoption",       "mpdevicepower",         "deviceprofile",       "nimbrelkeyboarddevice",
             "nimbrelmousedevice", "nimbrelmousepaddevice", "nimbrelhs6533device", "updateinfolistitem",
-            "keysetcontrol",      "macrocontrol"};
+            "keysetcontrol",      "macrocontrol",          "lightcontrol"};
         if (kHorizontal.count(name))
             return new CHorizontalLayoutUI;
         if (name == "selectpanel")
@@ -117,7 +117,8 @@ protected:
         CPaintManagerUI::SetResourcePath(kSkin.string() + "/");
         // Sub-layouts are built without a callback: their roots come from the program's class
         // registry, which stands in here as for the callback.
-        for (const char* panel : {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI"})
+        for (const char* panel :
+             {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI", "CLightControlUI"})
             CControlFactory::GetInstance()->RegistControl(
                 panel, []() -> CControlUI* { return new CHorizontalLayoutUI; });
     }
@@ -256,7 +257,8 @@ TEST_F(SkinFilesTest, DevicePagesHaveTheStructureThePageBindsTo)
         ASSERT_NE(pageItems, nullptr);
         CControlUI* panelControl = nullptr;
         for (int i = 0; i < pageItems->GetCount() && !panelControl; ++i)
-            if (Lower(pageItems->GetItemAt(i)->GetName()).ends_with("_device_key_light"))
+            if (const std::string name = Lower(pageItems->GetItemAt(i)->GetName());
+                name == "device_key_light" || name.ends_with("_device_key_light"))
                 panelControl = pageItems->GetItemAt(i);
         ASSERT_NE(panelControl, nullptr) << "key panel is not a direct child of the page";
         auto* panel = static_cast<IContainerUI*>(panelControl->GetInterface("IContainer"));

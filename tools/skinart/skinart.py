@@ -336,6 +336,28 @@ def arrow(left, color):
     return c
 
 
+def rainbow():
+    """The colour display's picture while the colour cycles (common/base1.png), 64 x 64: every hue from
+    left to right in a rounded square."""
+    c = Canvas(64, 64)
+    for x in range(64):
+        h = x / 64.0 * 6.0
+        k = h - int(h)
+        sector = int(h) % 6
+        r, g, b = [(1, k, 0), (1 - k, 1, 0), (0, 1, k), (0, 1 - k, 1), (k, 0, 1), (1, 0, 1 - k)][sector]
+        draw(c, (lambda px, py, x=x: x <= px < x + 1, (x, 0, x + 1, 64)),
+             (int(r * 255), int(g * 255), int(b * 255)))
+    return c
+
+
+def swatch_ring():
+    """The mark of a chosen colour swatch (common/swatch_ring.png), 24 x 24: a white ring inside a dark one."""
+    c = Canvas(24, 24)
+    draw(c, minus(rrect(0.5, 0.5, 23.5, 23.5, 5), rrect(3.5, 3.5, 20.5, 20.5, 3)), BLACK)
+    draw(c, minus(rrect(1, 1, 23, 23, 5), rrect(3, 3, 21, 21, 3)), WHITE)
+    return c
+
+
 def scaled(shape, kx, ky, dx, dy):
     inside, (x0, y0, x1, y1) = shape
     return (lambda x, y: inside((x - dx) / kx, (y - dy) / ky)), (x0 * kx + dx, y0 * ky + dy, x1 * kx + dx, y1 * ky + dy)
@@ -385,6 +407,8 @@ def main():
     write(os.path.join(skin, "common", "arrow_left_hot.png"), arrow(True, ACCENT))
     write(os.path.join(skin, "common", "arrow_right.png"), arrow(False, GREY))
     write(os.path.join(skin, "common", "arrow_right_hot.png"), arrow(False, ACCENT))
+    write(os.path.join(skin, "common", "base1.png"), rainbow())
+    write(os.path.join(skin, "common", "swatch_ring.png"), swatch_ring())
     update_pictures(skin)
 
 
