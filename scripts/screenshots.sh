@@ -11,6 +11,7 @@
 #   docs/lighting-effect.png  the lighting tab with a built-in effect chosen
 #   docs/colour-picker.png    the colour picker, opened from the lighting tab's colour display
 #   docs/about-window.png, docs/message-window.png    the about window and a message box, in English
+#   docs/skin-frame.png    the background frame under the caption's skin button
 #   docs/main-window-zh.png, docs/about-window-zh.png, docs/message-window-zh.png
 #                          the same after choosing Chinese in the settings window
 # and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service).
@@ -178,6 +179,10 @@ language() {
     wait_line "settings window closed" $((opened + 1))
 }
 windows ""
+# The background frame under the skin button; a second click closes it.
+drive click skinbtn
+capture skinframe "$docs/skin-frame.png"
+drive click skinbtn
 language 0
 drive click deng_Op_tab
 sleep 0.5
@@ -202,6 +207,6 @@ EOF
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work"
 echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png, docs/macro-editor.png," \
     "docs/lighting-per-key.png, docs/lighting-effect.png, docs/colour-picker.png, docs/about-window.png," \
-    "docs/message-window.png and the Chinese pictures (-zh)"
+    "docs/message-window.png, docs/skin-frame.png and the Chinese pictures (-zh)"
 bash "$root/scripts/screenshot-settings.sh" "$bin" "$root/docs/settings-window.png"
 echo "screenshots: wrote docs/settings-window.png"
