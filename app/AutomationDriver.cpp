@@ -98,6 +98,9 @@ void CAutomationDriver::Run(dui::HWND window, const std::string& command)
              dui::SelectControlItem(window, name, index);
     } else if (verb == "text") {
         ok = dui::SetControlText(window, name, rest);
+    } else if (verb == "notify") {
+        const std::string control(NextWord(rest));
+        ok = router_ && router_(name, control);
     } else if (verb == "input") {
         ok = FeedInput(name, rest);
     } else if (verb == "menu") {

@@ -183,12 +183,32 @@ void CMainWnd::OnWindowInit()
                                                 [this] { OpenMacroEventMenu(); });
     m_pages = std::make_unique<CDevicePages>(m_pm, this, GetHWND(), std::move(hooks));
     m_pages->CreateBuiltInPages();
+    DevicesChanged();
+    m_automation.SetRouter([this](std::string_view type, std::string_view name) {
+        const NotifyTypeEntry* entry = CNotifyRouter::FindType(type);
+        int index = 0;
+        if (!entry || !CNotifyRouter::Match(entry->rules, name, index)) {
+            return false;
+        }
+        m_router.Route(type, m_pm.FindControl(name), name);
+        return true;
+    });
     ShowWindow(false);
     m_discovery = std::make_unique<CDeviceDiscovery>(m_pages->Slots(), *this);
     if (!m_discovery->Start()) {
         platform::DebugOutput("device discovery did not start\n");
     }
-    // Synchronised lighting: not built yet.
+    // The lighting panel shows a device's record when its page is refreshed.
+    m_sync.SetShowRecord([](CNimbrelUSBDevice& device) {
+        device.RefreshPage();
+        device.ShowLightRecord();
+    });
+    if (!m_sync.Start()) {
+        platform::DebugOutput("synchronised lighting did not start\n");
+    }
+    m_sleep.Start([window = GetHWND()](bool suspending) {
+        dui::SendMessage(window, kWmPowerBroadcast, suspending ? kPowerSuspend : kPowerResumeAutomatic, 0);
+    });
     StartAudio();
     SetTimer(kTimerRelayout, 100);
     m_initialised = true;
@@ -285,18 +305,15 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         return 0;
     }
     if (msg == kWmPowerBroadcast) {
-        if (wParam == kPowerResumeAutomatic) {
-            m_powerOn = true;
-            SetLightControl(m_lightControl);
-        } else if (wParam == kPowerSuspend) {
-            m_powerOn = false;
-            SetLightControl(0);
+        if (wParam == kPowerResumeAutomatic || wParam == kPowerSuspend) {
+            OnSleep(wParam == kPowerSuspend);
         }
         handled = true;
         return 1;
     }
     if (msg == UM_DEVICE_ARRIVED || msg == UM_DEVICE_REMOVED) {
         OnDeviceMessage(msg, wParam, lParam); // completes the discovery's wait also while suspended
+        DevicesChanged();
         handled = true;
         return 0;
     }
@@ -320,7 +337,10 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         handled = true;
         return 0;
     }
-    // Game messages: the game effect is not built yet.
+    if (registered && OnGameMessage(msg, wParam, lParam)) {
+        handled = true;
+        return 0;
+    }
     switch (msg) {
     case dui::WM_TIMER:
         if (wParam == kTimerRelayout || wParam == kTimerTrayMenu || wParam == kTimerProfile ||
@@ -382,10 +402,12 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         }
     } else if (msg == UM_AUTOMATION) {
         // Modal windows take the commands while they are open: a message box first (it may stand over
-        // the settings window), then the settings window, then the about window.
+        // the settings window), then the music, settings or about window.
         dui::HWND target = GetHWND();
         if (dui::HWND box = dui::FindWindowByTitle(CMsgWnd::kTitle)) {
             target = box;
+        } else if (m_musicWnd && m_musicWnd->GetHWND()) {
+            target = m_musicWnd->GetHWND();
         } else if (m_setWnd && m_setWnd->GetHWND()) {
             target = m_setWnd->GetHWND();
         } else if (m_aboutWnd && m_aboutWnd->GetHWND()) {
@@ -529,7 +551,7 @@ void CMainWnd::OnTimer(dui::UINT id)
         m_profiles.ApplyChosen(CurrentDevice());
         break;
     case kTimerGameEffect:
-        // Restoring the lighting after a game effect needs the kinds' lighting record, not built yet.
+        m_game.Restore();
         break;
     default:
         break;
@@ -597,6 +619,20 @@ void CMainWnd::SystemCommand(dui::WPARAM command)
 
 void CMainWnd::DeviceSelectionChanged()
 {
+    // A tile's synchronised option ticked or cleared by the user: its device joins or leaves.
+    if (m_pages) {
+        for (CDeviceOptionUI* tile : m_pages->Tiles()) {
+            CNimbrelUSBDevice* device = tile->GetDevice();
+            if (!device || !tile->IsShown() || tile->IsSynchronised() == device->IsSynchronised()) {
+                continue;
+            }
+            if (!tile->IsSynchronised()) {
+                m_sync.Leave(*device);
+            } else if (!m_sync.Join(*device)) {
+                tile->SetSynchronised(false);
+            }
+        }
+    }
     // A recording ends with its page: keys would otherwise stay captured for a page not shown.
     if (m_macros) {
         m_macros->StopRecording(CurrentDevice());
@@ -882,14 +918,101 @@ void CMainWnd::SetLightControl(int state)
     }
 }
 
-void CMainWnd::SetWindowFocusState(int)
+void CMainWnd::SetWindowFocusState(int state)
 {
-    // The device objects have no focus state yet; the mouse pad, mouse and keyboard lists get it here.
+    if (!m_pages) {
+        return;
+    }
+    for (const auto* list : {&m_pages->MousePads(), &m_pages->Mice(), &m_pages->Keyboards()}) {
+        for (CNimbrelUSBDevice* device : *list) {
+            device->SetWindowFocusState(state);
+        }
+    }
 }
 
-void CMainWnd::SetWindowHidden(int)
+void CMainWnd::SetWindowHidden(int hidden)
 {
-    // The device objects have no hidden state yet; the mouse and keyboard lists get it here.
+    if (!m_pages) {
+        return;
+    }
+    for (const auto* list : {&m_pages->Mice(), &m_pages->Keyboards()}) {
+        for (CNimbrelUSBDevice* device : *list) {
+            device->SetWindowHidden(hidden);
+        }
+    }
+}
+
+void CMainWnd::DevicesChanged()
+{
+    if (!m_pages) {
+        return;
+    }
+    std::vector<CNimbrelUSBDevice*> all;
+    for (const auto* list :
+         {&m_pages->Keyboards(), &m_pages->Mice(), &m_pages->MousePads(), &m_pages->Headsets()}) {
+        all.insert(all.end(), list->begin(), list->end());
+    }
+    m_sync.SetDevices(std::move(all));
+    // A page made after the lighting was handed to another program (or while asleep) follows that.
+    const bool control = m_powerOn && m_lightControl != 0;
+    for (const auto* list : {&m_pages->Mice(), &m_pages->MousePads(), &m_pages->Keyboards()}) {
+        for (CNimbrelUSBDevice* device : *list) {
+            if (device->HasLightingControl() != control) {
+                device->RequestLightingControl(control);
+            }
+        }
+    }
+}
+
+void CMainWnd::OnSleep(bool suspending)
+{
+    platform::DebugOutput(suspending ? "machine goes to sleep\n" : "machine woke up\n");
+    m_powerOn = !suspending;
+    SetLightControl(suspending ? 0 : m_lightControl);
+}
+
+bool CMainWnd::OnGameMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam)
+{
+    if (msg != Game_Start && msg != Game_End && msg != Game_Kill && msg != Game_Death) {
+        return false;
+    }
+    if (m_game.Start(CurrentDevice(), wParam, lParam)) {
+        SetTimer(kTimerGameEffect, CGameEffect::kRestoreDelayMs); // a later message restarts the period
+    }
+    return true;
+}
+
+void CMainWnd::SynchroniseLighting()
+{
+    if (CNimbrelUSBDevice* device = CurrentDevice()) {
+        m_sync.CopyFrom(*device);
+    }
+}
+
+void CMainWnd::OpenMusicWindow()
+{
+    if (m_musicWnd) {
+        return;
+    }
+    MusicWnd music;
+    if (!music.CreateOver(GetHWND())) {
+        platform::DebugOutput("the music window could not be made\n");
+        return;
+    }
+    music.SetWndDPI(m_scale);
+    music.SetAudioLightInfo(m_audio.LoadAudioLightInfo());
+    m_musicWnd = &music;
+    music.CenterWindow();
+    platform::DebugOutput("music window open\n");
+    const dui::UINT result = music.ShowModal();
+    m_musicWnd = nullptr;
+    platform::DebugPrintf("music window closed with %u\n", static_cast<unsigned>(result));
+    if (result == 1) {
+        const AudioLightInfo info = music.GetAudioLightInfo();
+        m_audio.SendAudioStyleColor(info);
+        m_audio.SaveAudioLightInfo(info);
+        m_audio.WriteAudioFile();
+    }
 }
 
 void CMainWnd::CloseChildWindows()
@@ -905,7 +1028,9 @@ void CMainWnd::CloseChildWindows()
     if (dui::HWND frame = SkinFrame()) {
         dui::PostMessage(frame, dui::WM_CLOSE, 0, 0);
     }
-    // The colour picker and music windows are not built yet.
+    if (m_musicWnd && m_musicWnd->GetHWND()) {
+        m_musicWnd->Close(0);
+    }
 }
 
 void CMainWnd::Relayout(bool show)
@@ -1026,6 +1151,10 @@ void CMainWnd::StopWorkers()
     if (m_audio.IsWatchdogRunning()) {
         m_audio.StopWatchdog(kWatchdogStopMs);
     }
+    if (m_sync.IsRunning()) {
+        m_sync.Stop(kSyncStopMs);
+    }
+    m_sleep.Stop();
 }
 
 void CMainWnd::OnDestroy()

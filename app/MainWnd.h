@@ -25,20 +25,24 @@
 #include "app/DeviceHook.h"
 #include "app/DevicePages.h"
 #include "app/InterfaceLanguage.h"
+#include "app/GameEffect.h"
 #include "app/KeyAssignCommands.h"
 #include "app/LightCommands.h"
 #include "app/MacroCommands.h"
 #include "app/NotifyRouter.h"
 #include "app/ProfileCommands.h"
 #include "app/RouteTarget.h"
+#include "app/SyncLighting.h"
 #include "app/UpdateVersionQuery.h"
 #include "app/WindowCallRelay.h"
 #include "audio/AudioRecordBridge.h"
+#include "audio/MusicWnd.h"
 #include "devices/DeviceDiscovery.h"
 #include "dui/MenuWnd.h"
 #include "dui/SkinObserver.h"
 #include "dui/TrayIcon.h"
 #include "dui/WindowImplBase.h"
+#include "platform/SleepWatcher.h"
 #include "update/DailyUpdateCheck.h"
 #include "update/SetWnd.h"
 
@@ -85,6 +89,7 @@ public:
     static constexpr std::string_view kAutostartItem = "autostart_menu";
     static constexpr uint32_t kDiscoveryStopMs = 1000;
     static constexpr uint32_t kWatchdogStopMs = 1000;
+    static constexpr uint32_t kSyncStopMs = 1000;
     static constexpr std::string_view kRecordOpenFailedText = "Record open failed!";
     static constexpr std::string_view kLightControlledText = "控制灯光";
     static constexpr std::string_view kLightReleasedText = "不控制灯光";
@@ -135,6 +140,7 @@ public:
     void Relayout(bool show);
     // The broadcasts over the device lists.
     void SetLightControl(int state);
+    int WindowFocusState() const { return m_pointerInside; }
     void SetWindowFocusState(int state);
     void SetWindowHidden(int hidden);
 
@@ -176,6 +182,17 @@ public:
     bool Receive(dui::SkinChangedParam param) override;
     // The open about window, or nullptr.
     CAboutWnd* AboutWindow() const { return m_aboutWnd.get(); }
+    // The music window, modal and centred; a confirmed edit is sent, kept and written. Nothing when it
+    // is open already.
+    void OpenMusicWindow() override;
+    void SynchroniseLighting() override;
+
+    // The open music window, or nullptr.
+    MusicWnd* MusicWindow() const { return m_musicWnd; }
+    CSyncLighting& SyncLighting() { return m_sync; }
+    CGameEffect& GameEffect() { return m_game; }
+    // The sleep watcher listens on the system bus.
+    bool FollowsSleep() const { return m_sleep.IsListening(); }
     void RunLightAction(LightAction action, int argument) override;
     // The colour picker over the window; nothing when it was closed or one is open already.
     std::optional<uint32_t> PickColour(uint32_t initial, bool sevenColourAvailable);
@@ -202,6 +219,12 @@ private:
     void OnLightControlMessage(dui::WPARAM wParam, dui::LPARAM lParam);
     void OnDeviceMessage(dui::UINT msg, dui::WPARAM slot, dui::LPARAM ticket);
     void OnCopyData(const CopyDataRecord& record);
+    // A game message (Game_Start, Game_End, Game_Kill, Game_Death); false for other messages.
+    bool OnGameMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam);
+    // The machine goes to sleep (true) or woke up: the power broadcast's two events.
+    void OnSleep(bool suspending);
+    // The device lists changed: the synchronised lighting learns them, new devices the lighting control.
+    void DevicesChanged();
     // The capture hook's registered messages; false when the message is not one of them.
     bool OnHookMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam);
     void OpenMacroEventMenu();
@@ -240,6 +263,10 @@ private:
     CWindowCallRelay m_relay;
     std::unique_ptr<CDeviceDiscovery> m_discovery; // after m_pages: it holds the pages' slots
     CAudioRecordBridge m_audio;                    // its watchdog stops with the other workers
+    CSyncLighting m_sync;                          // worker slot 8; stopped before the pages go
+    CGameEffect m_game{nullptr};                   // given the panel's mode display on initialisation
+    platform::CSleepWatcher m_sleep;
+    MusicWnd* m_musicWnd = nullptr; // while the music window is open
     bool m_recordBoxOpen = false;
     CUpdateVersionQuery m_settingsVersions{"update-version"};
     CUpdateVersionQuery m_dailyVersions{"update-version-daily"};

@@ -111,6 +111,14 @@ void Settings(IRouteTarget& t, const RouteCall& c)
 {
     t.OpenSettingsWindow(c.argument != 0);
 }
+void Music(IRouteTarget& t, const RouteCall&)
+{
+    t.OpenMusicWindow();
+}
+void SameMode(IRouteTarget& t, const RouteCall&)
+{
+    t.SynchroniseLighting();
+}
 
 void About(IRouteTarget& t, const RouteCall&)
 {
@@ -268,7 +276,8 @@ constexpr RouteRule kClickRules[] = {
     LightPrefix("audiocolor_option_", L::AudioPreset, D::Keyboard),
     Prefix("windowdeviceset_", D::Always),
     LightPrefix("DPI_color_option_", L::PickDpiColour),
-    Exact("default_btn"),
+    // The factory settings of the device: its current profile back to the defaults, then applied.
+    ProfileButton("default_btn", ProfileAction::Reset),
     Exact("reset_repeat_btn", D::Keyboard),
     ProfileButton("device_add_btn", ProfileAction::Add),
     ProfileButton("device_sub_btn", ProfileAction::Delete),
@@ -304,7 +313,7 @@ constexpr RouteRule kClickRules[] = {
     Exact("bullet_selected_next"),
     LightRule("custom_bright_color_btn", L::CustomLit, 0, D::Keyboard),
     LightRule("custom_off_color_btn", L::CustomOff, 0, D::Keyboard),
-    Exact("deng_same_mode"),
+    Exact("deng_same_mode", D::Device, &SameMode),
     Exact("hs_EQ_btn_save"),
     Exact("hs_EQ_btn_delete"),
     ExactCase("profile_fun_spread_btn", &Profile, static_cast<int>(ProfileAction::ToggleMenu)),
@@ -318,7 +327,7 @@ constexpr RouteRule kClickRules[] = {
     // The colour displays open the colour picker.
     LightRule("deng_colordp_btn", L::PickColour),
     LightRule("deng_audiocolordp_btn", L::PickAudioColour, 0, D::Keyboard),
-    Exact("music_setting_btn", D::Always),
+    Exact("music_setting_btn", D::Always, &Music),
 };
 
 constexpr RouteRule kOptionRules[] = {

@@ -742,6 +742,12 @@ void CNimbrelUSBDevice::RequestLightingControl(bool on)
                    [this](platform::Event&) { SetLightingControl(lightingControl_.load()); });
 }
 
+void CNimbrelUSBDevice::SetWindowHidden(int hidden)
+{
+    if (commandLink_.IsOpen())
+        windowHidden_ = hidden != 0;
+}
+
 std::string CNimbrelUSBDevice::DataFolder() const
 {
     return GetDeviceFolder(typeName_);

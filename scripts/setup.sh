@@ -24,7 +24,9 @@ packages=(
   # holds. qt6-wayland is Qt's Wayland platform, which the Wayland test runs under weston's headless
   # compositor (its screenshots go through weston-screenshooter).
   dpkg-dev lintian appstream desktop-file-utils man-db qt6-wayland weston
-  # A stand-in desktop tray on a private session bus (tests/e2e/tray_watcher.py).
+  # A stand-in desktop tray on a private session bus (tests/e2e/tray_watcher.py); a private bus that
+  # plays the login manager's sleep signal (the suspend tests). Qt's D-Bus module, through which the
+  # program hears of suspend and resume, comes with qt6-base-dev.
   dbus-daemon python3-dbus python3-gi
 )
 
