@@ -8,6 +8,9 @@
 //   input key CODE down|up, input button N down|up
 //                       a key (Linux input event code) or mouse button (1 left ... 5 forward) as the
 //                       desktop would deliver it to the capture hook; fails while no capture runs
+//   menu NAME           chooses the item of the tray menu (or a pop-up menu) as a click on it does
+//   notify TYPE NAME    the notification TYPE ("click", "selectchanged", ...) as the control NAME would
+//                       send it, routed by the window whether or not its layout has such a control
 // Each command writes one debug line: "automation: ok COMMAND", "automation: failed COMMAND" or, for
 // get, "automation: NAME=TEXT". Commands run after the data copy's sender has been released, in the
 // order they came, so one that opens a modal window holds nobody up.
@@ -18,6 +21,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,9 +37,13 @@ public:
     bool Queue(std::string_view command);
     // Runs the kept commands on the window's controls.
     void RunQueued(dui::HWND window);
+    // Routes a notification by type and control name (the "notify" command); false when none matched.
+    using Router = std::function<bool(std::string_view type, std::string_view name)>;
+    void SetRouter(Router router) { router_ = std::move(router); }
 
 private:
     void Run(dui::HWND window, const std::string& command);
 
     std::deque<std::string> queue_;
+    Router router_;
 };

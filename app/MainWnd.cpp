@@ -3,6 +3,7 @@
 #include "app/AutomationDriver.h"
 #include "app/HeadsetCommands.h"
 #include "app/MsgWnd.h"
+#include "app/SkinFrame.h"
 #include "app/WindowMessages.h"
 #include "app/WorkToolReply.h"
 #include "devices/DeviceKinds.h"
@@ -14,6 +15,7 @@
 #include "devices/NimbrelUSBDevice.h"
 #include "dui/Control.h"
 #include "dui/DialogBuilder.h"
+#include "dui/ResourceManager.h"
 #include "dui/WindowMessages.h"
 #include "panels/AudioRecordUI.h"
 #include "panels/CircleProgressUI.h"
@@ -33,7 +35,9 @@
 #include "platform/Autostart.h"
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
+#include "platform/FontFaces.h"
 #include "update/UpdateService.h"
+#include "update/UpdateTarget.h"
 
 #include <memory>
 
@@ -123,7 +127,12 @@ std::string CMainWnd::UserDataFolder()
 void CMainWnd::InitWindow()
 {
     platform::DebugOutput("InitWindow\n");
-    // Language provider and skin-change receiver: not built yet.
+    // Texts come from the language files; the English ones are the base every language lies over.
+    dui::CResourceManager::GetInstance()->SetTextQueryInterface(this);
+    m_language.LoadBaseLanguage();
+    m_layoutFonts = m_pm.GetFonts();
+    m_layoutDefaultFont = m_pm.GetDefaultFontInfo();
+    AddToObserver();
     g_hMainWnd = GetHWND();
     SetIcon(kIconResource);
     if (!m_tray.CreateTrayIcon(GetHWND(), kIconResource, kTitle)) {
@@ -159,7 +168,7 @@ void CMainWnd::OnWindowInit()
     }
     // The bus has no message filter to open: every registered message reaches the endpoint.
     BroadcastLightOwner(1);
-    // Language index: not built yet.
+    m_language.ApplyLanguage(m_language.ReadLanguageIndex());
     CDevicePages::Hooks hooks;
     hooks.closeChildWindows = [this] { CloseChildWindows(); };
     hooks.stopKeyCapture = [this] { HookControl(false); };
@@ -181,12 +190,32 @@ void CMainWnd::OnWindowInit()
     });
     m_pages = std::make_unique<CDevicePages>(m_pm, this, GetHWND(), std::move(hooks));
     m_pages->CreateBuiltInPages();
+    DevicesChanged();
+    m_automation.SetRouter([this](std::string_view type, std::string_view name) {
+        const NotifyTypeEntry* entry = CNotifyRouter::FindType(type);
+        int index = 0;
+        if (!entry || !CNotifyRouter::Match(entry->rules, name, index)) {
+            return false;
+        }
+        m_router.Route(type, m_pm.FindControl(name), name);
+        return true;
+    });
     ShowWindow(false);
     m_discovery = std::make_unique<CDeviceDiscovery>(m_pages->Slots(), *this);
     if (!m_discovery->Start()) {
         platform::DebugOutput("device discovery did not start\n");
     }
-    // Synchronised lighting: not built yet.
+    // The lighting panel shows a device's record when its page is refreshed.
+    m_sync.SetShowRecord([](CNimbrelUSBDevice& device) {
+        device.RefreshPage();
+        device.ShowLightRecord();
+    });
+    if (!m_sync.Start()) {
+        platform::DebugOutput("synchronised lighting did not start\n");
+    }
+    m_sleep.Start([window = GetHWND()](bool suspending) {
+        dui::SendMessage(window, kWmPowerBroadcast, suspending ? kPowerSuspend : kPowerResumeAutomatic, 0);
+    });
     StartAudio();
     SetTimer(kTimerRelayout, 100);
     m_initialised = true;
@@ -283,18 +312,15 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         return 0;
     }
     if (msg == kWmPowerBroadcast) {
-        if (wParam == kPowerResumeAutomatic) {
-            m_powerOn = true;
-            SetLightControl(m_lightControl);
-        } else if (wParam == kPowerSuspend) {
-            m_powerOn = false;
-            SetLightControl(0);
+        if (wParam == kPowerResumeAutomatic || wParam == kPowerSuspend) {
+            OnSleep(wParam == kPowerSuspend);
         }
         handled = true;
         return 1;
     }
     if (msg == UM_DEVICE_ARRIVED || msg == UM_DEVICE_REMOVED) {
         OnDeviceMessage(msg, wParam, lParam); // completes the discovery's wait also while suspended
+        DevicesChanged();
         handled = true;
         return 0;
     }
@@ -318,7 +344,10 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         handled = true;
         return 0;
     }
-    // Game messages: the game effect is not built yet.
+    if (registered && OnGameMessage(msg, wParam, lParam)) {
+        handled = true;
+        return 0;
+    }
     switch (msg) {
     case dui::WM_TIMER:
         if (wParam == kTimerRelayout || wParam == kTimerTrayMenu || wParam == kTimerProfile ||
@@ -365,8 +394,7 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
             progress->SetVisible(true);
         }
     } else if (msg == UM_LANGUAGE_CHANGED) {
-        // Remembered for the next settings window; the language switch itself is not built yet.
-        m_languageIndex = static_cast<int>(wParam);
+        ApplyLanguage(static_cast<int>(wParam));
     } else if (msg == UM_OPEN_SETTINGS) {
         OpenSettingsWindow(true);
     } else if (msg == UM_SHOW_SETTINGS) {
@@ -381,10 +409,17 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         }
     } else if (msg == UM_AUTOMATION) {
         // Modal windows take the commands while they are open: a message box first (it may stand over
-        // the settings window), then the settings window.
-        dui::HWND target = dui::FindWindowByTitle(CMsgWnd::kTitle);
-        if (!target)
-            target = m_setWnd && m_setWnd->GetHWND() ? m_setWnd->GetHWND() : GetHWND();
+        // the settings window), then the music, settings or about window.
+        dui::HWND target = GetHWND();
+        if (dui::HWND box = dui::FindWindowByTitle(CMsgWnd::kTitle)) {
+            target = box;
+        } else if (m_musicWnd && m_musicWnd->GetHWND()) {
+            target = m_musicWnd->GetHWND();
+        } else if (m_setWnd && m_setWnd->GetHWND()) {
+            target = m_setWnd->GetHWND();
+        } else if (m_aboutWnd && m_aboutWnd->GetHWND()) {
+            target = m_aboutWnd->GetHWND();
+        }
         m_automation.RunQueued(target);
     } else if (msg == UM_RECORDER_LAUNCH_FAILED) {
         OnRecorderLaunchFailed();
@@ -482,7 +517,7 @@ void CMainWnd::OnRecorderLaunchFailed()
         return;
     }
     m_recordBoxOpen = true;
-    CMsgWnd::ShowMessage(GetHWND(), {}, kRecordOpenFailedText, m_scale, false, CMsgWnd::kConfirmOnly);
+    CMsgWnd::ShowMessage(GetHWND(), {}, kRecordOpenFailedText, m_scale, true, CMsgWnd::kConfirmOnly);
     m_recordBoxOpen = false;
 }
 
@@ -523,7 +558,7 @@ void CMainWnd::OnTimer(dui::UINT id)
         m_profiles.ApplyChosen(CurrentDevice());
         break;
     case kTimerGameEffect:
-        // Restoring the lighting after a game effect needs the kinds' lighting record, not built yet.
+        m_game.Restore();
         break;
     default:
         break;
@@ -591,6 +626,20 @@ void CMainWnd::SystemCommand(dui::WPARAM command)
 
 void CMainWnd::DeviceSelectionChanged()
 {
+    // A tile's synchronised option ticked or cleared by the user: its device joins or leaves.
+    if (m_pages) {
+        for (CDeviceOptionUI* tile : m_pages->Tiles()) {
+            CNimbrelUSBDevice* device = tile->GetDevice();
+            if (!device || !tile->IsShown() || tile->IsSynchronised() == device->IsSynchronised()) {
+                continue;
+            }
+            if (!tile->IsSynchronised()) {
+                m_sync.Leave(*device);
+            } else if (!m_sync.Join(*device)) {
+                tile->SetSynchronised(false);
+            }
+        }
+    }
     // A recording ends with its page: keys would otherwise stay captured for a page not shown.
     if (m_macros) {
         m_macros->StopRecording(CurrentDevice());
@@ -735,14 +784,15 @@ void CMainWnd::ShowSettingsWindow()
     CSetWnd::Setup setup;
     setup.parent = GetHWND();
     setup.dpi = m_scale;
-    setup.languageIndex = m_languageIndex;
+    setup.languageIndex = m_language.CurrentIndex();
     setup.targets = std::move(m_settingsTargets);
     setup.endpoint = ConfiguredUpdateEndpoint();
     setup.dataFolder = UserDataFolder();
     setup.downloadFolder = UpdateDataFolder();
     setup.defaultDataFolder = DefaultDataFolder();
     setup.message = [this](std::string_view text) {
-        CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, false, CMsgWnd::kConfirmOnly);
+        // The settings window's messages are language keys.
+        CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, true, CMsgWnd::kConfirmOnly);
     };
     m_setWnd = std::make_unique<CSetWnd>(std::move(setup));
     // Beside the caption buttons: right edge 30 scaled pixels left of the window's, 60 below its top.
@@ -761,6 +811,49 @@ void CMainWnd::ShowSettingsWindow()
     m_setWnd->ShowModal();
     m_setWnd.reset();
     platform::DebugOutput("settings window closed\n");
+}
+
+void CMainWnd::OpenAboutWindow()
+{
+    if (m_aboutWnd) {
+        return;
+    }
+    m_aboutWnd = std::make_unique<CAboutWnd>();
+    if (!m_aboutWnd->Create(GetHWND(), "  ", dui::WS_POPUP, 0, 0, 0, CAboutWnd::kWidth, CAboutWnd::kHeight)) {
+        platform::DebugOutput("the about window could not be made\n");
+        m_aboutWnd.reset();
+        return;
+    }
+    m_aboutWnd->GetPaintManagerUI().SetDPI(m_scale);
+    m_aboutWnd->SetVersion(BuiltInUpdateTargets()[kApplicationTargetRow].fixedVersionText);
+    m_aboutWnd->CenterWindow();
+    platform::DebugOutput("about window open\n");
+    m_aboutWnd->ShowModal();
+    m_aboutWnd.reset();
+}
+
+dui::HWND CMainWnd::SkinFrame() const
+{
+    return m_skinFrame && dui::WindowFromHandle(m_skinFrame) ? m_skinFrame : nullptr;
+}
+
+void CMainWnd::OpenSkinFrame(dui::CControlUI* anchor)
+{
+    if (dui::HWND open = SkinFrame()) {
+        dui::PostMessage(open, dui::WM_CLOSE, 0, 0);
+        m_skinFrame = nullptr;
+        return;
+    }
+    m_skinFrame = CSkinFrame::Open(GetHWND(), anchor, m_scale, UserDataFolder());
+}
+
+bool CMainWnd::Receive(dui::SkinChangedParam param)
+{
+    if (dui::CControlUI* root = m_pm.FindControl("root")) {
+        root->SetBkColor(param.bColor == 1 ? param.bkcolor : 0);
+        root->SetBkImage(param.bColor == 1 ? std::string() : param.bgimage);
+    }
+    return true;
 }
 
 void CMainWnd::RunDailyCheck()
@@ -785,6 +878,40 @@ void CMainWnd::SetLightControlText()
     }
 }
 
+void CMainWnd::ApplyLanguage(int index)
+{
+    if (m_language.ApplyLanguage(index)) {
+        m_pm.NeedUpdate();
+        if (m_setWnd && m_setWnd->GetHWND()) {
+            m_setWnd->SendMessage(UM_LANGUAGE_CHANGED, 0, 0);
+        }
+        if (m_aboutWnd && m_aboutWnd->GetHWND()) {
+            m_aboutWnd->SendMessage(UM_LANGUAGE_CHANGED, 0, 0);
+        }
+    }
+    // Texts the pages compose from language texts and values are composed again.
+    if (m_pages) {
+        for (const auto* list : {&m_pages->Mice(), &m_pages->Keyboards()}) {
+            for (CNimbrelUSBDevice* device : *list) {
+                device->RefreshPage();
+            }
+        }
+    }
+}
+
+void CMainWnd::SetInterfaceFont(std::string_view face)
+{
+    const std::string family = platform::ResolveFontFace(face);
+    platform::DebugPrintf("interface face %s: %s\n", std::string(face).c_str(), family.c_str());
+    m_pm.RemoveAllFonts(false);
+    m_pm.RemoveAllFonts(true);
+    const dui::TFontInfo& d = m_layoutDefaultFont;
+    m_pm.SetDefaultFont(family, d.iSize, d.bBold, d.bUnderline, d.bItalic, true);
+    for (const auto& [id, font] : m_layoutFonts) {
+        m_pm.AddFont(id, family, font.iSize, font.bBold, font.bUnderline, font.bItalic, true);
+    }
+}
+
 void CMainWnd::BroadcastLightOwner(int state)
 {
     if (std::optional<platform::BusMessage> owner =
@@ -806,14 +933,101 @@ void CMainWnd::SetLightControl(int state)
     }
 }
 
-void CMainWnd::SetWindowFocusState(int)
+void CMainWnd::SetWindowFocusState(int state)
 {
-    // The device objects have no focus state yet; the mouse pad, mouse and keyboard lists get it here.
+    if (!m_pages) {
+        return;
+    }
+    for (const auto* list : {&m_pages->MousePads(), &m_pages->Mice(), &m_pages->Keyboards()}) {
+        for (CNimbrelUSBDevice* device : *list) {
+            device->SetWindowFocusState(state);
+        }
+    }
 }
 
-void CMainWnd::SetWindowHidden(int)
+void CMainWnd::SetWindowHidden(int hidden)
 {
-    // The device objects have no hidden state yet; the mouse and keyboard lists get it here.
+    if (!m_pages) {
+        return;
+    }
+    for (const auto* list : {&m_pages->Mice(), &m_pages->Keyboards()}) {
+        for (CNimbrelUSBDevice* device : *list) {
+            device->SetWindowHidden(hidden);
+        }
+    }
+}
+
+void CMainWnd::DevicesChanged()
+{
+    if (!m_pages) {
+        return;
+    }
+    std::vector<CNimbrelUSBDevice*> all;
+    for (const auto* list :
+         {&m_pages->Keyboards(), &m_pages->Mice(), &m_pages->MousePads(), &m_pages->Headsets()}) {
+        all.insert(all.end(), list->begin(), list->end());
+    }
+    m_sync.SetDevices(std::move(all));
+    // A page made after the lighting was handed to another program (or while asleep) follows that.
+    const bool control = m_powerOn && m_lightControl != 0;
+    for (const auto* list : {&m_pages->Mice(), &m_pages->MousePads(), &m_pages->Keyboards()}) {
+        for (CNimbrelUSBDevice* device : *list) {
+            if (device->HasLightingControl() != control) {
+                device->RequestLightingControl(control);
+            }
+        }
+    }
+}
+
+void CMainWnd::OnSleep(bool suspending)
+{
+    platform::DebugOutput(suspending ? "machine goes to sleep\n" : "machine woke up\n");
+    m_powerOn = !suspending;
+    SetLightControl(suspending ? 0 : m_lightControl);
+}
+
+bool CMainWnd::OnGameMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam)
+{
+    if (msg != Game_Start && msg != Game_End && msg != Game_Kill && msg != Game_Death) {
+        return false;
+    }
+    if (m_game.Start(CurrentDevice(), wParam, lParam)) {
+        SetTimer(kTimerGameEffect, CGameEffect::kRestoreDelayMs); // a later message restarts the period
+    }
+    return true;
+}
+
+void CMainWnd::SynchroniseLighting()
+{
+    if (CNimbrelUSBDevice* device = CurrentDevice()) {
+        m_sync.CopyFrom(*device);
+    }
+}
+
+void CMainWnd::OpenMusicWindow()
+{
+    if (m_musicWnd) {
+        return;
+    }
+    MusicWnd music;
+    if (!music.CreateOver(GetHWND())) {
+        platform::DebugOutput("the music window could not be made\n");
+        return;
+    }
+    music.SetWndDPI(m_scale);
+    music.SetAudioLightInfo(m_audio.LoadAudioLightInfo());
+    m_musicWnd = &music;
+    music.CenterWindow();
+    platform::DebugOutput("music window open\n");
+    const dui::UINT result = music.ShowModal();
+    m_musicWnd = nullptr;
+    platform::DebugPrintf("music window closed with %u\n", static_cast<unsigned>(result));
+    if (result == 1) {
+        const AudioLightInfo info = music.GetAudioLightInfo();
+        m_audio.SendAudioStyleColor(info);
+        m_audio.SaveAudioLightInfo(info);
+        m_audio.WriteAudioFile();
+    }
 }
 
 void CMainWnd::CloseChildWindows()
@@ -823,7 +1037,15 @@ void CMainWnd::CloseChildWindows()
     if (m_setWnd && m_setWnd->GetHWND()) {
         m_setWnd->Close(0); // refused while an update runs
     }
-    // The about, colour picker and music windows are not built yet.
+    if (m_aboutWnd && m_aboutWnd->GetHWND()) {
+        m_aboutWnd->Close(0);
+    }
+    if (dui::HWND frame = SkinFrame()) {
+        dui::PostMessage(frame, dui::WM_CLOSE, 0, 0);
+    }
+    if (m_musicWnd && m_musicWnd->GetHWND()) {
+        m_musicWnd->Close(0);
+    }
 }
 
 void CMainWnd::Relayout(bool show)
@@ -944,6 +1166,10 @@ void CMainWnd::StopWorkers()
     if (m_audio.IsWatchdogRunning()) {
         m_audio.StopWatchdog(kWatchdogStopMs);
     }
+    if (m_sync.IsRunning()) {
+        m_sync.Stop(kSyncStopMs);
+    }
+    m_sleep.Stop();
 }
 
 void CMainWnd::OnDestroy()

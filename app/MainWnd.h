@@ -19,27 +19,35 @@
 // ends the message loop. Everything but the listener calls and the watchdog runs on the UI thread; no
 // locks of its own.
 
+#include "app/AboutWnd.h"
 #include "app/AutomationDriver.h"
 #include "app/BusReceiver.h"
 #include "app/DeviceHook.h"
 #include "app/DevicePages.h"
+#include "app/InterfaceLanguage.h"
+#include "app/GameEffect.h"
 #include "app/KeyAssignCommands.h"
 #include "app/LightCommands.h"
 #include "app/MacroCommands.h"
 #include "app/NotifyRouter.h"
 #include "app/ProfileCommands.h"
 #include "app/RouteTarget.h"
+#include "app/SyncLighting.h"
 #include "app/UpdateVersionQuery.h"
 #include "app/WindowCallRelay.h"
 #include "audio/AudioRecordBridge.h"
+#include "audio/MusicWnd.h"
 #include "devices/DeviceDiscovery.h"
 #include "dui/MenuWnd.h"
+#include "dui/SkinObserver.h"
 #include "dui/TrayIcon.h"
 #include "dui/WindowImplBase.h"
+#include "platform/SleepWatcher.h"
 #include "update/DailyUpdateCheck.h"
 #include "update/SetWnd.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,7 +61,10 @@ inline constexpr dui::UINT kWmPowerBroadcast = 0x0218;
 inline constexpr dui::WPARAM kPowerSuspend = 4;
 inline constexpr dui::WPARAM kPowerResumeAutomatic = 18;
 
-class CMainWnd : public dui::WindowImplBase, public IRouteTarget, public IDiscoveryListener
+class CMainWnd : public dui::WindowImplBase,
+                 public IRouteTarget,
+                 public IDiscoveryListener,
+                 public dui::ReceiverImpl<dui::SkinChangedParam>
 {
 public:
     static constexpr std::string_view kTitle = "ORVANT X80 PRO";
@@ -78,6 +89,7 @@ public:
     static constexpr std::string_view kAutostartItem = "autostart_menu";
     static constexpr uint32_t kDiscoveryStopMs = 1000;
     static constexpr uint32_t kWatchdogStopMs = 1000;
+    static constexpr uint32_t kSyncStopMs = 1000;
     static constexpr std::string_view kRecordOpenFailedText = "Record open failed!";
     static constexpr std::string_view kLightControlledText = "控制灯光";
     static constexpr std::string_view kLightReleasedText = "不控制灯光";
@@ -113,7 +125,8 @@ public:
     int TrayMenuCount() const { return m_trayMenus; }
     // The open settings window, or nullptr.
     CSetWnd* SettingsWindow() const { return m_setWnd.get(); }
-    int LanguageIndex() const { return m_languageIndex; }
+    int LanguageIndex() const { return m_language.CurrentIndex(); }
+    CInterfaceLanguage& Language() { return m_language; }
     // Replaces the monitor query (none known: scale 96).
     void SetMonitorQuery(MonitorQuery query) { m_monitorQuery = std::move(query); }
 
@@ -127,6 +140,7 @@ public:
     void Relayout(bool show);
     // The broadcasts over the device lists.
     void SetLightControl(int state);
+    int WindowFocusState() const { return m_pointerInside; }
     void SetWindowFocusState(int state);
     void SetWindowHidden(int hidden);
 
@@ -159,6 +173,27 @@ public:
     void RunKeyPanelAction(KeyPanelAction action, int argument) override;
     void RunMacroAction(MacroAction action, int argument) override;
     void RunHeadsetAction(HeadsetAction action, int argument) override;
+    // The about window, modal and centred; nothing when it is open.
+    void OpenAboutWindow() override;
+    // "skinbtn": the background frame under the button; a second click closes it.
+    void OpenSkinFrame(dui::CControlUI* anchor) override;
+    // The open background frame, or nullptr.
+    dui::HWND SkinFrame() const;
+    // A background from the frame: a plain colour or a picture on the root.
+    bool Receive(dui::SkinChangedParam param) override;
+    // The open about window, or nullptr.
+    CAboutWnd* AboutWindow() const { return m_aboutWnd.get(); }
+    // The music window, modal and centred; a confirmed edit is sent, kept and written. Nothing when it
+    // is open already.
+    void OpenMusicWindow() override;
+    void SynchroniseLighting() override;
+
+    // The open music window, or nullptr.
+    MusicWnd* MusicWindow() const { return m_musicWnd; }
+    CSyncLighting& SyncLighting() { return m_sync; }
+    CGameEffect& GameEffect() { return m_game; }
+    // The sleep watcher listens on the system bus.
+    bool FollowsSleep() const { return m_sleep.IsListening(); }
     void RunLightAction(LightAction action, int argument) override;
     // The colour picker over the window; nothing when it was closed or one is open already.
     std::optional<uint32_t> PickColour(uint32_t initial, bool sevenColourAvailable);
@@ -185,6 +220,12 @@ private:
     void OnLightControlMessage(dui::WPARAM wParam, dui::LPARAM lParam);
     void OnDeviceMessage(dui::UINT msg, dui::WPARAM slot, dui::LPARAM ticket);
     void OnCopyData(const CopyDataRecord& record);
+    // A game message (Game_Start, Game_End, Game_Kill, Game_Death); false for other messages.
+    bool OnGameMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam);
+    // The machine goes to sleep (true) or woke up: the power broadcast's two events.
+    void OnSleep(bool suspending);
+    // The device lists changed: the synchronised lighting learns them, new devices the lighting control.
+    void DevicesChanged();
     // The capture hook's registered messages; false when the message is not one of them.
     bool OnHookMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam);
     void OpenMacroEventMenu();
@@ -194,6 +235,11 @@ private:
     void SetLightControlText();
     void BroadcastLightOwner(int state);
     void OpenTrayMenu();
+    // Switches the interface language; the open windows and the device pages show its texts.
+    void ApplyLanguage(int index);
+    // Draws the main window, and every window without fonts of its own, with the face (or its installed
+    // stand-in) in the main layout's font sizes.
+    void SetInterfaceFont(std::string_view face);
     void CloseChildWindows();
     // The settings window on the collected targets (UM_SHOW_SETTINGS).
     void ShowSettingsWindow();
@@ -218,14 +264,24 @@ private:
     CWindowCallRelay m_relay;
     std::unique_ptr<CDeviceDiscovery> m_discovery; // after m_pages: it holds the pages' slots
     CAudioRecordBridge m_audio;                    // its watchdog stops with the other workers
+    CSyncLighting m_sync;                          // worker slot 8; stopped before the pages go
+    CGameEffect m_game{nullptr};                   // given the panel's mode display on initialisation
+    platform::CSleepWatcher m_sleep;
+    MusicWnd* m_musicWnd = nullptr; // while the music window is open
     bool m_recordBoxOpen = false;
     CUpdateVersionQuery m_settingsVersions{"update-version"};
     CUpdateVersionQuery m_dailyVersions{"update-version-daily"};
     CDailyUpdateCheck m_dailyCheck;
     std::vector<UpdateTarget> m_settingsTargets; // collected for the settings window about to open
     std::unique_ptr<CSetWnd> m_setWnd;
+    std::unique_ptr<CAboutWnd> m_aboutWnd;
+    dui::HWND m_skinFrame = nullptr; // the frame deletes itself; its handle tells whether it still lives
     bool m_settingsCentred = false;
-    int m_languageIndex = -1;
+    CInterfaceLanguage m_language{DefaultDataFolder(), platform::SettingsStore(),
+                                  [this](std::string_view face) { SetInterfaceFont(face); }};
+    // The main layout's fonts, which the interface face is set in.
+    std::map<int, dui::TFontInfo> m_layoutFonts;
+    dui::TFontInfo m_layoutDefaultFont;
     MonitorQuery m_monitorQuery;
     int m_instanceWakes = 0;
     int m_trayMenus = 0;

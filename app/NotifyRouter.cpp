@@ -111,6 +111,24 @@ void Settings(IRouteTarget& t, const RouteCall& c)
 {
     t.OpenSettingsWindow(c.argument != 0);
 }
+void Music(IRouteTarget& t, const RouteCall&)
+{
+    t.OpenMusicWindow();
+}
+void SameMode(IRouteTarget& t, const RouteCall&)
+{
+    t.SynchroniseLighting();
+}
+
+void About(IRouteTarget& t, const RouteCall&)
+{
+    t.OpenAboutWindow();
+}
+
+void Skin(IRouteTarget& t, const RouteCall& c)
+{
+    t.OpenSkinFrame(c.sender);
+}
 
 // The key panel: the rule's argument is the step, the index of an indexed name its argument. A
 // modifier box that was given up (not selected) changes nothing.
@@ -271,14 +289,15 @@ constexpr RouteRule kClickRules[] = {
     Exact("minbtn", D::Always, &SysCommand, static_cast<int>(dui::SC_MINIMIZE), true),
     Exact("maxbtn", D::Always, &SysCommand, static_cast<int>(dui::SC_MAXIMIZE), true),
     Exact("restorebtn", D::Always, &SysCommand, static_cast<int>(dui::SC_RESTORE), true),
-    Exact("skinbtn", D::Always),
+    Exact("skinbtn", D::Always, &Skin),
     Exact("setbtn", D::Always, &Settings, 0),
     {"key_", M::Prefix, kNoCase, D::Device, &KeyPanel, static_cast<int>(KeyPanelAction::ChooseKey), false},
     LightPrefix("color_option_", L::Preset),
     LightPrefix("audiocolor_option_", L::AudioPreset, D::Keyboard),
     Prefix("windowdeviceset_", D::Always),
     LightPrefix("DPI_color_option_", L::PickDpiColour),
-    Exact("default_btn"),
+    // The factory settings of the device: its current profile back to the defaults, then applied.
+    ProfileButton("default_btn", ProfileAction::Reset),
     Exact("reset_repeat_btn", D::Keyboard),
     ProfileButton("device_add_btn", ProfileAction::Add),
     ProfileButton("device_sub_btn", ProfileAction::Delete),
@@ -314,7 +333,7 @@ constexpr RouteRule kClickRules[] = {
     Exact("bullet_selected_next"),
     LightRule("custom_bright_color_btn", L::CustomLit, 0, D::Keyboard),
     LightRule("custom_off_color_btn", L::CustomOff, 0, D::Keyboard),
-    Exact("deng_same_mode"),
+    Exact("deng_same_mode", D::Device, &SameMode),
     HeadsetRule("hs_EQ_btn_save", HeadsetAction::SaveCustomEq),
     HeadsetRule("hs_EQ_btn_delete", HeadsetAction::DeleteCustomEq),
     ExactCase("profile_fun_spread_btn", &Profile, static_cast<int>(ProfileAction::ToggleMenu)),
@@ -328,7 +347,7 @@ constexpr RouteRule kClickRules[] = {
     // The colour displays open the colour picker.
     LightRule("deng_colordp_btn", L::PickColour),
     LightRule("deng_audiocolordp_btn", L::PickAudioColour, 0, D::Keyboard),
-    Exact("music_setting_btn", D::Always),
+    Exact("music_setting_btn", D::Always, &Music),
 };
 
 constexpr RouteRule kOptionRules[] = {
@@ -458,7 +477,7 @@ constexpr RouteRule kItemActivateRules[] = {MacroRule("macro_action", MacroActio
 constexpr RouteRule kSetFocusRules[] = {Exact("keyset_keyboard_text_edit", D::Device, &Hook, 1)};
 
 constexpr RouteRule kMenuRules[] = {
-    Exact("about_menu", D::Always),
+    Exact("about_menu", D::Always, &About),
     Exact("setwnd_menu", D::Always, &Settings, 1),
     // "record time" follows the editor's fixed-delay option, as the record button does.
     RecordRule("redio_previous_record_time", 0, kBefore),

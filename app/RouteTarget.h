@@ -151,6 +151,14 @@ public:
     virtual void RunMacroAction(MacroAction action, int argument) = 0;
     // The headset panels of the current device page.
     virtual void RunHeadsetAction(HeadsetAction /*action*/, int /*argument*/) {}
+    // "about_menu": the about window.
+    virtual void OpenAboutWindow() {}
+    // "skinbtn": the skin frame, anchored at the button.
+    virtual void OpenSkinFrame(dui::CControlUI* /*anchor*/) {}
+    // "music_setting_btn": the music window.
+    virtual void OpenMusicWindow() {}
+    // "deng_same_mode": the current device's lighting effect on every connected device, in step.
+    virtual void SynchroniseLighting() {}
     // The lighting panel of the current device page.
     virtual void RunLightAction(LightAction /*action*/, int /*argument*/) {}
 

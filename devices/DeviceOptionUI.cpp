@@ -338,7 +338,10 @@ void CDeviceOptionUI::OnFramePump()
 {
     // The worker sends the newest frame when it gets to it; while one send waits, the pump adds none.
     RunOnDevice("frame", &CNimbrelUSBDevice::SendLightFrame);
-    if (IsSelected() && device_->IsLivePreview()) {
+    // The synchronised option shows whether the device takes part, whatever set or cleared it.
+    if (device_->IsSynchronised() != IsSynchronised())
+        SetSynchronised(device_->IsSynchronised());
+    if (IsSelected() && device_->IsLivePreview() && !device_->IsWindowHidden()) {
         if (dui::CControlUI* panel = device_->GetKeyPanel())
             panel->Invalidate();
     }

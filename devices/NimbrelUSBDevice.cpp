@@ -763,6 +763,12 @@ void CNimbrelUSBDevice::ResetProfileFile(CBasicProfiledata& profile)
     profile.SaveEntryTo(profiles::json::Element(profiles::json::Member(defaults, "Device"), 0), path);
 }
 
+void CNimbrelUSBDevice::SetWindowHidden(int hidden)
+{
+    if (commandLink_.IsOpen())
+        windowHidden_ = hidden != 0;
+}
+
 std::string CNimbrelUSBDevice::DataFolder() const
 {
     return GetDeviceFolder(typeName_);

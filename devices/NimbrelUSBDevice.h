@@ -175,6 +175,8 @@ public:
     int GetLedCount() const { return ledCount_; }
     // The bound button of a key or LED, or nullptr.
     dui::CControlUI* GetKeyButton(int key) const;
+    // Shows the live lighting record on the lighting panel (UI thread).
+    void ShowLightRecord();
     dui::CControlUI* GetLedButton(int led) const;
     int GetSelectedLightItem() const { return selectedLightItem_; }
     const KeyNameMap& GetKeyNameMap() const { return keyNames_; }
@@ -223,6 +225,13 @@ public:
     bool HasLightingControl() const { return lightingControl_.load(); }
     void SetLivePreview(bool on) { livePreview_ = on; }
     bool IsLivePreview() const { return livePreview_.load(); }
+    // The main window as the device sees it: active or under the pointer (SetWindowFocusState), and
+    // hidden in the tray (SetWindowHidden; a device that is not open keeps its state). Hidden, nothing
+    // of the page needs drawing.
+    void SetWindowFocusState(int state) { windowFocus_ = state != 0; }
+    bool HasWindowFocus() const { return windowFocus_.load(); }
+    void SetWindowHidden(int hidden);
+    bool IsWindowHidden() const { return windowHidden_.load(); }
     // Synchronised lighting: the device takes part while its command link's synchronised flag is set.
     bool IsSynchronised() const { return commandLink_.IsSynchronised(); }
     void SetSynchronised(bool on) { commandLink_.SetSynchronised(on); }
@@ -288,8 +297,6 @@ protected:
     // Binds the page's lighting panel ("LightControlItem"): it learns the page's kind and the modes of
     // the device's model from "default_light.json". Nothing when the page has none.
     void BindLightPanel();
-    // Shows the live lighting record on the lighting panel.
-    void ShowLightRecord();
     // Binds the "DeviceKeyButton" children of a key panel by their names "key_N" and "light_N".
     void BindKeyButtons(dui::CControlUI* panel);
     // Points a kind's profile object at the page's files (profile, default profile, light library).
@@ -356,8 +363,11 @@ protected:
     std::array<uint8_t, kColumnCount> columns_{};
     std::vector<CustomColourRecord> customColours_;
     std::vector<int> effectCodes_;
-    std::atomic<bool> lightingControl_{false};
+    // The program drives the lighting from the start, as the main window's lighting-control state does.
+    std::atomic<bool> lightingControl_{true};
     std::atomic<bool> livePreview_{false};
+    std::atomic<bool> windowFocus_{false};
+    std::atomic<bool> windowHidden_{false};
 
     // Profile storage (guarded by profileLock_): key names, key assignment values and key display
     // texts by key number; the current profile's lighting, key and macro pieces; the lists.

@@ -3,6 +3,7 @@
 
 #include "dui/WindowWnd.h"
 
+#include "dui/DesktopWatch.h"
 #include "dui/PaintManager.h"
 #include "dui/SizeBoxEdges.h"
 #include "dui/WindowMessages.h"
@@ -25,6 +26,7 @@
 #include <QWindow>
 
 #include <map>
+#include <memory>
 
 namespace dui {
 
@@ -100,6 +102,8 @@ public:
             if (m_manager)
                 m_manager->FireDueTimers();
         });
+        m_desktop =
+            std::make_unique<CDesktopWatch>(this, [this](UINT msg, WPARAM w, LPARAM l) { Send(msg, w, l); });
     }
     ~CHostWidget() override
     {
@@ -241,6 +245,8 @@ protected:
         SendMouse(e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDBLCLK, e);
     }
     void leaveEvent(QEvent*) override { Send(WM_MOUSELEAVE, 0, 0); }
+    // The pointer came over the window.
+    void enterEvent(QEnterEvent*) override { Send(WM_MOUSEHOVER, 0, 0); }
     void wheelEvent(QWheelEvent* e) override
     {
         int delta = e->angleDelta().y();
@@ -298,6 +304,7 @@ private:
     CRenderSurface m_surface;
     QTimer m_controlTimer;
     std::map<UINT, QTimer*> m_timers;
+    std::unique_ptr<CDesktopWatch> m_desktop;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };
@@ -309,6 +316,8 @@ struct ModalRun
 {
     QEventLoop loop;
     UINT result = 0;
+    // Set when the window closed during the run: it may have deleted itself by the time the run ends.
+    bool windowClosed = false;
 };
 
 struct CWindowWnd::Impl
@@ -427,6 +436,7 @@ void CWindowWnd::DestroyWindow()
     if (ModalRun* run = m_impl->modal) {
         m_impl->modal = nullptr;
         run->result = m_impl->closeResult;
+        run->windowClosed = true;
         run->loop.quit();
     }
     OnFinalMessage(h);
@@ -442,6 +452,11 @@ UINT CWindowWnd::ShowModal()
     m_impl->widget->setWindowModality(Qt::ApplicationModal);
     ShowWindow(true);
     run.loop.exec();
+    // A window that closed may be gone already (windows may delete themselves when closed): nothing
+    // of it is touched then. The loop also ends without the window closing (the application was told
+    // to quit); the run record, which goes with this call, is then forgotten.
+    if (!run.windowClosed)
+        m_impl->modal = nullptr;
     return run.result;
 }
 

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev libjsoncpp-dev libcurl4-openssl-dev
+  qt6-base-dev libjsoncpp-dev libcurl4-openssl-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
@@ -27,7 +27,9 @@ packages=(
   # holds. qt6-wayland is Qt's Wayland platform, which the Wayland test runs under weston's headless
   # compositor (its screenshots go through weston-screenshooter).
   dpkg-dev lintian appstream desktop-file-utils man-db qt6-wayland weston
-  # A stand-in desktop tray on a private session bus (tests/e2e/tray_watcher.py).
+  # A stand-in desktop tray on a private session bus (tests/e2e/tray_watcher.py); a private bus that
+  # plays the login manager's sleep signal (the suspend tests). Qt's D-Bus module, through which the
+  # program hears of suspend and resume, comes with qt6-base-dev.
   dbus-daemon python3-dbus python3-gi
 )
 

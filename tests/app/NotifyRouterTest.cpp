@@ -69,6 +69,8 @@ public:
         calls.push_back("headset " + std::to_string(static_cast<int>(action)) + " " +
                         std::to_string(argument));
     }
+    void OpenMusicWindow() override { calls.push_back("music"); }
+    void SynchroniseLighting() override { calls.push_back("same mode"); }
 };
 
 TEST(NotifyNameTest, SplitsAtTheLastUnderscore)
@@ -165,6 +167,14 @@ TEST(NotifyRouterTest, RoutedOperationsRunUnderTheirDeviceCondition)
         {"click", "device_select_prev", kKindNone, {"neighbour -1"}, true},
         {"click", "device_select_next", kKindKeyboard, {"neighbour 1"}, true},
         {"click", "SetBtn", kKindNone, {"settings"}, true},
+        {"click", "music_setting_btn", kKindNone, {"music"}, true},
+        {"click", "deng_same_mode", kKindMouse, {"same mode"}, true},
+        {"click", "deng_same_mode", kKindNone, {}, true},
+        {"click",
+         "default_btn",
+         kKindMouse,
+         {"profile action " + std::to_string(static_cast<int>(ProfileAction::Reset))},
+         true},
         {"selectchanged", "device_select", kKindNone, {"select"}, true},
         {"selectchanged", "synchro_device_select", kKindMouse, {"select"}, true},
         {"itemselect", "device_profile_combo", kKindKeyboard, {"profile"}, true},

@@ -19,7 +19,7 @@ TEST(DeviceSetup, StartsUnboundWithTabOneAndNoSelection)
     EXPECT_EQ(device.GetFunctionTab(), 1);
     EXPECT_EQ(device.GetSelectedLightItem(), -1);
     EXPECT_EQ(device.GetKeyPanel(), nullptr);
-    EXPECT_FALSE(device.HasLightingControl());
+    EXPECT_TRUE(device.HasLightingControl()) << "the program drives the lighting from the start";
     EXPECT_TRUE(device.IsWirelessOnline());
     EXPECT_TRUE(device.UsedMacroIndexes().empty());
     EXPECT_EQ(device.GetProfilePath(), "");

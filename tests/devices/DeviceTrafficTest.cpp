@@ -102,6 +102,7 @@ TEST_F(DeviceTraffic, BaseFrameGoesOutInLedOrderScaledByBrightness)
     mouse.SetLedColour(1, 0x80204060u); // brightness 128
     mouse.SetLedColour(2, 0x00FFFFFFu); // brightness 0
 
+    mouse.SetLightingControl(false); // handed to another program
     mouse.SendLightFrame();
     EXPECT_EQ(CommandCount("mouse", 0x12), 0) << "no frame without lighting control";
 

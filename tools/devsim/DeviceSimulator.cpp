@@ -447,10 +447,14 @@ void CDeviceSimulator::OnPacket(int interfaceId, uint8_t kind, std::span<const u
     if ((kind == kPacketOutputReport || kind == kPacketSetOutputReport) && report[0] == kCommandReportId) {
         Frame request{};
         std::copy_n(report.begin(), std::min(report.size(), request.size()), request.begin());
+        if (!product->receiver)
+            frameWatch_.OnCommand(product->entry->name, request, CFrameWatch::Clock::now());
         HandleCommandLocked(*product, interfaceId, request);
     } else if (kind == kPacketOutputReport || kind == kPacketSetOutputReport) {
-        if (!product->receiver)
+        if (!product->receiver) {
+            frameWatch_.OnOutputReport(product->entry->name, report, CFrameWatch::Clock::now());
             product->family->firmware->HandleOutputReport(report);
+        }
     } else if (kind == kPacketGetFeature && report.size() >= 3) {
         // No feature reports are declared; the answer is the report id and zeros.
         const size_t length = std::max<size_t>(1, report[1] | report[2] << 8);
@@ -495,6 +499,12 @@ void CDeviceSimulator::HandleCommandLocked(Product& p, int interfaceId, const Fr
         server_.SendAt(interfaceId, kPacketInputReport, other, PaceLocked(interfaceId, 1) + delay);
     }
     server_.SendAt(interfaceId, kPacketInputReport, *reply, PaceLocked(interfaceId, 1) + delay);
+}
+
+void CDeviceSimulator::SetFrameObserver(CFrameWatch::Observer observer)
+{
+    std::lock_guard lock(mutex_);
+    frameWatch_.SetObserver(std::move(observer));
 }
 
 void CDeviceSimulator::SetReportInterval(std::chrono::microseconds interval)

@@ -12,6 +12,7 @@
 
 #include "tools/devsim/DeviceCatalog.h"
 #include "tools/devsim/FaultPlan.h"
+#include "tools/devsim/FrameWatch.h"
 #include "tools/devsim/HidSocketServer.h"
 #include "tools/devsim/ReceiverFirmware.h"
 
@@ -84,6 +85,9 @@ public:
     // Runs f on the product's firmware under the simulator's lock (for kind-specific state).
     bool WithFirmware(const std::string& name, const std::function<void(CFirmwareModel&)>& f);
 
+    // Told of every lighting frame that starts reaching a product (see CFrameWatch); runs under the
+    // simulator's lock and must not call it. An empty observer stops it.
+    void SetFrameObserver(CFrameWatch::Observer observer);
     // State, memory, counters, faults and the last frames of one product.
     Json::Value Dump(const std::string& name) const;
     // Every family's memory, written atomically; loading refuses a damaged file whole.
@@ -133,6 +137,7 @@ private:
     mutable std::string lastError_;
     std::chrono::microseconds reportInterval_{0};
     std::map<int, CHidSocketServer::Clock::time_point> interfaceFreeAt_;
+    CFrameWatch frameWatch_;
 };
 
 } // namespace devsim

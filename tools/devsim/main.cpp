@@ -1,8 +1,11 @@
 // orvant-devsim: plays the supported devices' firmware behind virtual HID sockets.
-//   orvant-devsim [--folder DIR] [--control SOCKET] [--state FILE] [--report-interval MS] [--uhid] DEVICE...
+//   orvant-devsim [--folder DIR] [--control SOCKET] [--state FILE] [--report-interval MS] [--frame-log FILE]
+//                 [--uhid] DEVICE...
 // --uhid also makes every simulated interface a kernel HID device (where /dev/uhid exists).
 // --report-interval paces every interface like a USB interrupt endpoint: each report in or out takes at
 // least MS milliseconds (decimals allowed; default 0). Real keyboards take about 1 ms.
+// --frame-log appends one line per lighting frame that starts reaching a device: the monotonic clock in
+// microseconds, the product, and LED 0's colour as six hexadecimal digits (see CFrameWatch).
 // Line commands (see ControlCommands.h) come on standard input and on the control socket. The
 // simulator runs until SIGTERM, SIGINT or "quit"; the end of standard input does not stop it.
 
@@ -31,8 +34,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvant-devsim [--folder DIR] [--control SOCKET] [--state FILE] [--report-interval MS] [--uhid]\n"
-    "                     DEVICE...\n"
+    "usage: orvant-devsim [--folder DIR] [--control SOCKET] [--state FILE] [--report-interval MS]\n"
+    "                     [--frame-log FILE] [--uhid] DEVICE...\n"
     "devices: keyboard keyboard-receiver keyboard2 mouse mouse-receiver mousepad headset\n";
 
 void WriteAll(int fd, const std::string& text)
@@ -75,6 +78,7 @@ int main(int argc, char** argv)
     std::string control;
     std::string stateFile;
     std::string interval;
+    std::string frameLog;
     bool uhid = false;
     std::vector<std::string> devices;
     for (int i = 1; i < argc; ++i) {
@@ -86,7 +90,8 @@ int main(int argc, char** argv)
             return true;
         };
         if ((arg == "--folder" && value(folder)) || (arg == "--control" && value(control)) ||
-            (arg == "--state" && value(stateFile)) || (arg == "--report-interval" && value(interval)))
+            (arg == "--state" && value(stateFile)) || (arg == "--report-interval" && value(interval)) ||
+            (arg == "--frame-log" && value(frameLog)))
             continue;
         if (arg == "--uhid") {
             uhid = true;
@@ -140,6 +145,20 @@ int main(int argc, char** argv)
 
     devsim::CDeviceSimulator sim(folder);
     sim.SetReportInterval(reportInterval);
+    FILE* frames = frameLog.empty() ? nullptr : std::fopen(frameLog.c_str(), "a");
+    if (!frameLog.empty() && !frames) {
+        std::fprintf(stderr, "orvant-devsim: cannot write %s\n", frameLog.c_str());
+        return 1;
+    }
+    if (frames) {
+        setvbuf(frames, nullptr, _IOLBF, 0);
+        sim.SetFrameObserver([frames](const devsim::FrameArrival& f) {
+            const auto us =
+                std::chrono::duration_cast<std::chrono::microseconds>(f.at.time_since_epoch()).count();
+            std::fprintf(frames, "%lld %s %02x%02x%02x\n", static_cast<long long>(us), f.product.c_str(),
+                         f.led0[0], f.led0[1], f.led0[2]);
+        });
+    }
     for (const std::string& name : devices) {
         if (!sim.AddDevice(name)) {
             std::fprintf(stderr, "orvant-devsim: %s\n", sim.LastError().c_str());
@@ -219,6 +238,8 @@ int main(int argc, char** argv)
     }
     bridge.Stop();
     sim.Stop();
+    if (frames)
+        std::fclose(frames);
     if (!stateFile.empty() && !sim.SaveState(stateFile))
         std::fprintf(stderr, "orvant-devsim: state not saved: %s\n", sim.LastError().c_str());
     return 0;
