@@ -65,6 +65,19 @@ uint8_t BreathingCurve(int index)
     return index < 64 ? kBreathingRise[index] : kBreathingRise[127 - index];
 }
 
+uint8_t ShortBreathingCurve(int index)
+{
+    // The rise starts where the breathing curve reaches 22.
+    constexpr int kFirst = 16;
+    constexpr int kHalf = kShortBreathingSize / 2;
+    static_assert(kBreathingRise[kFirst] == 22 && kFirst + kHalf == 64);
+    index %= kShortBreathingSize;
+    if (index < 0)
+        index += kShortBreathingSize;
+    return index < kHalf ? kBreathingRise[kFirst + index]
+                         : kBreathingRise[kFirst + kShortBreathingSize - 1 - index];
+}
+
 uint8_t BrightnessOfLevel(int level)
 {
     return kLevels[level < 0 ? 0 : (level > 4 ? 4 : level)];

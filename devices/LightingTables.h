@@ -17,11 +17,15 @@ struct Rgb
 
 inline constexpr int kHueWheelSize = 192;
 inline constexpr int kBreathingCurveSize = 128;
+inline constexpr int kShortBreathingSize = 96;
 
 // The hue wheel colour at an index (wrapping at 192).
 Rgb HueWheel(int index);
 // The breathing curve at an index 0-127 (64 values rising to 255, then the same falling).
 uint8_t BreathingCurve(int index);
+// The short breathing curve at an index (wrapping at 96): the breathing curve's rise from 22 to 255 and
+// back.
+uint8_t ShortBreathingCurve(int index);
 // Brightness of a level 0-4 (0, 80, 135, 195, 255); levels above 4 count as 4.
 uint8_t BrightnessOfLevel(int level);
 // Blink period of a speed 0-4, in units of 200 ms; speeds above 4 count as 4.

@@ -438,7 +438,7 @@ ProfileApplyOutcome CNimbrelKeyboardDevice::WriteProfileToDevice(platform::Event
 
 void CNimbrelKeyboardDevice::UpdateProfilePaths()
 {
-    PointProfileAt(profile_);
+    PointProfileAtFiles(profile_);
 }
 
 std::string CNimbrelKeyboardDevice::GetProfilePath()
@@ -506,7 +506,9 @@ void CNimbrelKeyboardDevice::SetLightEffect(const LightEffect::Words& words)
 
 void CNimbrelKeyboardDevice::LoadDefaultProfile()
 {
-    RestoreDefaultProfile(profile_);
+    ResetProfileFile(profile_);
+    LoadCurrentProfile();
+    PostToUi([this] { RefreshPage(); });
 }
 
 void CNimbrelKeyboardDevice::PruneMacroAssignments()

@@ -84,6 +84,7 @@ void CNimbrelKeyboardDevice::SetFunctionTab(int tab)
 {
     CNimbrelUSBDevice::SetFunctionTab(tab);
     RefreshKeyButtons();
+    ShowFrameOnLedButtons(); // the LEDs show on the lighting tab only
 }
 
 void CNimbrelKeyboardDevice::RefreshPage()

@@ -372,7 +372,7 @@ ProfileApplyOutcome CNimbrelMouseDevice::WriteProfileToDevice(platform::Event&)
 
 void CNimbrelMouseDevice::UpdateProfilePaths()
 {
-    PointProfileAt(profile_);
+    PointProfileAtFiles(profile_);
 }
 
 std::string CNimbrelMouseDevice::GetProfilePath()
@@ -444,7 +444,9 @@ void CNimbrelMouseDevice::ChangeLightEffect(const LightEffect& effect)
 
 void CNimbrelMouseDevice::LoadDefaultProfile()
 {
-    RestoreDefaultProfile(profile_);
+    ResetProfileFile(profile_);
+    LoadCurrentProfile();
+    PostToUi([this] { RefreshPage(); });
 }
 
 void CNimbrelMouseDevice::PruneMacroAssignments()

@@ -136,32 +136,9 @@ dui::CControlUI* CNimbrelUSBDevice::FindPageControl(std::string_view name)
     return FindSubControl(name);
 }
 
-void CNimbrelUSBDevice::PointProfileAt(CBasicProfiledata& profile)
-{
-    const std::string folder = DataFolder();
-    std::lock_guard lock(profileLock_);
-    profile.SetDefaultPath(DefaultDataFile());
-    profile.SetProfilePath(folder + profileId_ + ".Json");
-    profile.SetLightLibraryPath(folder + lightingListName_ + ".config");
-    profile.SetEntryIndex(0);
-}
-
 std::string CNimbrelUSBDevice::CurrentProfileFile() const
 {
     return DataFolder() + GetProfileId() + ".Json";
-}
-
-void CNimbrelUSBDevice::RestoreDefaultProfile(CBasicProfiledata& profile)
-{
-    UpdateProfilePaths();
-    const std::string path = GetProfilePath();
-    {
-        std::lock_guard lock(profileLock_);
-        const Json::Value defaults = readjsonFile(DefaultDataFile());
-        profile.SaveEntryTo(profiles::json::Element(profiles::json::Member(defaults, "Device"), 0), path);
-    }
-    LoadCurrentProfile();
-    PostToUi([this] { RefreshPage(); });
 }
 
 void CNimbrelUSBDevice::ReadBatteryRecord()
@@ -793,6 +770,25 @@ void CNimbrelUSBDevice::RequestLightingControl(bool on)
     // The job applies the state current when it runs, so one waiting copy serves every change.
     PostDeviceWork("lighting-control",
                    [this](platform::Event&) { SetLightingControl(lightingControl_.load()); });
+}
+
+void CNimbrelUSBDevice::PointProfileAtFiles(CBasicProfiledata& profile)
+{
+    const std::string folder = DataFolder();
+    std::lock_guard lock(profileLock_);
+    profile.SetDefaultPath(DefaultDataFile());
+    profile.SetProfilePath(folder + profileId_ + ".Json");
+    profile.SetLightLibraryPath(folder + lightingListName_ + ".config");
+    profile.SetEntryIndex(0);
+}
+
+void CNimbrelUSBDevice::ResetProfileFile(CBasicProfiledata& profile)
+{
+    PointProfileAtFiles(profile);
+    const std::string path = CurrentProfileFile();
+    std::lock_guard lock(profileLock_);
+    const Json::Value defaults = readjsonFile(DefaultDataFile());
+    profile.SaveEntryTo(profiles::json::Element(profiles::json::Member(defaults, "Device"), 0), path);
 }
 
 void CNimbrelUSBDevice::SetWindowHidden(int hidden)

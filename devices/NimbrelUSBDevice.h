@@ -299,12 +299,12 @@ protected:
     void BindLightPanel();
     // Binds the "DeviceKeyButton" children of a key panel by their names "key_N" and "light_N".
     void BindKeyButtons(dui::CControlUI* panel);
-    // For kinds with a profile object: points it at the current profile's files (UpdateProfilePaths),
-    // the current profile's file, and the default profile's entry written over the current one before
-    // it is loaded again and shown (LoadDefaultProfile).
-    void PointProfileAt(CBasicProfiledata& profile);
+    // Points a kind's profile object at the page's files (profile, default profile, light library).
+    void PointProfileAtFiles(CBasicProfiledata& profile);
+    // Writes the default profile's settings into the current profile's file.
+    void ResetProfileFile(CBasicProfiledata& profile);
+    // The current profile's file.
     std::string CurrentProfileFile() const;
-    void RestoreDefaultProfile(CBasicProfiledata& profile);
     // For kinds with a battery and a receiver (worker): the 6-byte battery record read with 0x1A,
     // byte 3 marking the receiver, handed to the battery display on the UI thread; and whether the
     // device answers on its receiver.

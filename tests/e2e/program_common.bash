@@ -98,6 +98,14 @@ post() {
     printf '%s' "$*" >"$work/command"
     "$msg" copydata "$title" 0x4F41 --file "$work/command" || fail "could not send '$*'"
 }
+# until_true COMMAND...: until the command succeeds (about 15 s at most).
+until_true() {
+    for _ in $(seq 150); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 # drive COMMAND: one automation command, waited for until the program reports it done.
 drive() {
     local before
