@@ -2,6 +2,8 @@
 
 #include "dui/ControlAutomation.h"
 #include "dui/InputTap.h"
+#include "dui/MenuWnd.h"
+#include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
 
 #include <charconv>
@@ -94,6 +96,12 @@ void CAutomationDriver::Run(dui::HWND window, const std::string& command)
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
         ok = error == std::errc() && end == number.data() + number.size() &&
              dui::SelectControlItem(window, name, index);
+    } else if (verb == "value") {
+        int value = 0;
+        const std::string_view number = NextWord(rest);
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        ok = error == std::errc() && end == number.data() + number.size() &&
+             dui::SetControlValue(window, name, value);
     } else if (verb == "text") {
         ok = dui::SetControlText(window, name, rest);
     } else if (verb == "notify") {
@@ -101,6 +109,13 @@ void CAutomationDriver::Run(dui::HWND window, const std::string& command)
         ok = router_ && router_(name, control);
     } else if (verb == "input") {
         ok = FeedInput(name, rest);
+    } else if (verb == "menu") {
+        // As a click on the item of the tray's (or a pop-up) menu; the window frees the record.
+        auto* item = new dui::MenuCmd;
+        item->szName = name;
+        ok = dui::PostMessage(window, dui::UM_MENU_ITEM_CLICK, reinterpret_cast<dui::WPARAM>(item), 0);
+        if (!ok)
+            delete item;
     } else if (verb == "get") {
         if (const std::optional<std::string> text = dui::ControlText(window, name)) {
             platform::DebugPrintf("automation: %s=%s\n", name.c_str(), text->c_str());

@@ -1,6 +1,8 @@
 #include "app/ControlRegistry.h"
 
 #include "devices/DeviceOptionUI.h"
+#include "devices/NimbrelHS6533Device.h"
+#include "devices/NimbrelMousePadDevice.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "panels/AudioRecordUI.h"
 #include "panels/ChartViewUI.h"
@@ -14,9 +16,12 @@
 #include "panels/KeySetControlUI.h"
 #include "panels/LightControlUI.h"
 #include "panels/MacroControlUI.h"
+#include "panels/MagicControlUI.h"
 #include "panels/MpDevicePowerUI.h"
 #include "panels/RedioMacroButtonUI.h"
 #include "panels/SelectPanelUI.h"
+#include "panels/ShootControlUI.h"
+#include "panels/Voice6533ControlUI.h"
 #include "panels/WndUI.h"
 #include "update/UpdateInfoListItemUI.h"
 
@@ -47,12 +52,12 @@ constexpr ControlClassEntry kControlClasses[] = {
     {"CMacroControlUI", &Make<CMacroControlUI>},
     {"CKeySetControlUI", &Make<CKeySetControlUI>},
     {"CDeviceProfileUI", &Make<CDeviceProfileUI>},
-    {"CShootControlUI", nullptr},
-    {"CMagicControlUI", nullptr},
-    {"CVoice6533ControlUI", nullptr},
+    {"CShootControlUI", &Make<CShootControlUI>},
+    {"CMagicControlUI", &Make<CMagicControlUI>},
+    {"CVoice6533ControlUI", &Make<CVoice6533ControlUI>},
     {"CNimbrelUSBDevice", &Make<CNimbrelUSBDevice>},
-    {"CNimbrelMousePadDevice", nullptr},
-    {"CNimbrelHS6533Device", nullptr},
+    {"CNimbrelMousePadDevice", &Make<CNimbrelMousePadDevice>},
+    {"CNimbrelHS6533Device", &Make<CNimbrelHS6533Device>},
 };
 
 } // namespace

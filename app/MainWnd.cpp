@@ -1,16 +1,22 @@
 #include "app/MainWnd.h"
 
 #include "app/AutomationDriver.h"
+#include "app/HeadsetCommands.h"
 #include "app/MsgWnd.h"
+#include "app/SkinFrame.h"
 #include "app/WindowMessages.h"
 #include "app/WorkToolReply.h"
 #include "devices/DeviceKinds.h"
 #include "devices/DeviceOptionUI.h"
 #include "devices/IndexedControlName.h"
+#include "devices/NimbrelHS6533Device.h"
 #include "devices/NimbrelKeyboardDevice.h"
+#include "devices/NimbrelMouseDevice.h"
+#include "devices/NimbrelMousePadDevice.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "dui/Control.h"
 #include "dui/DialogBuilder.h"
+#include "dui/ResourceManager.h"
 #include "dui/WindowMessages.h"
 #include "panels/AudioRecordUI.h"
 #include "panels/CircleProgressUI.h"
@@ -23,12 +29,17 @@
 #include "panels/KeySetControlUI.h"
 #include "panels/LightControlUI.h"
 #include "panels/MacroControlUI.h"
+#include "panels/MagicControlUI.h"
 #include "panels/RedioMacroButtonUI.h"
 #include "panels/SelectPanelUI.h"
+#include "panels/ShootControlUI.h"
+#include "panels/Voice6533ControlUI.h"
 #include "platform/Autostart.h"
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
+#include "platform/FontFaces.h"
 #include "update/UpdateService.h"
+#include "update/UpdateTarget.h"
 
 #include <memory>
 
@@ -49,8 +60,7 @@ struct ElementEntry
     std::string_view subLayout;
 };
 
-// The device pages: the keyboard has its class; the other kinds are the generic device object until
-// they have classes of their own.
+// The device pages: each kind has its class.
 constexpr ElementEntry kElements[] = {
     {"CircleProgress", &Make<CCircleProgressUI>, {}},
     {"SelectPanel", &Make<CSelectPanelUI>, {}},
@@ -60,17 +70,17 @@ constexpr ElementEntry kElements[] = {
     {"HandImgSelectButton", &Make<CHandImgSelectButtonUI>, {}},
     {"RedioMacroButton", &Make<CRedioMacroButtonUI>, {}},
     {"ComboEditContainerElement", &Make<CComboEditContainerElementUI>, {}},
-    {"NimbrelMousePadDevice", &Make<CNimbrelUSBDevice>, {}},
-    {"NimbrelHS6533Device", &Make<CNimbrelUSBDevice>, {}},
-    {"NimbrelMouseDevice", &Make<CNimbrelUSBDevice>, {}},
+    {"NimbrelMousePadDevice", &Make<CNimbrelMousePadDevice>, {}},
+    {"NimbrelHS6533Device", &Make<CNimbrelHS6533Device>, {}},
+    {"NimbrelMouseDevice", &Make<CNimbrelMouseDevice>, {}},
     {"NimbrelKeyboardDevice", &Make<CNimbrelKeyboardDevice>, {}},
     {"DeviceProfile", &Make<CDeviceProfileUI>, {}},
     {"LightControl", &Make<CLightControlUI>, {}},
-    {"MagicControl", nullptr, {}},
-    {"Voice6533Control", nullptr, {}},
+    {"MagicControl", &Make<CMagicControlUI>, {}},
+    {"Voice6533Control", &Make<CVoice6533ControlUI>, {}},
     {"KeySetControl", &Make<CKeySetControlUI>, {}},
     {"MacroControl", &Make<CMacroControlUI>, {}},
-    {"ShootControl", nullptr, {}},
+    {"ShootControl", &Make<CShootControlUI>, {}},
     {"DeviceProfileUI", nullptr, "XML\\CustomControlXML\\DeviceProfile.xml"},
     {"LightSetControlUI", nullptr, "XML\\CustomControlXML\\LightControl.xml"},
     {"Voice6533SetControlUI", nullptr, "XML\\CustomControlXML\\Voice6533Control.xml"},
@@ -119,7 +129,12 @@ std::string CMainWnd::UserDataFolder()
 void CMainWnd::InitWindow()
 {
     platform::DebugOutput("InitWindow\n");
-    // Language provider and skin-change receiver: not built yet.
+    // Texts come from the language files; the English ones are the base every language lies over.
+    dui::CResourceManager::GetInstance()->SetTextQueryInterface(this);
+    m_language.LoadBaseLanguage();
+    m_layoutFonts = m_pm.GetFonts();
+    m_layoutDefaultFont = m_pm.GetDefaultFontInfo();
+    AddToObserver();
     g_hMainWnd = GetHWND();
     SetIcon(kIconResource);
     if (!m_tray.CreateTrayIcon(GetHWND(), kIconResource, kTitle)) {
@@ -155,7 +170,7 @@ void CMainWnd::OnWindowInit()
     }
     // The bus has no message filter to open: every registered message reaches the endpoint.
     BroadcastLightOwner(1);
-    // Language index: not built yet.
+    m_language.ApplyLanguage(m_language.ReadLanguageIndex());
     CDevicePages::Hooks hooks;
     hooks.closeChildWindows = [this] { CloseChildWindows(); };
     hooks.stopKeyCapture = [this] { HookControl(false); };
@@ -172,6 +187,10 @@ void CMainWnd::OnWindowInit()
     m_keys = std::make_unique<CKeyAssignCommands>(show, m_profiles);
     m_macros = std::make_unique<CMacroCommands>(GetHWND(), show, m_hook, m_profiles,
                                                 [this] { OpenMacroEventMenu(); });
+    m_mouse = std::make_unique<CMouseCommands>(GetHWND(), show);
+    CNimbrelHS6533Device::SetMessageHandler([this](std::string_view text) {
+        CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, false, CMsgWnd::kConfirmOnly);
+    });
     m_pages = std::make_unique<CDevicePages>(m_pm, this, GetHWND(), std::move(hooks));
     m_pages->CreateBuiltInPages();
     DevicesChanged();
@@ -378,8 +397,7 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
             progress->SetVisible(true);
         }
     } else if (msg == UM_LANGUAGE_CHANGED) {
-        // Remembered for the next settings window; the language switch itself is not built yet.
-        m_languageIndex = static_cast<int>(wParam);
+        ApplyLanguage(static_cast<int>(wParam));
     } else if (msg == UM_OPEN_SETTINGS) {
         OpenSettingsWindow(true);
     } else if (msg == UM_SHOW_SETTINGS) {
@@ -394,12 +412,19 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         }
     } else if (msg == UM_AUTOMATION) {
         // Modal windows take the commands while they are open: a message box first (it may stand over
-        // the settings window), then the settings window.
-        dui::HWND target = dui::FindWindowByTitle(CMsgWnd::kTitle);
-        if (!target && m_musicWnd)
+        // the settings window), then the colour picker, the music, settings or about window.
+        dui::HWND target = GetHWND();
+        if (dui::HWND box = dui::FindWindowByTitle(CMsgWnd::kTitle)) {
+            target = box;
+        } else if (dui::HWND picker = dui::FindWindowByTitle(CColorSelectWnd::kTitle)) {
+            target = picker;
+        } else if (m_musicWnd && m_musicWnd->GetHWND()) {
             target = m_musicWnd->GetHWND();
-        if (!target)
-            target = m_setWnd && m_setWnd->GetHWND() ? m_setWnd->GetHWND() : GetHWND();
+        } else if (m_setWnd && m_setWnd->GetHWND()) {
+            target = m_setWnd->GetHWND();
+        } else if (m_aboutWnd && m_aboutWnd->GetHWND()) {
+            target = m_aboutWnd->GetHWND();
+        }
         m_automation.RunQueued(target);
     } else if (msg == UM_RECORDER_LAUNCH_FAILED) {
         OnRecorderLaunchFailed();
@@ -501,7 +526,7 @@ void CMainWnd::OnRecorderLaunchFailed()
         return;
     }
     m_recordBoxOpen = true;
-    CMsgWnd::ShowMessage(GetHWND(), {}, kRecordOpenFailedText, m_scale, false, CMsgWnd::kConfirmOnly);
+    CMsgWnd::ShowMessage(GetHWND(), {}, kRecordOpenFailedText, m_scale, true, CMsgWnd::kConfirmOnly);
     m_recordBoxOpen = false;
 }
 
@@ -734,6 +759,21 @@ void CMainWnd::RunMacroAction(MacroAction action, int argument)
     }
 }
 
+void CMainWnd::RunRecoilFile(bool import)
+{
+    if (m_mouse) {
+        m_mouse->RunRecoilFile(CurrentDevice(), import);
+    }
+}
+
+void CMainWnd::RunHeadsetAction(HeadsetAction action, int argument)
+{
+    ::RunHeadsetAction(CurrentDevice(), action, argument,
+                       [this](std::string_view text, bool isKey, int buttons) {
+                           return CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, isKey, buttons);
+                       });
+}
+
 void CMainWnd::AudioColourChanged(int command, int value)
 {
     m_audio.SendRecorderCommand(static_cast<recorder::Command>(command), value);
@@ -763,14 +803,15 @@ void CMainWnd::ShowSettingsWindow()
     CSetWnd::Setup setup;
     setup.parent = GetHWND();
     setup.dpi = m_scale;
-    setup.languageIndex = m_languageIndex;
+    setup.languageIndex = m_language.CurrentIndex();
     setup.targets = std::move(m_settingsTargets);
     setup.endpoint = ConfiguredUpdateEndpoint();
     setup.dataFolder = UserDataFolder();
     setup.downloadFolder = UpdateDataFolder();
     setup.defaultDataFolder = DefaultDataFolder();
     setup.message = [this](std::string_view text) {
-        CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, false, CMsgWnd::kConfirmOnly);
+        // The settings window's messages are language keys.
+        CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, true, CMsgWnd::kConfirmOnly);
     };
     m_setWnd = std::make_unique<CSetWnd>(std::move(setup));
     // Beside the caption buttons: right edge 30 scaled pixels left of the window's, 60 below its top.
@@ -789,6 +830,49 @@ void CMainWnd::ShowSettingsWindow()
     m_setWnd->ShowModal();
     m_setWnd.reset();
     platform::DebugOutput("settings window closed\n");
+}
+
+void CMainWnd::OpenAboutWindow()
+{
+    if (m_aboutWnd) {
+        return;
+    }
+    m_aboutWnd = std::make_unique<CAboutWnd>();
+    if (!m_aboutWnd->Create(GetHWND(), "  ", dui::WS_POPUP, 0, 0, 0, CAboutWnd::kWidth, CAboutWnd::kHeight)) {
+        platform::DebugOutput("the about window could not be made\n");
+        m_aboutWnd.reset();
+        return;
+    }
+    m_aboutWnd->GetPaintManagerUI().SetDPI(m_scale);
+    m_aboutWnd->SetVersion(BuiltInUpdateTargets()[kApplicationTargetRow].fixedVersionText);
+    m_aboutWnd->CenterWindow();
+    platform::DebugOutput("about window open\n");
+    m_aboutWnd->ShowModal();
+    m_aboutWnd.reset();
+}
+
+dui::HWND CMainWnd::SkinFrame() const
+{
+    return m_skinFrame && dui::WindowFromHandle(m_skinFrame) ? m_skinFrame : nullptr;
+}
+
+void CMainWnd::OpenSkinFrame(dui::CControlUI* anchor)
+{
+    if (dui::HWND open = SkinFrame()) {
+        dui::PostMessage(open, dui::WM_CLOSE, 0, 0);
+        m_skinFrame = nullptr;
+        return;
+    }
+    m_skinFrame = CSkinFrame::Open(GetHWND(), anchor, m_scale, UserDataFolder());
+}
+
+bool CMainWnd::Receive(dui::SkinChangedParam param)
+{
+    if (dui::CControlUI* root = m_pm.FindControl("root")) {
+        root->SetBkColor(param.bColor == 1 ? param.bkcolor : 0);
+        root->SetBkImage(param.bColor == 1 ? std::string() : param.bgimage);
+    }
+    return true;
 }
 
 void CMainWnd::RunDailyCheck()
@@ -810,6 +894,40 @@ void CMainWnd::SetLightControlText()
 {
     if (dui::CControlUI* button = m_pm.FindControl("control_light_status")) {
         button->SetText(m_lightControl ? kLightControlledText : kLightReleasedText);
+    }
+}
+
+void CMainWnd::ApplyLanguage(int index)
+{
+    if (m_language.ApplyLanguage(index)) {
+        m_pm.NeedUpdate();
+        if (m_setWnd && m_setWnd->GetHWND()) {
+            m_setWnd->SendMessage(UM_LANGUAGE_CHANGED, 0, 0);
+        }
+        if (m_aboutWnd && m_aboutWnd->GetHWND()) {
+            m_aboutWnd->SendMessage(UM_LANGUAGE_CHANGED, 0, 0);
+        }
+    }
+    // Texts the pages compose from language texts and values are composed again.
+    if (m_pages) {
+        for (const auto* list : {&m_pages->Mice(), &m_pages->Keyboards()}) {
+            for (CNimbrelUSBDevice* device : *list) {
+                device->RefreshPage();
+            }
+        }
+    }
+}
+
+void CMainWnd::SetInterfaceFont(std::string_view face)
+{
+    const std::string family = platform::ResolveFontFace(face);
+    platform::DebugPrintf("interface face %s: %s\n", std::string(face).c_str(), family.c_str());
+    m_pm.RemoveAllFonts(false);
+    m_pm.RemoveAllFonts(true);
+    const dui::TFontInfo& d = m_layoutDefaultFont;
+    m_pm.SetDefaultFont(family, d.iSize, d.bBold, d.bUnderline, d.bItalic, true);
+    for (const auto& [id, font] : m_layoutFonts) {
+        m_pm.AddFont(id, family, font.iSize, font.bBold, font.bUnderline, font.bItalic, true);
     }
 }
 
@@ -938,10 +1056,15 @@ void CMainWnd::CloseChildWindows()
     if (m_setWnd && m_setWnd->GetHWND()) {
         m_setWnd->Close(0); // refused while an update runs
     }
+    if (m_aboutWnd && m_aboutWnd->GetHWND()) {
+        m_aboutWnd->Close(0);
+    }
+    if (dui::HWND frame = SkinFrame()) {
+        dui::PostMessage(frame, dui::WM_CLOSE, 0, 0);
+    }
     if (m_musicWnd && m_musicWnd->GetHWND()) {
         m_musicWnd->Close(0);
     }
-    // The about and colour picker windows are not built yet.
 }
 
 void CMainWnd::Relayout(bool show)

@@ -19,14 +19,17 @@
 // ends the message loop. Everything but the listener calls and the watchdog runs on the UI thread; no
 // locks of its own.
 
+#include "app/AboutWnd.h"
 #include "app/AutomationDriver.h"
 #include "app/BusReceiver.h"
 #include "app/DeviceHook.h"
 #include "app/DevicePages.h"
+#include "app/InterfaceLanguage.h"
 #include "app/GameEffect.h"
 #include "app/KeyAssignCommands.h"
 #include "app/LightCommands.h"
 #include "app/MacroCommands.h"
+#include "app/MouseCommands.h"
 #include "app/NotifyRouter.h"
 #include "app/ProfileCommands.h"
 #include "app/RouteTarget.h"
@@ -37,6 +40,7 @@
 #include "audio/MusicWnd.h"
 #include "devices/DeviceDiscovery.h"
 #include "dui/MenuWnd.h"
+#include "dui/SkinObserver.h"
 #include "dui/TrayIcon.h"
 #include "dui/WindowImplBase.h"
 #include "platform/SleepWatcher.h"
@@ -44,6 +48,7 @@
 #include "update/SetWnd.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,7 +62,10 @@ inline constexpr dui::UINT kWmPowerBroadcast = 0x0218;
 inline constexpr dui::WPARAM kPowerSuspend = 4;
 inline constexpr dui::WPARAM kPowerResumeAutomatic = 18;
 
-class CMainWnd : public dui::WindowImplBase, public IRouteTarget, public IDiscoveryListener
+class CMainWnd : public dui::WindowImplBase,
+                 public IRouteTarget,
+                 public IDiscoveryListener,
+                 public dui::ReceiverImpl<dui::SkinChangedParam>
 {
 public:
     static constexpr std::string_view kTitle = "ORVANT X80 PRO";
@@ -118,7 +126,8 @@ public:
     int TrayMenuCount() const { return m_trayMenus; }
     // The open settings window, or nullptr.
     CSetWnd* SettingsWindow() const { return m_setWnd.get(); }
-    int LanguageIndex() const { return m_languageIndex; }
+    int LanguageIndex() const { return m_language.CurrentIndex(); }
+    CInterfaceLanguage& Language() { return m_language; }
     // Replaces the monitor query (none known: scale 96).
     void SetMonitorQuery(MonitorQuery query) { m_monitorQuery = std::move(query); }
 
@@ -164,6 +173,18 @@ public:
     void OpenSettingsWindow(bool centred) override;
     void RunKeyPanelAction(KeyPanelAction action, int argument) override;
     void RunMacroAction(MacroAction action, int argument) override;
+    void RunRecoilFile(bool import) override;
+    void RunHeadsetAction(HeadsetAction action, int argument) override;
+    // The about window, modal and centred; nothing when it is open.
+    void OpenAboutWindow() override;
+    // "skinbtn": the background frame under the button; a second click closes it.
+    void OpenSkinFrame(dui::CControlUI* anchor) override;
+    // The open background frame, or nullptr.
+    dui::HWND SkinFrame() const;
+    // A background from the frame: a plain colour or a picture on the root.
+    bool Receive(dui::SkinChangedParam param) override;
+    // The open about window, or nullptr.
+    CAboutWnd* AboutWindow() const { return m_aboutWnd.get(); }
     // The music window, modal and centred; a confirmed edit is sent, kept and written. Nothing when it
     // is open already.
     void OpenMusicWindow() override;
@@ -216,6 +237,11 @@ private:
     void SetLightControlText();
     void BroadcastLightOwner(int state);
     void OpenTrayMenu();
+    // Switches the interface language; the open windows and the device pages show its texts.
+    void ApplyLanguage(int index);
+    // Draws the main window, and every window without fonts of its own, with the face (or its installed
+    // stand-in) in the main layout's font sizes.
+    void SetInterfaceFont(std::string_view face);
     void CloseChildWindows();
     // The settings window on the collected targets (UM_SHOW_SETTINGS).
     void ShowSettingsWindow();
@@ -235,6 +261,7 @@ private:
     CDeviceHook m_hook;
     std::unique_ptr<CKeyAssignCommands> m_keys; // made on initialisation
     std::unique_ptr<CMacroCommands> m_macros;   // made on initialisation
+    std::unique_ptr<CMouseCommands> m_mouse;    // made on initialisation
     CLightCommands m_light{[this](uint32_t initial, bool seven) { return PickColour(initial, seven); }};
     bool m_colourPickerOpen = false;
     CWindowCallRelay m_relay;
@@ -250,8 +277,14 @@ private:
     CDailyUpdateCheck m_dailyCheck;
     std::vector<UpdateTarget> m_settingsTargets; // collected for the settings window about to open
     std::unique_ptr<CSetWnd> m_setWnd;
+    std::unique_ptr<CAboutWnd> m_aboutWnd;
+    dui::HWND m_skinFrame = nullptr; // the frame deletes itself; its handle tells whether it still lives
     bool m_settingsCentred = false;
-    int m_languageIndex = -1;
+    CInterfaceLanguage m_language{DefaultDataFolder(), platform::SettingsStore(),
+                                  [this](std::string_view face) { SetInterfaceFont(face); }};
+    // The main layout's fonts, which the interface face is set in.
+    std::map<int, dui::TFontInfo> m_layoutFonts;
+    dui::TFontInfo m_layoutDefaultFont;
     MonitorQuery m_monitorQuery;
     int m_instanceWakes = 0;
     int m_trayMenus = 0;

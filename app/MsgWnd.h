@@ -1,7 +1,7 @@
 #pragma once
 // CMsgWnd: the program's message box, a small modal skinned window ("XML_MSG") with a title, a text that
 // is usually a language key, and one or two buttons. ShowMessage opens one and answers which button
-// closed it. The window deletes itself once closed.
+// closed it. The window deletes itself once closed; it follows a change of the display scale.
 //
 // UI thread only.
 
@@ -17,7 +17,7 @@ public:
     static constexpr std::string_view kClassName = "MsgWnd";
     static constexpr std::string_view kSkin = "XML_MSG";
     // The title the box is created with (how tests and automation find an open box).
-    static constexpr const char* kTitle = "msgwnd";
+    static constexpr std::string_view kTitle = "msgwnd";
     // Buttons: confirm only, or confirm and cancel; anything else leaves the layout's buttons.
     static constexpr int kConfirmOnly = 0;
     static constexpr int kConfirmCancel = 1;
@@ -33,14 +33,14 @@ public:
     using Presenter = std::function<int(std::string_view text, bool textIsKey, int buttons)>;
     static void SetPresenter(Presenter presenter);
 
-    // The English text of a message key, for keys no language file gives.
-    static std::string BuiltInText(std::string_view key);
-    // The text a message key shows: the language table's, else the built-in one, else the key.
+    // The text a message key shows in the current language (the key itself when no language has it).
     static std::string ResolveText(std::string_view key);
 
 protected:
     std::string GetWindowClassName() const override { return std::string(kClassName); }
     std::string GetSkinFile() override { return std::string(kSkin); }
     void Notify(dui::TNotifyUI& msg) override;
+    dui::LRESULT HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam,
+                                     bool& handled) override;
     void OnFinalMessage(dui::HWND hWnd) override;
 };

@@ -120,6 +120,16 @@ void SameMode(IRouteTarget& t, const RouteCall&)
     t.SynchroniseLighting();
 }
 
+void About(IRouteTarget& t, const RouteCall&)
+{
+    t.OpenAboutWindow();
+}
+
+void Skin(IRouteTarget& t, const RouteCall& c)
+{
+    t.OpenSkinFrame(c.sender);
+}
+
 // The key panel: the rule's argument is the step, the index of an indexed name its argument. A
 // modifier box that was given up (not selected) changes nothing.
 void KeyPanel(IRouteTarget& t, const RouteCall& c)
@@ -136,6 +146,23 @@ void KeyPanel(IRouteTarget& t, const RouteCall& c)
 void Macro(IRouteTarget& t, const RouteCall& c)
 {
     t.RunMacroAction(static_cast<MacroAction>(c.argument & 0xFF), c.argument >> 8);
+}
+
+void RecoilFile(IRouteTarget& t, const RouteCall& c)
+{
+    t.RunRecoilFile(c.argument != 0);
+}
+
+// The headset's panels: the rule's argument is the action, the index of an indexed name its argument.
+// A preset or effect option reports being given up too; only the one chosen acts.
+void Headset(IRouteTarget& t, const RouteCall& c)
+{
+    const auto action = static_cast<HeadsetAction>(c.argument);
+    const bool choice = action == HeadsetAction::EqPreset || action == HeadsetAction::MagicEffect;
+    if (choice && c.sender && !c.sender->IsSelected()) {
+        return;
+    }
+    t.RunHeadsetAction(action, c.index);
 }
 
 // The lighting panel: the rule's argument holds the step in its low byte and the step's own argument
@@ -216,6 +243,14 @@ constexpr RouteRule ProfileButton(std::string_view name, ProfileAction action)
 {
     return Exact(name, D::Device, &Profile, static_cast<int>(action));
 }
+constexpr RouteRule HeadsetRule(std::string_view name, HeadsetAction action)
+{
+    return Exact(name, D::Headset, &Headset, static_cast<int>(action));
+}
+constexpr RouteRule HeadsetPrefix(std::string_view name, HeadsetAction action)
+{
+    return {name, M::Prefix, kNoCase, D::Headset, &Headset, static_cast<int>(action), false};
+}
 constexpr RouteRule KeyRule(std::string_view name, KeyPanelAction action)
 {
     return Exact(name, D::Device, &KeyPanel, static_cast<int>(action));
@@ -259,13 +294,13 @@ constexpr RouteRule kClickRules[] = {
     Exact("minbtn", D::Always, &SysCommand, static_cast<int>(dui::SC_MINIMIZE), true),
     Exact("maxbtn", D::Always, &SysCommand, static_cast<int>(dui::SC_MAXIMIZE), true),
     Exact("restorebtn", D::Always, &SysCommand, static_cast<int>(dui::SC_RESTORE), true),
-    Exact("skinbtn", D::Always),
+    Exact("skinbtn", D::Always, &Skin),
     Exact("setbtn", D::Always, &Settings, 0),
     {"key_", M::Prefix, kNoCase, D::Device, &KeyPanel, static_cast<int>(KeyPanelAction::ChooseKey), false},
     LightPrefix("color_option_", L::Preset),
     LightPrefix("audiocolor_option_", L::AudioPreset, D::Keyboard),
     Prefix("windowdeviceset_", D::Always),
-    LightPrefix("DPI_color_option_", L::PickDpiColour),
+    LightPrefix("DPI_color_option_", L::PickDpiColour, D::Mouse),
     // The factory settings of the device: its current profile back to the defaults, then applied.
     ProfileButton("default_btn", ProfileAction::Reset),
     Exact("reset_repeat_btn", D::Keyboard),
@@ -297,15 +332,15 @@ constexpr RouteRule kClickRules[] = {
     MacroRule("macro_btn_deleteall", MacroAction::DeleteAll),
     Exact("shootdate_save_btn"),
     Exact("shootdate_reset_btn"),
-    Exact("shootdate_import_btn"),
-    Exact("shootdate_export_btn"),
+    Exact("shootdate_import_btn", D::Mouse, &RecoilFile, 1),
+    Exact("shootdate_export_btn", D::Mouse, &RecoilFile, 0),
     Exact("bullet_selected_prev"),
     Exact("bullet_selected_next"),
     LightRule("custom_bright_color_btn", L::CustomLit, 0, D::Keyboard),
     LightRule("custom_off_color_btn", L::CustomOff, 0, D::Keyboard),
     Exact("deng_same_mode", D::Device, &SameMode),
-    Exact("hs_EQ_btn_save"),
-    Exact("hs_EQ_btn_delete"),
+    HeadsetRule("hs_EQ_btn_save", HeadsetAction::SaveCustomEq),
+    HeadsetRule("hs_EQ_btn_delete", HeadsetAction::DeleteCustomEq),
     ExactCase("profile_fun_spread_btn", &Profile, static_cast<int>(ProfileAction::ToggleMenu)),
     MacroRule("macro_inset_moveleftkey_btn", MacroAction::InsertMove, 0, kCase),
     MacroRule("macro_inset_moverightkey_btn", MacroAction::InsertMove, 1, kCase),
@@ -320,6 +355,8 @@ constexpr RouteRule kClickRules[] = {
     Exact("music_setting_btn", D::Always, &Music),
 };
 
+// The device pages handle their own settings controls themselves (the keyboard's options, the mouse's
+// DPI stages, report rate, pointer, wheel and recoil controls): their rules here act on nothing.
 constexpr RouteRule kOptionRules[] = {
     Prefix("DPI_enable_check_", D::Mouse),
     Prefix("DPI_select_check_", D::Mouse),
@@ -328,8 +365,8 @@ constexpr RouteRule kOptionRules[] = {
     Prefix("mouse_device_seting_option_", D::Mouse),
     Prefix("shoot_gun_op_"),
     Prefix("bullet_op_"),
-    Prefix("magic_option_"),
-    Prefix("6533_eq_option_"),
+    HeadsetPrefix("magic_option_", HeadsetAction::MagicEffect),
+    HeadsetPrefix("6533_eq_option_", HeadsetAction::EqPreset),
     {"key_ComBox_check_", M::Prefix, kNoCase, D::Device, &KeyPanel,
      static_cast<int>(KeyPanelAction::Modifier), false},
     Exact("pointer_precision_check", D::Mouse),
@@ -352,9 +389,9 @@ constexpr RouteRule kOptionRules[] = {
     LightRule("deng_7color_check", L::SevenColour),
     Exact("bullet_x_check"),
     Exact("bullet_y_check"),
-    Exact("magic_enable_option"),
-    Exact("6533_MicIn_option"),
-    Exact("6533_MicMoniter_option"),
+    HeadsetRule("magic_enable_option", HeadsetAction::MagicVoice),
+    HeadsetRule("6533_MicIn_option", HeadsetAction::MicInMute),
+    HeadsetRule("6533_MicMoniter_option", HeadsetAction::MonitorMute),
     LightRule("deng_7audiocolor_check", L::AudioSevenColour, 0, D::Keyboard),
     LightRule("audio_BkColor_check", L::AudioColourPart, 0, D::Keyboard),
     LightRule("audio_FgColor_check", L::AudioColourPart, 0, D::Keyboard),
@@ -362,15 +399,15 @@ constexpr RouteRule kOptionRules[] = {
 
 constexpr RouteRule kSliderRules[] = {
     Prefix("DPI_slider_", D::Mouse),
-    Prefix("6533_eq_hz_slider_"),
+    HeadsetPrefix("6533_eq_hz_slider_", HeadsetAction::EqBand),
     Exact("pointer_speed_slider", D::Mouse),
     Exact("scroll_speed_slider", D::Mouse),
     Exact("double_click_slider", D::Mouse),
     Exact("repeat_rate_slider", D::Keyboard),
     LightRule("deng_light_slider", L::Brightness),
     LightRule("deng_speed_slider", L::Speed),
-    Exact("6533_MicIn_slider"),
-    Exact("6533_MicMoniter_slider"),
+    HeadsetRule("6533_MicIn_slider", HeadsetAction::MicInLevel),
+    HeadsetRule("6533_MicMoniter_slider", HeadsetAction::MonitorLevel),
     Exact("R_light_slider", D::Device, &AudioSlider, 6),
     Exact("G_light_slider", D::Device, &AudioSlider, 7),
     Exact("B_light_slider", D::Device, &AudioSlider, 8),
@@ -390,7 +427,7 @@ constexpr RouteRule kComboRules[] = {
     KeyRule("keyset_function_combo", KeyPanelAction::Category),
     KeyRule("keyset_macro_over_combo", KeyPanelAction::MacroEnd),
     MacroRule("macro_name_list", MacroAction::Choose),
-    Exact("custom_eq_name_combo"),
+    HeadsetRule("custom_eq_name_combo", HeadsetAction::CustomEq),
 };
 
 // After the combo table: these refresh the key assignment being edited.
@@ -447,7 +484,7 @@ constexpr RouteRule kItemActivateRules[] = {MacroRule("macro_action", MacroActio
 constexpr RouteRule kSetFocusRules[] = {Exact("keyset_keyboard_text_edit", D::Device, &Hook, 1)};
 
 constexpr RouteRule kMenuRules[] = {
-    Exact("about_menu", D::Always),
+    Exact("about_menu", D::Always, &About),
     Exact("setwnd_menu", D::Always, &Settings, 1),
     // "record time" follows the editor's fixed-delay option, as the record button does.
     RecordRule("redio_previous_record_time", 0, kBefore),
@@ -560,6 +597,8 @@ bool CNotifyRouter::ConditionHolds(DeviceCondition condition, int deviceKind)
         return deviceKind == kKindKeyboard || deviceKind == kKindKeyboardReceiver;
     case DeviceCondition::Mouse:
         return deviceKind == kKindMouse || deviceKind == kKindMouseReceiver;
+    case DeviceCondition::Headset:
+        return deviceKind == kKindHeadset;
     }
     return false;
 }

@@ -48,7 +48,8 @@ enum class DeviceCondition
     Always,   // window controls: also without a device
     Device,   // a current device of any kind
     Keyboard, // the current device is a keyboard
-    Mouse     // the current device is a mouse
+    Mouse,    // the current device is a mouse
+    Headset   // the current device is a headset
 };
 
 // What a handler gets.

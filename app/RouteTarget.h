@@ -62,6 +62,22 @@ enum class MacroAction
     EventMenu     // "itemactivate" of an event row: the pop-up menu
 };
 
+// The headset's audio and voice-changer panels (the argument: preset, band or effect number).
+enum class HeadsetAction
+{
+    EqPreset,       // "6533_eq_option_" + N
+    EqBand,         // "6533_eq_hz_slider_" + N
+    CustomEq,       // "custom_eq_name_combo"
+    SaveCustomEq,   // "hs_EQ_btn_save"
+    DeleteCustomEq, // "hs_EQ_btn_delete"
+    MicInMute,      // "6533_MicIn_option"
+    MicInLevel,     // "6533_MicIn_slider"
+    MonitorMute,    // "6533_MicMoniter_option"
+    MonitorLevel,   // "6533_MicMoniter_slider"
+    MagicVoice,     // "magic_enable_option"
+    MagicEffect     // "magic_option_" + N
+};
+
 // The lighting panel's steps (the argument is a preset or colour component, a direction or nothing).
 enum class LightAction
 {
@@ -133,6 +149,14 @@ public:
     // The key assignment panel and the macro editor of the current device page.
     virtual void RunKeyPanelAction(KeyPanelAction action, int argument) = 0;
     virtual void RunMacroAction(MacroAction action, int argument) = 0;
+    // The mouse page: the recoil panel's file buttons (import true, export false).
+    virtual void RunRecoilFile(bool /*import*/) {}
+    // The headset panels of the current device page.
+    virtual void RunHeadsetAction(HeadsetAction /*action*/, int /*argument*/) {}
+    // "about_menu": the about window.
+    virtual void OpenAboutWindow() {}
+    // "skinbtn": the skin frame, anchored at the button.
+    virtual void OpenSkinFrame(dui::CControlUI* /*anchor*/) {}
     // "music_setting_btn": the music window.
     virtual void OpenMusicWindow() {}
     // "deng_same_mode": the current device's lighting effect on every connected device, in step.

@@ -42,9 +42,14 @@ foreach(program ${ORVANT_PROGRAMS})
   endif()
 endforeach()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/skin ${CMAKE_SOURCE_DIR}/DefaultData DESTINATION share/${ORVANT_PACKAGE})
-# SDK libraries are built into bin/SDK/ (beside the programs, where the build tree finds them).
-install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/SDK/ DESTINATION lib/${ORVANT_PACKAGE}/SDK OPTIONAL
-        USE_SOURCE_PERMISSIONS)
+# SDK libraries are built into bin/SDK/ (beside the programs, where the build tree finds them) and keep
+# the folders below SDK/ the program looks them up in; installed stripped and not executable.
+if(TARGET osConfLib)
+  get_target_property(orvant_sdk_dir osConfLib LIBRARY_OUTPUT_DIRECTORY)
+  file(RELATIVE_PATH orvant_sdk_sub ${CMAKE_BINARY_DIR}/bin/SDK ${orvant_sdk_dir})
+  install(TARGETS osConfLib LIBRARY DESTINATION lib/${ORVANT_PACKAGE}/SDK/${orvant_sdk_sub}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 install(FILES ${ORVANT_PACKAGING_DIR}/70-orvant-x80-pro.rules DESTINATION lib/udev/rules.d)
 install(FILES ${ORVANT_PACKAGING_DIR}/${ORVANT_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${ORVANT_GENERATED_DIR}/${ORVANT_APP_ID}.metainfo.xml DESTINATION share/metainfo)
@@ -72,9 +77,10 @@ audio and firmware updates.
 The package gives the logged-in user access to the devices through udev
 rules, and ships a device simulator and command-line tools for the devices.")
 # The libraries the programs link come from dpkg-shlibdeps. Qt finds its Wayland platform plugin in
-# qt6-wayland; the interface's languages need the Noto faces; updates open installers with xdg-open.
+# qt6-wayland; the interface's languages need the Noto faces; updates open installers with xdg-open;
+# the headset's equaliser runs the LADSPA equaliser of caps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-core, fonts-noto-cjk, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-core, fonts-noto-cjk, xdg-utils, caps")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ORVANT_PACKAGING_DIR}/debian/postinst
                                        ${ORVANT_PACKAGING_DIR}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

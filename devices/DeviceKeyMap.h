@@ -1,6 +1,6 @@
 #pragma once
 // IDeviceKeyMap: what the key assignment panel's handlers need of a device with assignable keys (the
-// keyboard; the mouse when it has its class): each key position's current and default assignment, the
+// keyboard and the mouse, through CProfileKeyMap): each key position's current and default assignment, the
 // key being edited, changing one key, the whole list (macro deletion renumbers it), and saving the list
 // into the current profile. A device answers GetInterface(kInterfaceName) with it.
 //

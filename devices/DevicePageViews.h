@@ -3,6 +3,8 @@
 // key buttons and the lighting panel of the panels layer, the battery display of the main window).
 // Each control answers GetInterface with the view's name; a control that does not is left alone.
 
+#include "dui/UIDefine.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -89,4 +91,76 @@ public:
 
 protected:
     ~IProfilePanelView() = default;
+};
+
+// The recoil panel of the mouse page ("ShootControlItem").
+class IRecoilPanelView
+{
+public:
+    static constexpr std::string_view kInterfaceName = "RecoilPanelView";
+    // The mouse's data folder and the shipped defaults' folder; finds the panel's controls, makes the
+    // tables that are missing and shows gun 0, bullet 1.
+    virtual void SetUpRecoil(const std::string& dataFolder, const std::string& defaultFolder) = 0;
+    // A notification of one of the panel's own controls; false when it is none of them.
+    virtual bool HandleRecoilNotify(dui::TNotifyUI& msg) = 0;
+    // Shows what sending the tables to the mouse came to.
+    virtual void ShowSendResult(bool sent) = 0;
+
+protected:
+    ~IRecoilPanelView() = default;
+};
+
+// The headset's audio panel ("Voice6533ControlItem"): equaliser presets and bands, the custom
+// equalisers, the microphone and the monitor. Getters answer -1 (levels, sliders, selection), 0
+// (counts) or empty text when their control is missing.
+class IHeadsetAudioView
+{
+public:
+    static constexpr std::string_view kInterfaceName = "HeadsetAudioView";
+    // The kind of the page the panel is on.
+    virtual void SetDeviceKind(int kind) = 0;
+    // Which audio features the machine offers; the controls of the others are disabled.
+    virtual void EnableFeatures(bool microphone, bool monitor, bool equaliser) = 0;
+    // Preset 1-13 selected (13: custom); anything else selects none.
+    virtual void SelectEqType(int type) = 0;
+    virtual int GetEqType() const = 0;
+    virtual void EnableCustomEqControls(bool on) = 0;
+    virtual void SetEqBandSlider(int band, int value) = 0;
+    virtual int GetEqBandSlider(int band) = 0;
+    virtual void SetMicInSwitch(bool on) = 0;
+    virtual void SetMonitorSwitch(bool on) = 0;
+    virtual void SetMicInLevel(int level) = 0;
+    virtual int GetMicInLevel() = 0;
+    virtual void SetMonitorLevel(int level) = 0;
+    virtual int GetMonitorLevel() = 0;
+    virtual void SetCustomEqNameText(const std::string& text) = 0;
+    virtual std::string GetCustomEqNameText() = 0;
+    virtual void AddCustomEqName(const std::string& name) = 0;
+    virtual int GetCustomEqSelection() = 0;
+    virtual int GetCustomEqCount() = 0;
+    // Selects item index quietly and empties the name box.
+    virtual void SelectCustomEq(int index) = 0;
+    virtual void RemoveCustomEqAt(int index) = 0;
+    virtual void ClearCustomEqNames() = 0;
+    virtual std::string GetCustomEqName(int index) = 0;
+
+protected:
+    ~IHeadsetAudioView() = default;
+};
+
+// The headset's voice changer panel ("MagicControlItem").
+class IVoiceChangerView
+{
+public:
+    static constexpr std::string_view kInterfaceName = "VoiceChangerView";
+    virtual void SetDeviceKind(int kind) = 0;
+    // Whether the machine offers the voice changer; without it the panel is disabled.
+    virtual void EnableVoiceChanger(bool available) = 0;
+    virtual void SetMagicSwitch(bool on) = 0;
+    virtual bool IsMagicSwitchOn() = 0;
+    // Effect 1-4; anything else selects none.
+    virtual void SelectMagicEffect(int effect) = 0;
+
+protected:
+    ~IVoiceChangerView() = default;
 };

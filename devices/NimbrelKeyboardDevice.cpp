@@ -109,7 +109,7 @@ void* CNimbrelKeyboardDevice::GetInterface(std::string_view name)
     if (name == kClassName)
         return this;
     if (name == IDeviceKeyMap::kInterfaceName)
-        return static_cast<IDeviceKeyMap*>(this);
+        return static_cast<IDeviceKeyMap*>(&keyMap_);
     if (name == ICustomKeyLighting::kInterfaceName)
         return static_cast<ICustomKeyLighting*>(this);
     return CNimbrelUSBDevice::GetInterface(name);
@@ -197,23 +197,12 @@ void CNimbrelKeyboardDevice::HandleEventCode(uint16_t code)
 
 void CNimbrelKeyboardDevice::RefreshBattery()
 {
-    if (!commandLink_.IsOpen() || !commandLink_.QueryWirelessOnline())
-        return;
-    std::array<uint8_t, kBatteryRecordSize> record{};
-    if (commandLink_.ReadStatusBlock(0, record.data(), kBatteryRecordSize) != kLinkOk)
-        return;
-    record[kBatteryLinkByte] = commandLink_.IsWireless() ? 1 : 0;
-    PostToUi([this, record] {
-        if (auto* view = batteryDisplay_ ? static_cast<IBatteryDisplayView*>(batteryDisplay_->GetInterface(
-                                               IBatteryDisplayView::kInterfaceName))
-                                         : nullptr)
-            view->ShowBatteryRecord(record.data(), record.size());
-    });
+    ReadBatteryRecord();
 }
 
 bool CNimbrelKeyboardDevice::IsWirelessOnline()
 {
-    return commandLink_.IsOpen() && commandLink_.IsWireless() && commandLink_.QueryWirelessOnline();
+    return AskWirelessOnline();
 }
 
 // Reading the keyboard -----------------------------------------------------------------------------------
@@ -468,17 +457,12 @@ ProfileApplyOutcome CNimbrelKeyboardDevice::WriteProfileToDevice(platform::Event
 
 void CNimbrelKeyboardDevice::UpdateProfilePaths()
 {
-    const std::string folder = DataFolder();
-    std::lock_guard lock(profileLock_);
-    profile_.SetDefaultPath(DefaultDataFile());
-    profile_.SetProfilePath(folder + profileId_ + ".Json");
-    profile_.SetLightLibraryPath(folder + lightingListName_ + ".config");
-    profile_.SetEntryIndex(0);
+    PointProfileAtFiles(profile_);
 }
 
 std::string CNimbrelKeyboardDevice::GetProfilePath()
 {
-    return DataFolder() + GetProfileId() + ".Json";
+    return CurrentProfileFile();
 }
 
 int CNimbrelKeyboardDevice::LoadCurrentProfile()
@@ -555,13 +539,7 @@ void CNimbrelKeyboardDevice::SetLightEffect(const LightEffect::Words& words)
 
 void CNimbrelKeyboardDevice::LoadDefaultProfile()
 {
-    UpdateProfilePaths();
-    const std::string path = GetProfilePath();
-    {
-        std::lock_guard lock(profileLock_);
-        const Json::Value defaults = readjsonFile(DefaultDataFile());
-        profile_.SaveEntryTo(profiles::json::Element(profiles::json::Member(defaults, "Device"), 0), path);
-    }
+    ResetProfileFile(profile_);
     LoadCurrentProfile();
     PostToUi([this] { RefreshPage(); });
 }
@@ -571,16 +549,7 @@ void CNimbrelKeyboardDevice::PruneMacroAssignments()
     LoadLists();
     const int macros = ReadMacroLibrary(DataFolder()).Count();
     std::lock_guard lock(profileLock_);
-    bool changed = false;
-    for (KeyAssignmentEntry& key : keyList_) {
-        if (!keyboard::IsMacroType(key.Type) || key.Param1 < macros)
-            continue;
-        key.Type = key.DefaultType;
-        key.Param1 = key.DefaultParam1;
-        key.Param2 = key.DefaultParam2;
-        changed = true;
-    }
-    if (changed) {
+    if (ResetUnplayableMacroKeys(keyList_, macros)) {
         profile_.SetKeyList(keyList_);
         profile_.Save();
     }

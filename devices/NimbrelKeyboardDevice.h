@@ -28,13 +28,13 @@
 // changes (a new mode, audio, a beat's ripple) through locked or atomic inputs.
 
 #include "devices/CustomKeyLighting.h"
-#include "devices/DeviceKeyMap.h"
 #include "devices/KeyPositions.h"
 #include "devices/KeyboardLightingState.h"
 #include "devices/KeyboardRecords.h"
 #include "devices/LightingTables.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "platform/WorkerThread.h"
+#include "devices/ProfileKeyMap.h"
 #include "profiles/KeyboardProfiledata.h"
 
 #include <array>
@@ -44,7 +44,7 @@
 #include <string>
 #include <vector>
 
-class CNimbrelKeyboardDevice : public CNimbrelUSBDevice, public IDeviceKeyMap, public ICustomKeyLighting
+class CNimbrelKeyboardDevice : public CNimbrelUSBDevice, public ICustomKeyLighting
 {
 public:
     static constexpr std::string_view kClassName = "NimbrelKeyboardDevice";
@@ -135,14 +135,8 @@ public:
     // True while music frames are being sent.
     bool IsStreaming() const { return streaming_.load(); }
 
-    // IDeviceKeyMap: the profile's key list, edited on the page (NimbrelKeyboardKeyMap.cpp).
-    bool GetKeyEntry(int position, KeyAssignmentEntry& entry) const override;
-    bool SetKeyAssignment(int position, uint8_t type, uint8_t data1, uint8_t data2) override;
-    std::vector<KeyAssignmentEntry> GetKeyMap() const override;
-    void SetKeyMap(const std::vector<KeyAssignmentEntry>& keys) override;
-    void SetEditedKey(int position) override;
-    int GetEditedKey() const override;
-    void SaveKeyMap() override;
+    // The profile's key list as the key assignment panel edits it (also GetInterface(IDeviceKeyMap)).
+    IDeviceKeyMap& KeyMap() { return keyMap_; }
 
     // ICustomKeyLighting: the custom colour sets and audio colours of the profile
     // (NimbrelKeyboardCustomLighting.cpp).
@@ -290,7 +284,12 @@ private:
     std::vector<uint8_t> deviceKeyTable_; // K × 3 bytes as read
     keyboard::LightingRecord mirror_{};
     int currentProfile_ = 0;
-    int editedKey_ = -1;   // UI thread
+    CProfileKeyMap keyMap_{
+        profileLock_,
+        keyList_,
+        {[this] { RefreshKeyButtons(); },
+         [this](const std::vector<KeyAssignmentEntry>& keys) { profile_.SetKeyList(keys); },
+         [this] { CommitProfile(); }}};
     bool paintLit_ = true; // UI thread
     std::vector<std::string> effectNames_;
     std::vector<bool> effectVisible_;

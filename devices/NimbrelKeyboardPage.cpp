@@ -92,7 +92,7 @@ void CNimbrelKeyboardDevice::SetFunctionTab(int tab)
     previewTab_ = tab;
     LightingInputsChanged();
     RefreshKeyButtons();
-    ShowFrameOnLedButtons();
+    ShowFrameOnLedButtons(); // the LEDs show on the lighting tab only
 }
 
 void CNimbrelKeyboardDevice::RefreshPage()

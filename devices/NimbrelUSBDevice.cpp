@@ -12,6 +12,8 @@
 #include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
 #include "platform/Event.h"
+#include "profiles/BasicProfiledata.h"
+#include "profiles/JsonFields.h"
 #include "profiles/LightLibrarySeed.h"
 #include "profiles/StorageHelpers.h"
 
@@ -112,6 +114,34 @@ dui::CControlUI* CNimbrelUSBDevice::FindPageControl(std::string_view name)
     if (name.empty())
         return nullptr;
     return FindSubControl(name);
+}
+
+std::string CNimbrelUSBDevice::CurrentProfileFile() const
+{
+    return DataFolder() + GetProfileId() + ".Json";
+}
+
+void CNimbrelUSBDevice::ReadBatteryRecord()
+{
+    constexpr uint32_t kRecordSize = 6;
+    constexpr size_t kLinkByte = 3;
+    if (!commandLink_.IsOpen() || !commandLink_.QueryWirelessOnline())
+        return;
+    std::array<uint8_t, kRecordSize> record{};
+    if (commandLink_.ReadStatusBlock(0, record.data(), kRecordSize) != kLinkOk)
+        return;
+    record[kLinkByte] = commandLink_.IsWireless() ? 1 : 0;
+    PostToUi([this, record] {
+        if (auto* view = batteryDisplay_ ? static_cast<IBatteryDisplayView*>(batteryDisplay_->GetInterface(
+                                               IBatteryDisplayView::kInterfaceName))
+                                         : nullptr)
+            view->ShowBatteryRecord(record.data(), record.size());
+    });
+}
+
+bool CNimbrelUSBDevice::AskWirelessOnline()
+{
+    return commandLink_.IsOpen() && commandLink_.IsWireless() && commandLink_.QueryWirelessOnline();
 }
 
 void CNimbrelUSBDevice::RegisterNotifier()
@@ -740,6 +770,25 @@ void CNimbrelUSBDevice::RequestLightingControl(bool on)
     // The job applies the state current when it runs, so one waiting copy serves every change.
     PostDeviceWork("lighting-control",
                    [this](platform::Event&) { SetLightingControl(lightingControl_.load()); });
+}
+
+void CNimbrelUSBDevice::PointProfileAtFiles(CBasicProfiledata& profile)
+{
+    const std::string folder = DataFolder();
+    std::lock_guard lock(profileLock_);
+    profile.SetDefaultPath(DefaultDataFile());
+    profile.SetProfilePath(folder + profileId_ + ".Json");
+    profile.SetLightLibraryPath(folder + lightingListName_ + ".config");
+    profile.SetEntryIndex(0);
+}
+
+void CNimbrelUSBDevice::ResetProfileFile(CBasicProfiledata& profile)
+{
+    PointProfileAtFiles(profile);
+    const std::string path = CurrentProfileFile();
+    std::lock_guard lock(profileLock_);
+    const Json::Value defaults = readjsonFile(DefaultDataFile());
+    profile.SaveEntryTo(profiles::json::Element(profiles::json::Member(defaults, "Device"), 0), path);
 }
 
 void CNimbrelUSBDevice::SetWindowHidden(int hidden)

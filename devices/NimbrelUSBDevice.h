@@ -39,6 +39,8 @@
 #include <string_view>
 #include <vector>
 
+class CBasicProfiledata;
+
 // What applying a profile came to.
 struct ProfileApplyOutcome
 {
@@ -307,6 +309,17 @@ protected:
     void BindLightPanel();
     // Binds the "DeviceKeyButton" children of a key panel by their names "key_N" and "light_N".
     void BindKeyButtons(dui::CControlUI* panel);
+    // Points a kind's profile object at the page's files (profile, default profile, light library).
+    void PointProfileAtFiles(CBasicProfiledata& profile);
+    // Writes the default profile's settings into the current profile's file.
+    void ResetProfileFile(CBasicProfiledata& profile);
+    // The current profile's file.
+    std::string CurrentProfileFile() const;
+    // For kinds with a battery and a receiver (worker): the 6-byte battery record read with 0x1A,
+    // byte 3 marking the receiver, handed to the battery display on the UI thread; and whether the
+    // device answers on its receiver.
+    void ReadBatteryRecord();
+    bool AskWirelessOnline();
     // Registers the page as a notification receiver of its paint manager (once).
     void RegisterNotifier();
     // Fills the whole frame with one colour and brightness.

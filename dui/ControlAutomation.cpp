@@ -3,6 +3,7 @@
 #include "dui/Control.h"
 #include "dui/List.h"
 #include "dui/PaintManager.h"
+#include "dui/Progress.h"
 #include "dui/TabLayout.h"
 #include "dui/WindowMessages.h"
 #include "dui/WindowWnd.h"
@@ -55,6 +56,18 @@ bool SelectControlItem(HWND window, std::string_view name, int index)
     if (auto* tab = static_cast<CTabLayoutUI*>(control->GetInterface("TabLayout")))
         return tab->SelectItem(index);
     return false;
+}
+
+bool SetControlValue(HWND window, std::string_view name, int value)
+{
+    CWindowWnd* w = nullptr;
+    CControlUI* control = FindVisible(window, name, &w);
+    auto* progress = control ? static_cast<CProgressUI*>(control->GetInterface("Progress")) : nullptr;
+    if (!progress || !control->IsEnabled())
+        return false;
+    progress->SetValue(value);
+    w->GetPaintManager()->SendNotify(control, DUI_MSGTYPE_VALUECHANGED);
+    return true;
 }
 
 bool SetControlText(HWND window, std::string_view name, std::string_view text)

@@ -16,6 +16,8 @@ namespace dui {
 bool ClickControl(HWND window, std::string_view name);
 // An item of a list or combo box, or a page of a tab layout.
 bool SelectControlItem(HWND window, std::string_view name, int index);
+// Sets a slider's (or progress bar's) value and reports "valuechanged", as a drag that ends there does.
+bool SetControlValue(HWND window, std::string_view name, int value);
 // The control's text, replaced; an edit then loses the focus as after typing (its "killfocus").
 bool SetControlText(HWND window, std::string_view name, std::string_view text);
 // The control's text as shown (a list's: its selected row's); nothing when there is no such control.

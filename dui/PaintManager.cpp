@@ -970,6 +970,11 @@ const TFontInfo& CPaintManagerUI::GetFontInfo(int id) const
     return GetDefaultFontInfo();
 }
 
+std::map<int, TFontInfo> CPaintManagerUI::GetFonts(bool shared) const
+{
+    return shared ? Shared().fonts : m_fonts;
+}
+
 const TFontInfo& CPaintManagerUI::GetDefaultFontInfo() const
 {
     return m_bOwnDefaultFont || !Shared().hasDefault ? m_defaultFont : Shared().defaultFont;
@@ -994,6 +999,7 @@ void CPaintManagerUI::RemoveAllFonts(bool shared)
 {
     if (!shared) {
         m_fonts.clear();
+        m_bOwnDefaultFont = false;
         NeedUpdate();
         return;
     }

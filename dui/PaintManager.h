@@ -211,10 +211,13 @@ public:
     void AddFont(int id, std::string_view name, int size, bool bold, bool underline, bool italic,
                  bool shared = false);
     const TFontInfo& GetFontInfo(int id) const;
+    // The window's own font table (or, shared = true, the shared one), by index.
+    std::map<int, TFontInfo> GetFonts(bool shared = false) const;
     const TFontInfo& GetDefaultFontInfo() const;
     void SetDefaultFont(std::string_view name, int size, bool bold, bool underline, bool italic,
                         bool shared = false);
-    // Forgets the window's fonts (or, shared = true, the shared ones and the shared default).
+    // Forgets the window's fonts and its own default (or, shared = true, the shared ones and the shared
+    // default).
     void RemoveAllFonts(bool shared = false);
     // Registers the fonts of a file for this process only; answers their family names (empty: the file
     // is missing or holds no font).

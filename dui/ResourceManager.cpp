@@ -121,6 +121,17 @@ bool CResourceManager::LoadLanguage(std::string_view file)
     return true;
 }
 
+bool CResourceManager::AddLanguage(std::string_view file)
+{
+    Pairs texts;
+    if (!ReadPairs(file, "text", "id", "value", texts))
+        return false;
+    std::lock_guard lock(m_lock);
+    texts.merge(m_texts); // keys of the file win; the table's others join them
+    m_texts = std::move(texts);
+    return true;
+}
+
 void CResourceManager::SetTextQueryInterface(IQueryControlText* query)
 {
     std::lock_guard lock(m_lock);

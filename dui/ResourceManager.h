@@ -45,6 +45,9 @@ public:
     // Loads a language file (relative to the resource path or absolute, or the text itself when it
     // starts with '<') in place of the table; false, table unchanged, when it cannot be read or parsed.
     bool LoadLanguage(std::string_view file);
+    // Loads a language file over the table: its texts replace those of the same keys, the other keys keep
+    // theirs. False, table unchanged, when it cannot be read or parsed.
+    bool AddLanguage(std::string_view file);
     void SetTextQueryInterface(IQueryControlText* query);
     // Forgets the interface if it is the current one (its owner goes away).
     void RemoveTextQueryInterface(IQueryControlText* query);

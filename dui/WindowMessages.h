@@ -31,6 +31,8 @@ bool IsUiThread();
 // The mouse pointer's position on the screen (for pop-ups that open at it); false (and 0,0) without a
 // host application.
 bool GetCursorPos(POINT& pt);
+// The primary screen's size in pixels; false (and 0,0) without a host application or a screen.
+bool GetPrimaryScreenSize(SIZE& size);
 
 // The host application: creates it (once) from the program's arguments; MessageLoop runs it.
 void InitApplication(int& argc, char** argv);

@@ -650,6 +650,17 @@ bool GetCursorPos(POINT& pt)
     return true;
 }
 
+bool GetPrimaryScreenSize(SIZE& size)
+{
+    size = {};
+    const QScreen* screen =
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+    if (!screen)
+        return false;
+    size = {screen->size().width(), screen->size().height()};
+    return true;
+}
+
 QWidget* NativeHostWidget(const CPaintManagerUI* manager)
 {
     if (!manager || !QCoreApplication::instance())

@@ -1,5 +1,6 @@
 #include "panels/MpDevicePowerUI.h"
 
+#include "dui/PaintManager.h"
 #include "dui/Progress.h"
 
 #include <algorithm>
@@ -50,6 +51,16 @@ void* CMpDevicePowerUI::GetInterface(std::string_view name)
     if (name == IBatteryDisplayView::kInterfaceName)
         return static_cast<IBatteryDisplayView*>(this);
     return CVerticalLayoutUI::GetInterface(name);
+}
+
+void CMpDevicePowerUI::DoEvent(dui::TEventUI& event)
+{
+    if (event.Type == dui::UIEVENT_BUTTONUP && IsEnabled() && GetManager() &&
+        dui::PtInRect(GetPos(), event.ptMouse)) {
+        GetManager()->SendNotify(this, "selectchanged");
+        return;
+    }
+    CVerticalLayoutUI::DoEvent(event);
 }
 
 dui::CControlUI* CMpDevicePowerUI::Find(std::string_view name)

@@ -2,7 +2,7 @@
 // CMpDevicePowerUI: the battery display of one device, a page of the main window's
 // "device_power_switch". The device page gives it its kind and role, shows or hides it with the
 // battery-powered flag and feeds it the device's battery record (level, charging state, wireless flag,
-// connected phone type for the mouse pad).
+// connected phone type for the mouse pad). A click on the display tells the window ("selectchanged").
 
 #include "devices/DevicePageViews.h"
 #include "dui/VerticalLayout.h"
@@ -19,6 +19,11 @@ public:
 
     std::string GetClass() const override;
     void* GetInterface(std::string_view name) override;
+    void DoEvent(dui::TEventUI& event) override;
+
+    // The names the device pages use for the view's operations.
+    void SetKindAndRole(int kind, int role) { SetDeviceKind(kind, role); }
+    void ShowBatteryPowered(bool on) { SetBatteryPowered(on); }
 
     // IBatteryDisplayView: shows or hides "device_power_Layout"; remembers the device kind.
     void SetBatteryPowered(bool powered) override;

@@ -103,6 +103,16 @@ void CHs6533Profiledata::SetCustomEqValues(int32_t index, const std::vector<int3
     WriteBands(kCustomBands, index, values);
 }
 
+void CHs6533Profiledata::RemoveCustomEqValues(int32_t index)
+{
+    Json::Value& sets = pj::MemberSlot(Entry(), kCustomBands);
+    if (!sets.isArray() || index < 0 || index >= static_cast<int32_t>(sets.size())) {
+        return;
+    }
+    Json::Value removed;
+    sets.removeIndex(static_cast<Json::ArrayIndex>(index), &removed);
+}
+
 std::vector<std::string> CHs6533Profiledata::GetCustomEqNames()
 {
     std::vector<std::string> names;

@@ -29,6 +29,8 @@ public:
     // The same for custom equaliser number `index`; empty for a negative index.
     std::vector<int32_t> GetCustomEqValues(int32_t index);
     void SetCustomEqValues(int32_t index, const std::vector<int32_t>& values);
+    // Removes custom equaliser number `index`; the later ones move up by one.
+    void RemoveCustomEqValues(int32_t index);
 
     // The preset slot of an equaliser type: 0 and anything above 13 use slot 1, 1-12 their own slot,
     // 13 (custom) none (-1).

@@ -70,7 +70,9 @@ bool IsKnownType(int64_t type)
     }
 }
 
-bool IsEvent(const Json::Value& item)
+} // namespace
+
+bool IsMacroEvent(const Json::Value& item)
 {
     if (!item.isObject())
         return false;
@@ -82,6 +84,8 @@ bool IsEvent(const Json::Value& item)
            button.isInt64() && button.asInt64() >= 0 && button.asInt64() <= 0xFF &&
            IsDelay(pj::Member(item, "Delay"));
 }
+
+namespace {
 
 void Put16(std::vector<uint8_t>& block, size_t at, size_t value)
 {
@@ -251,7 +255,8 @@ bool CMacroLibrary::IsMacroFile(const std::string& file)
     const Json::Value document = readjsonFile(file);
     const Json::Value& events = pj::Member(document, kEvents);
     return events.isArray() && events.size() <= kMaxEvents &&
-           std::all_of(events.begin(), events.end(), [](const Json::Value& item) { return IsEvent(item); });
+           std::all_of(events.begin(), events.end(),
+                       [](const Json::Value& item) { return IsMacroEvent(item); });
 }
 
 int CMacroLibrary::Import(const std::string& file)
@@ -303,39 +308,68 @@ std::array<uint8_t, 4> MacroEventRecord(const MacroEvent& event)
             static_cast<uint8_t>(event.type | (event.down ? 0x80 : 0)), event.button};
 }
 
+size_t EventBlockSize(const std::vector<std::vector<MacroEvent>>& entries)
+{
+    size_t total = kBlockHeader;
+    for (const std::vector<MacroEvent>& events : entries)
+        total += 2 + 4 + 4 * events.size();
+    return total;
+}
+
+std::vector<uint8_t> BuildEventBlock(const std::vector<std::vector<MacroEvent>>& entries)
+{
+    const size_t total = EventBlockSize(entries);
+    // The block's own size and offset fields are 16 bits wide.
+    if (total > 0xFFFF)
+        return {};
+    std::vector<uint8_t> bytes(total, 0);
+    Put16(bytes, 0, kBlockMagic);
+    Put16(bytes, 2, total);
+    Put16(bytes, 4, entries.size());
+    size_t at = kBlockHeader + 2 * entries.size();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Put16(bytes, kBlockHeader + 2 * i, at);
+        Put16(bytes, at, entries[i].size());
+        at += 4;
+        for (const MacroEvent& event : entries[i]) {
+            const std::array<uint8_t, 4> record = MacroEventRecord(event);
+            std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+            at += 4;
+        }
+    }
+    return bytes;
+}
+
 MacroBlock BuildMacroBlock(const CMacroLibrary& library, const std::vector<int>& numbers, size_t spaceBytes)
 {
     MacroBlock block;
     if (numbers.empty() || library.Count() == 0)
         return block;
     std::vector<std::vector<MacroEvent>> macros;
-    size_t total = kBlockHeader;
-    for (const int number : numbers) {
+    for (const int number : numbers)
         macros.push_back(library.ReadEvents(number));
-        total += 2 + 4 + 4 * macros.back().size();
-    }
-    // The block's own size field is 16 bits wide.
+    const size_t total = EventBlockSize(macros);
     const size_t space = std::min<size_t>(spaceBytes, 0xFFFF);
     if (total > space) {
         block.result = static_cast<int>((total - space) / 4 + 1);
         return block;
     }
-    block.bytes.assign(total, 0);
-    Put16(block.bytes, 0, kBlockMagic);
-    Put16(block.bytes, 2, total);
-    Put16(block.bytes, 4, macros.size());
-    size_t at = kBlockHeader + 2 * macros.size();
-    for (size_t i = 0; i < macros.size(); ++i) {
-        Put16(block.bytes, kBlockHeader + 2 * i, at);
-        Put16(block.bytes, at, macros[i].size());
-        at += 4;
-        for (const MacroEvent& event : macros[i]) {
-            const std::array<uint8_t, 4> record = MacroEventRecord(event);
-            std::copy(record.begin(), record.end(), block.bytes.begin() + static_cast<std::ptrdiff_t>(at));
-            at += 4;
-        }
-    }
+    block.bytes = BuildEventBlock(macros);
     return block;
+}
+
+bool ResetUnplayableMacroKeys(std::vector<KeyAssignmentEntry>& keys, int macroCount)
+{
+    bool changed = false;
+    for (KeyAssignmentEntry& key : keys) {
+        if (!PlaysMacro(key) || key.Param1 < macroCount)
+            continue;
+        key.Type = key.DefaultType;
+        key.Param1 = key.DefaultParam1;
+        key.Param2 = key.DefaultParam2;
+        changed = true;
+    }
+    return changed;
 }
 
 bool RemoveMacroFromKeys(std::vector<KeyAssignmentEntry>& keys, int deleted)

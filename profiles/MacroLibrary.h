@@ -105,6 +105,9 @@ private:
 // One event object of a macro file, read ("Delay" as decimal text or a number, cut to 0-65535) and
 // written ("Delay" as decimal text).
 MacroEvent ReadMacroEvent(const Json::Value& item);
+// True when the object is an event this system can play: "Action" "down" or "up", a known "Type", a
+// "Button" of 0-255 and a "Delay" of 0-65535 (decimal text or a whole number).
+bool IsMacroEvent(const Json::Value& item);
 Json::Value WriteMacroEvent(const MacroEvent& event);
 
 // What a macro number in a key assignment means: types 0x70 and 0x71 play the macro numbered by the
@@ -126,8 +129,18 @@ struct MacroBlock
     std::vector<uint8_t> bytes;
 };
 MacroBlock BuildMacroBlock(const CMacroLibrary& library, const std::vector<int>& numbers, size_t spaceBytes);
+// The device's event block for entries of events (the macro block's layout, also the mouse's recoil
+// block): header 0x55AA, total size, entry count, 10 bytes not filled, the entries' offsets, then per
+// entry its event count, 2 bytes not filled and its 4-byte event records. Empty when the total does not
+// fit its 16-bit size field.
+size_t EventBlockSize(const std::vector<std::vector<MacroEvent>>& entries);
+std::vector<uint8_t> BuildEventBlock(const std::vector<std::vector<MacroEvent>>& entries);
 // The four bytes of one event as the device stores it.
 std::array<uint8_t, 4> MacroEventRecord(const MacroEvent& event);
+
+// Keys that play a macro the library does not have (number at or above macroCount) get their default
+// assignment back. True when a key changed.
+bool ResetUnplayableMacroKeys(std::vector<KeyAssignmentEntry>& keys, int macroCount);
 
 // After macro `deleted` is removed: keys that played it return to their default assignment, keys that
 // played a later one play the number below. True when a key changed.

@@ -112,3 +112,19 @@ std::vector<CorrectEntry> CMouseProfiledata::GetCorrectList()
     m_corrections = list;
     return list;
 }
+
+bool CMouseProfiledata::SelectCorrection(int n)
+{
+    const Json::Value& list = pj::Member(Entry(), "CorrectInfo");
+    if (!list.isArray() || n < 0 || n >= static_cast<int>(list.size())) {
+        return false;
+    }
+    Json::Value& array = pj::MemberSlot(Entry(), "CorrectInfo");
+    for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
+        if (array[i].isObject()) {
+            pj::WriteInt(array[i], "CorrectSelect", static_cast<int>(i) == n ? 1 : 0);
+        }
+    }
+    GetCorrectList();
+    return true;
+}

@@ -21,6 +21,10 @@ public:
     MouseSystemRecord GetSystemStages();
     void SetSystemStages(const MouseSystemRecord& record);
     std::vector<CorrectEntry> GetCorrectList();
+    // Makes correction n the one in use ("CorrectSelect" 1, every other 0); false when the list has no
+    // entry n. The page's correction choice needs the list written, which the factory list is not
+    // otherwise.
+    bool SelectCorrection(int n);
 
 private:
     std::vector<DpiStageRecord> m_stages;

@@ -12,7 +12,15 @@
 #   docs/lighting-per-key.png the lighting tab in the per-key mode after W, A, S and D were made red
 #   docs/lighting-effect.png  the lighting tab with a built-in effect chosen
 #   docs/colour-picker.png    the colour picker, opened from the lighting tab's colour display
-# and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service).
+#   docs/mouse-page.png    the mouse page: its buttons and LEDs, the five DPI stages and the lighting tab
+#   docs/mouse-system.png  the mouse page's "System" tab
+#   docs/recoil-page.png   the mouse's "Recoil" tab with a bullet of the first gun chosen
+#   docs/about-window.png, docs/message-window.png    the about window and a message box, in English
+#   docs/skin-frame.png    the background frame under the caption's skin button
+#   docs/main-window-zh.png, docs/about-window-zh.png, docs/message-window-zh.png
+#                          the same after choosing Chinese in the settings window
+# and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service), and
+# docs/headset-page.png and docs/mousepad-page.png through scripts/screenshot-headset.sh (a sound server).
 # Usage: scripts/screenshots.sh [BIN_FOLDER]   (default build/bin; build first with scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -183,6 +191,54 @@ convert \( "$work/wave1.png" "$work/wave2.png" "$work/wave3.png" -append \) \
     -resize 50% "$docs/lighting-preview.png"
 drive select device_profile_combo 0
 wait_line "keyboard profile applied" $((applied + 3))
+# send COMMAND: one automation command that opens a modal window (its answer comes when it closes).
+send() {
+    printf '%s' "$*" >"$work/command"
+    "$bin/orvant-msg" copydata "$title" 0x4F41 --file "$work/command" >/dev/null
+}
+# capture NAME FILE: the top-level window titled NAME, once it is there (about 10 s at most).
+capture() {
+    local id=""
+    for _ in $(seq 100); do
+        id=$(xwininfo -root -children | sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\".*/\1/p" | head -1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || { echo "screenshots: no window titled '$1'" >&2; exit 1; }
+    sleep 0.4
+    import -window "$id" "$2"
+}
+# The about window and a message box (resetting a profile asks first; the answer is no), in the
+# language shown: SUFFIX "" for English, "-zh" for Chinese.
+windows() {
+    send menu about_menu
+    capture "  " "$docs/about-window$1.png"
+    drive click closebtn
+    send click device_reset_btn
+    capture msgwnd "$docs/message-window$1.png"
+    drive click cancel_btn
+}
+# language INDEX: chosen in the settings window as a user does (0 Chinese, 1 English).
+language() {
+    local opened
+    opened=$(grep -cxF "settings window closed" "$work/app.err")
+    send click setbtn
+    wait_line "settings window open" $((opened + 1))
+    drive select Language_combox_info "$1"
+    drive click closebtn
+    wait_line "settings window closed" $((opened + 1))
+}
+windows ""
+# The background frame under the skin button; a second click closes it.
+drive click skinbtn
+capture skinframe "$docs/skin-frame.png"
+drive click skinbtn
+language 0
+drive click deng_Op_tab
+sleep 0.5
+import -window "$window" "$docs/main-window-zh.png"
+windows "-zh"
+language 1
 # The colour picker is modal: the command that opens it finishes when it closes, so it is not waited
 # for; the picker's own window is captured once it is there.
 drive click deng_Op_tab
@@ -197,9 +253,41 @@ done
 [ -n "$picker" ] || { echo "screenshots: the colour picker did not open" >&2; exit 1; }
 sleep 0.5
 import -window "$picker" "$docs/colour-picker.png"
+drive click okbtn
+wait_line "automation: ok click deng_colordp_btn" 1
+# The mouse page: a stage switched off, another colour for stage 4 typed into the colour picker (which
+# takes the commands while it is open; the command that opened it finishes when it closes), the
+# lighting tab with breathing in green, then the "System" and "Recoil" tabs.
+drive click device_select
+drive click DPI_enable_check_4
+printf '%s' "click DPI_color_option_3" >"$work/command"
+"$bin/orvant-msg" copydata "$title" 0x4F41 --file "$work/command" >/dev/null
+for _ in $(seq 100); do
+    xwininfo -name "PalletDialog" >/dev/null 2>&1 && break
+    sleep 0.1
+done
+drive text color_edit_r 34
+drive text color_edit_g 211
+drive text color_edit_b 238
+drive click okbtn
+wait_line "automation: ok click DPI_color_option_3" 1
+drive select light_combo_modeSelect 2
+drive click color_option_3
+sleep 0.3
+import -window "$window" -crop 800x448+190+150 +repage "$docs/mouse-page.png"
+drive click system_Op_tab
+sleep 0.3
+import -window "$window" -crop 800x448+190+150 +repage "$docs/mouse-system.png"
+drive click magic_Op_tab
+drive click bullet_op_6
+sleep 0.3
+import -window "$window" -crop 800x448+190+150 +repage "$docs/recoil-page.png"
 EOF
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work"
 echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png, docs/macro-editor.png," \
-    "docs/lighting-per-key.png, docs/lighting-effect.png, docs/lighting-preview.png and docs/colour-picker.png"
+    "docs/lighting-per-key.png, docs/lighting-effect.png, docs/lighting-preview.png, docs/colour-picker.png," \
+    "docs/about-window.png, docs/message-window.png, docs/skin-frame.png, the Chinese pictures (-zh)," \
+    "docs/mouse-page.png, docs/mouse-system.png and docs/recoil-page.png"
 bash "$root/scripts/screenshot-settings.sh" "$bin" "$root/docs/settings-window.png"
 echo "screenshots: wrote docs/settings-window.png"
+bash "$root/scripts/screenshot-headset.sh" "$bin"

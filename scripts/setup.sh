@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev libjsoncpp-dev libcurl4-openssl-dev
+  qt6-base-dev libjsoncpp-dev libcurl4-openssl-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
@@ -19,6 +19,9 @@ packages=(
   # Music-reactive lighting: the capture program records through libpulse and analyses with KissFFT;
   # its tests run a PulseAudio daemon of their own with null outputs and play tones made by sox.
   libpulse-dev libkissfft-dev pulseaudio pulseaudio-utils sox
+  # The headset's equaliser: the audio library runs the ten-band LADSPA equaliser of caps on the sound
+  # server (module-ladspa-sink); without it the equaliser is offered disabled.
+  caps
   # The Debian package (scripts/package.sh) and its checks: CPack's library dependencies come from
   # dpkg-shlibdeps (dpkg-dev); lintian, appstreamcli, desktop-file-validate and man check what it
   # holds. qt6-wayland is Qt's Wayland platform, which the Wayland test runs under weston's headless

@@ -249,7 +249,7 @@ TEST_F(KeyRemapTest, EveryCategoryReachesTheKeyTable)
         EXPECT_FALSE(keys_.IsEditing());
         EXPECT_EQ(DeviceKey(kKeyA), c.expected);
         KeyAssignmentEntry stored{};
-        ASSERT_TRUE(page_->GetKeyEntry(kKeyA, stored));
+        ASSERT_TRUE(page_->KeyMap().GetKeyEntry(kKeyA, stored));
         // The profile keeps the library's macro number; the keyboard its own.
         const uint32_t inProfile = stored.Type << 16 | stored.Param1 << 8 | stored.Param2;
         EXPECT_EQ(inProfile, c.category == kCategoryMacro ? c.expected | 0x0100 : c.expected);

@@ -9,10 +9,9 @@
 #include "devices/SupportedDevices.h"
 #include "dui/testing/UiTestHarness.h"
 #include "link/HidDevice.h"
-#include "panels/DeviceKeyButtonUI.h"
-#include "panels/SelectPanelUI.h"
 #include "tools/devsim/DeviceSimulator.h"
 
+#include "tests/app/PageFactory.h"
 #include "tests/platform/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,36 +29,6 @@ using keyboard::kPositionCount;
 constexpr const char* kCommandPath = "vid_320f&pid_5055&mi_01&col04";
 constexpr const char* kReceiverPath = "vid_320f&pid_0000&mi_01&col04";
 constexpr int kPositionIsoHash = 62; // not on the simulated (ANSI) keyboard
-
-constexpr std::pair<std::string_view, const char*> kSubLayouts[] = {
-    {"DeviceProfileUI", "XML\\CustomControlXML\\DeviceProfile.xml"},
-    {"LightSetControlUI", "XML\\CustomControlXML\\LightControl.xml"},
-    {"KeySetControlUI", "XML\\CustomControlXML\\KeySetControl.xml"},
-    {"MacroSetControlUI", "XML\\CustomControlXML\\MacroControl.xml"},
-};
-
-class PageFactory : public dui::IDialogBuilderCallback
-{
-public:
-    explicit PageFactory(dui::CPaintManagerUI& pm) : pm_(pm) {}
-    dui::CControlUI* CreateControl(std::string_view name) override
-    {
-        if (name == "NimbrelKeyboardDevice")
-            return new CNimbrelKeyboardDevice;
-        if (name == "SelectPanel")
-            return new CSelectPanelUI;
-        if (name == "DeviceKeyButton")
-            return new CDeviceKeyButtonUI;
-        // The sub-layouts, as the main window's element table builds them.
-        for (const auto& [element, file] : kSubLayouts)
-            if (name == element)
-                return dui::CDialogBuilder().Create(file, {}, nullptr, &pm_);
-        return nullptr;
-    }
-
-private:
-    dui::CPaintManagerUI& pm_;
-};
 
 class KeyboardPageFixture : public ScratchRuntimeTest
 {
@@ -129,7 +98,13 @@ protected:
     std::string savedPath_;
     std::unique_ptr<devsim::CDeviceSimulator> sim_;
     dui::testing::CUiTestHarness harness_{{998, 465}};
-    PageFactory factory_{harness_.Manager()};
+    PageFactory factory_{harness_.Manager(),
+                         "NimbrelKeyboardDevice",
+                         [] { return new CNimbrelKeyboardDevice; },
+                         {{"DeviceProfileUI", "XML\\CustomControlXML\\DeviceProfile.xml"},
+                          {"LightSetControlUI", "XML\\CustomControlXML\\LightControl.xml"},
+                          {"KeySetControlUI", "XML\\CustomControlXML\\KeySetControl.xml"},
+                          {"MacroSetControlUI", "XML\\CustomControlXML\\MacroControl.xml"}}};
     CNimbrelKeyboardDevice* page_ = nullptr;
 };
 

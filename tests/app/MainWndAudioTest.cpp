@@ -33,7 +33,7 @@ TEST_F(MainWndAudioTest, ACaptureProgramThatCannotStartIsToldInOneBoxAtATime)
     bool open = false;
     CMsgWnd::SetPresenter([&](std::string_view text, bool isKey, int buttons) {
         EXPECT_EQ(text, CMainWnd::kRecordOpenFailedText);
-        EXPECT_FALSE(isKey);
+        EXPECT_TRUE(isKey) << "the text is a language key";
         EXPECT_EQ(buttons, CMsgWnd::kConfirmOnly);
         shownWhileOpen += open ? 1 : 0;
         if (++shown == 1) {

@@ -51,6 +51,8 @@ protected:
     std::string VirtualHidFolder() const { return scratch_.Path() + "hid"; }
 
     ScopedEnv exeDir_{"ORVANT_EXE_DIR", std::string(ORVANT_SOURCE_DIR)};
+    // With no language stored the window starts in the system's language: English here.
+    ScopedEnv locale_{"LC_ALL", "C.UTF-8"};
     ScopedEnv virtualHid_{"ORVANT_VIRTUAL_HID", VirtualHidFolder()};
     CStartUp startUp_;
     CMainWnd* wnd_ = nullptr;

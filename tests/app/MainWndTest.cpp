@@ -10,6 +10,7 @@
 #include "dui/Control.h"
 #include "dui/MenuWnd.h"
 #include "dui/PaintManager.h"
+#include "dui/ResourceManager.h"
 #include "dui/WindowMessages.h"
 #include "dui/testing/UiTestHarness.h"
 #include "platform/Event.h"
@@ -41,6 +42,8 @@ protected:
         dui::CControlUI* control = wnd_->GetPaintManagerUI().FindControl(name);
         return control ? control->GetText() : "<missing>";
     }
+    // What a language key shows in the current language.
+    static std::string Shown(const char* key) { return dui::CResourceManager::GetInstance()->GetText(key); }
 };
 
 TEST_F(MainWndTest, InitialisationStartsDiscoveryAndShowsTheWindowAtItsSize)
@@ -69,7 +72,7 @@ TEST_F(MainWndTest, LightControlMessageSetsTheStateAndTheButtonText)
         SCOPED_TRACE(std::to_string(c.wParam) + "," + std::to_string(c.lParam));
         wnd_->SendMessage(UWM_LIGHT_CONTROL_MSG, c.wParam, c.lParam);
         EXPECT_EQ(wnd_->LightControlState(), c.state);
-        EXPECT_EQ(Text("control_light_status"), c.text);
+        EXPECT_EQ(Text("control_light_status"), Shown(c.text));
     }
 }
 
@@ -85,7 +88,7 @@ TEST_F(MainWndTest, LightControlButtonFlipsTheStateAndBroadcastsTheOwner)
         click.pSender = button;
         wnd_->Notify(click);
         EXPECT_EQ(wnd_->LightControlState(), expected);
-        EXPECT_EQ(Text("control_light_status"), expected ? "控制灯光" : "不控制灯光");
+        EXPECT_EQ(Text("control_light_status"), Shown(expected ? "控制灯光" : "不控制灯光"));
         std::optional<platform::BusMessage> owner;
         while ((owner = listener.Receive(2000)) && owner->message != UWM_LIGHT_OWNER_MSG) {
         }

@@ -28,9 +28,11 @@ protected:
         savedPath_ = dui::CPaintManagerUI::GetResourcePath();
         dui::CPaintManagerUI::SetResourcePath(std::string(ORVANT_SOURCE_DIR) + "/skin/");
         ASSERT_TRUE(dui::CResourceManager::GetInstance()->LoadResource("res.xml"));
+        ASSERT_TRUE(dui::CResourceManager::GetInstance()->LoadLanguage("Language/lan_cn.xml"));
     }
     void TearDown() override
     {
+        dui::CResourceManager::GetInstance()->ResetTextMap();
         dui::CResourceManager::GetInstance()->ResetResourceMap();
         dui::CPaintManagerUI::SetResourcePath(savedPath_);
     }
@@ -79,13 +81,23 @@ TEST_F(MsgWndTest, EachButtonAnswersAndOneButtonBoxesHideCancel)
 
 TEST_F(MsgWndTest, AKeyShowsItsTextAndAPlainTextShowsAsItIs)
 {
-    std::string shown;
-    const auto read = [&](dui::CPaintManagerUI& pm) { shown = pm.FindControl("MessageText")->GetText(); };
-    ShowAndClick("confirm_btn", CMsgWnd::kConfirmOnly, "message_text_25", true, read);
-    EXPECT_EQ(shown, CMsgWnd::BuiltInText("message_text_25"));
-    EXPECT_FALSE(shown.empty());
-    ShowAndClick("confirm_btn", CMsgWnd::kConfirmOnly, "7 events too many", false, read);
-    EXPECT_EQ(shown, "7 events too many");
+    struct Case
+    {
+        const char* text;
+        bool isKey;
+        const char* shown; // nullptr: the layout's own text
+    };
+    for (const Case& c : {Case{"message_text_25", true, "名称不能为空。"},
+                          Case{"7 events too many", false, "7 events too many"}, Case{"", true, nullptr}}) {
+        SCOPED_TRACE(c.text);
+        std::string shown, buttons;
+        ShowAndClick("confirm_btn", CMsgWnd::kConfirmOnly, c.text, c.isKey, [&](dui::CPaintManagerUI& pm) {
+            shown = pm.FindControl("MessageText")->GetText();
+            buttons = pm.FindControl("confirm_btn")->GetText();
+        });
+        EXPECT_EQ(shown, c.shown ? c.shown : "");
+        EXPECT_EQ(buttons, "确定") << "the layout's own texts are language keys too";
+    }
 }
 
 } // namespace

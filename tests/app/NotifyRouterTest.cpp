@@ -64,6 +64,11 @@ public:
     {
         calls.push_back("macro " + std::to_string(static_cast<int>(action)) + " " + std::to_string(argument));
     }
+    void RunHeadsetAction(HeadsetAction action, int argument) override
+    {
+        calls.push_back("headset " + std::to_string(static_cast<int>(action)) + " " +
+                        std::to_string(argument));
+    }
     void OpenMusicWindow() override { calls.push_back("music"); }
     void SynchroniseLighting() override { calls.push_back("same mode"); }
 };
@@ -181,6 +186,16 @@ TEST(NotifyRouterTest, RoutedOperationsRunUnderTheirDeviceCondition)
         {"click_wpedit", "anything", kKindKeyboard, {}, false},
         {"click_wpadd", "anything", kKindKeyboard, {}, true},
         {"unknowntype", "closebtn", kKindKeyboard, {}, true},
+        // The headset panels act only on a headset's page.
+        {"selectchanged", "6533_eq_option_3", kKindHeadset, {"headset 0 3"}, true},
+        {"selectchanged", "6533_eq_option_3", kKindKeyboard, {}, true},
+        {"valuechanged", "6533_eq_hz_slider_9", kKindHeadset, {"headset 1 9"}, true},
+        {"itemselect", "custom_eq_name_combo", kKindHeadset, {"headset 2 0"}, true},
+        {"click", "hs_EQ_btn_save", kKindHeadset, {"headset 3 0"}, true},
+        {"click", "hs_EQ_btn_delete", kKindMousePad, {}, true},
+        {"selectchanged", "6533_MicIn_option", kKindHeadset, {"headset 5 0"}, true},
+        {"valuechanged", "6533_MicMoniter_slider", kKindHeadset, {"headset 8 0"}, true},
+        {"selectchanged", "magic_option_2", kKindHeadset, {"headset 10 2"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + std::string(c.name) + " kind " + std::to_string(c.kind));
@@ -207,6 +222,8 @@ TEST(NotifyRouterTest, KindConditionsFollowTheCurrentDevice)
         {DeviceCondition::Mouse, kKindKeyboard, false},
         {DeviceCondition::Device, kKindNone, false},
         {DeviceCondition::Device, kKindHeadset, true},
+        {DeviceCondition::Headset, kKindHeadset, true},
+        {DeviceCondition::Headset, kKindMousePad, false},
         {DeviceCondition::Always, kKindNone, true},
     };
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "dui/Combo.h"
 #include "dui/FileDialog.h"
 #include "dui/Option.h"
+#include "dui/ResourceManager.h"
 #include "dui/testing/UiTestHarness.h"
 #include "panels/DeviceProfileUI.h"
 
@@ -96,11 +97,14 @@ protected:
         RegisterControlClasses();
         savedPath_ = dui::CPaintManagerUI::GetResourcePath();
         dui::CPaintManagerUI::SetResourcePath(std::string(ORVANT_SOURCE_DIR) + "/skin/");
+        // The messages' texts are the English file's.
+        ASSERT_TRUE(dui::CResourceManager::GetInstance()->LoadLanguage("Language/lan_en.xml"));
         dui::SetFileDialogProvider(&dialog_);
         Build(kKindKeyboard);
     }
     void TearDown() override
     {
+        dui::CResourceManager::GetInstance()->ResetTextMap();
         dui::SetFileDialogProvider(nullptr);
         dui::CPaintManagerUI::SetResourcePath(savedPath_);
     }

@@ -68,7 +68,8 @@ public:
         static const std::set<std::string> kHorizontal = {
             "deviceoption",       "mpdevicepower",         "deviceprofile",       "nimbrelkeyboarddevice",
             "nimbrelmousedevice", "nimbrelmousepaddevice", "nimbrelhs6533device", "updateinfolistitem",
-            "keysetcontrol",      "macrocontrol",          "lightcontrol"};
+            "keysetcontrol",      "macrocontrol",          "shootcontrol",        "lightcontrol",
+            "voice6533control",   "magiccontrol"};
         if (kHorizontal.count(name))
             return new CHorizontalLayoutUI;
         if (name == "selectpanel")
@@ -117,8 +118,8 @@ protected:
         CPaintManagerUI::SetResourcePath(kSkin.string() + "/");
         // Sub-layouts are built without a callback: their roots come from the program's class
         // registry, which stands in here as for the callback.
-        for (const char* panel :
-             {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI", "CLightControlUI"})
+        for (const char* panel : {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI", "CShootControlUI",
+                                  "CLightControlUI", "CVoice6533ControlUI", "CMagicControlUI"})
             CControlFactory::GetInstance()->RegistControl(
                 panel, []() -> CControlUI* { return new CHorizontalLayoutUI; });
     }

@@ -60,14 +60,6 @@ memory() { sim_answer memory keyboard "$1"; }
 byte() { echo "${1:$(($2 * 2)):2}"; }
 # keys ASSIGNMENT: how many keys of the key table hold the assignment.
 keys() { memory keyTable | fold -w6 | grep -c "^$1$"; }
-# until_true COMMAND...: until the command succeeds (about 15 s at most).
-until_true() {
-    for _ in $(seq 150); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 # page_shows NAME TEXT: the page control shows the text (asked through the automation hook).
 page_shows() {
     printf 'get %s' "$1" >"$work/command"

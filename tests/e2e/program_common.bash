@@ -92,12 +92,25 @@ wait_count() {
     return 1
 }
 
+# post COMMAND: one automation command, not waited for (one that opens a modal window reports when the
+# window has closed; the window takes the commands in the meantime).
+post() {
+    printf '%s' "$*" >"$work/command"
+    "$msg" copydata "$title" 0x4F41 --file "$work/command" || fail "could not send '$*'"
+}
+# until_true COMMAND...: until the command succeeds (about 15 s at most).
+until_true() {
+    for _ in $(seq 150); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 # drive COMMAND: one automation command, waited for until the program reports it done.
 drive() {
     local before
     before=$(count "automation: ok $*")
-    printf '%s' "$*" >"$work/command"
-    "$msg" copydata "$title" 0x4F41 --file "$work/command" || fail "could not send '$*'"
+    post "$@"
     wait_count "automation: ok $*" $((before + 1)) || fail "'$*' did not succeed"
 }
 # ask_worktool TIMEOUT_MS: sends UWM_WORKTOOL_QUERY_MSG and waits for the reply at a "WorkTool"

@@ -1,13 +1,18 @@
-// The battery display reads the device's battery record into its controls.
+// The battery display reads the device's battery record into its controls and reports clicks.
 #include "panels/MpDevicePowerUI.h"
 
 #include "dui/DialogBuilder.h"
+#include "dui/PaintManager.h"
 #include "dui/Progress.h"
+#include "dui/testing/UiTestHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -100,3 +105,25 @@ TEST(MpDevicePower, BatteryPoweredFlagShowsTheLayout)
 }
 
 } // namespace
+
+TEST(MpDevicePower, AClickOnTheDisplayTellsTheWindow)
+{
+    struct Factory : dui::IDialogBuilderCallback
+    {
+        dui::CControlUI* CreateControl(std::string_view name) override
+        {
+            return name == "MpDevicePower" ? new CMpDevicePowerUI : nullptr;
+        }
+    } factory;
+    struct Listener : dui::INotifyUI
+    {
+        void Notify(dui::TNotifyUI& msg) override { types.push_back(msg.sType); }
+        std::vector<std::string> types;
+    } listener;
+    dui::testing::CUiTestHarness h({200, 100});
+    ASSERT_NE(h.Load(kLayout, &factory), nullptr);
+    h.Manager().AddNotifier(&listener);
+    ASSERT_TRUE(h.Click("device_power_value"));
+    EXPECT_NE(std::find(listener.types.begin(), listener.types.end(), "selectchanged"), listener.types.end());
+    h.Manager().RemoveNotifier(&listener);
+}

@@ -246,6 +246,29 @@ def audio_file():
     return {"Device": {"AudioLightInfo": info}}
 
 
+# Recoil tables of the mouse, one per gun: the wait between shots (ms) and how hard the gun climbs.
+# Each bullet is six events: left press and release, the horizontal and vertical pulls (direction
+# "down" is left, respectively upwards) and two movements of 0 that end them.
+GUNS = [(100, 1.0), (85, 0.8), (65, 0.6), (110, 1.2)]
+
+
+def shoot_table(interval, climb):
+    events = []
+    for b in range(30):
+        up = round(climb * (6 if b < 10 else 3 if b < 20 else 2))
+        across = (b % 5) // 2
+        left = "down" if (b // 5) % 2 else "up"
+        events += [
+            {"Action": "down", "Type": 1, "Button": 1, "Delay": 10},
+            {"Action": "up", "Type": 1, "Button": 1, "Delay": 0},
+            {"Action": left, "Type": 4, "Button": across, "Delay": 5},
+            {"Action": "down", "Type": 5, "Button": up, "Delay": interval},
+            {"Action": left, "Type": 4, "Button": 0, "Delay": 0},
+            {"Action": "down", "Type": 5, "Button": 0, "Delay": 0},
+        ]
+    return {"Events": events}
+
+
 def write(folder, name, document):
     # The layout of the system's own writer: three-space indents, one line end after the document.
     with open(os.path.join(folder, name), "w", encoding="utf-8", newline="\n") as out:
@@ -263,6 +286,8 @@ def main():
     write(folder, "default_light.json", default_light())
     write(folder, "zentor_light.config", light_library())
     write(folder, "AudioFile.json", audio_file())
+    for gun, (interval, climb) in enumerate(GUNS):
+        write(folder, "ShootData_%d.Shoot" % gun, shoot_table(interval, climb))
     for i, (_, steps) in enumerate(CUSTOM_EFFECTS):
         write(folder, effect_guid(i) + ".light", effect_file(steps))
 

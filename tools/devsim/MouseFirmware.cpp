@@ -10,6 +10,13 @@ constexpr int kStages = 5;
 constexpr uint16_t kDefaultSteps[kStages] = {8, 16, 30, 38, 78};
 constexpr uint8_t kDefaultStageColours[kStages][3] = {
     {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}};
+// The factory buttons: left, right, middle, back, forward (type 0x10, button bit); DPI up, down and
+// cycle (type 0x13); play/pause, volume up and down (type 0x30, consumer usage low byte first).
+constexpr std::array<std::array<uint8_t, 3>, CMouseFirmware::kKeyCount> kFactoryButtons = {{
+    {0x10, 0x01, 0x00}, {0x10, 0x02, 0x00}, {0x10, 0x04, 0x00}, {0x10, 0x08, 0x00}, {0x10, 0x10, 0x00},
+    {0x13, 0x01, 0x00}, {0x13, 0x02, 0x00}, {0x13, 0x03, 0x00},
+    {0x30, 0xCD, 0x00}, {0x30, 0xE9, 0x00}, {0x30, 0xEA, 0x00},
+}};
 
 } // namespace
 
@@ -34,10 +41,7 @@ CMouseFirmware::CMouseFirmware()
     PutLe16(Region::Info, 12, kHighestStep);
     PutLe16(Region::Info, 14, kLowestDpi);
     PutLe16(Region::Info, 32, 0x0100);
-    std::array<std::array<uint8_t, 3>, kKeyCount> buttons{};
-    for (int k = 0; k < kKeyCount; ++k)
-        buttons[k] = {0x10, 0, static_cast<uint8_t>(k + 1)}; // mouse button k + 1
-    FillKeyTable(buttons);
+    FillKeyTable(kFactoryButtons);
     auto& settings = Memory(Region::Settings);
     for (int p = 0; p < kProfiles; ++p) {
         const size_t base = p * kBlockStride;

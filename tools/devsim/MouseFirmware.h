@@ -1,7 +1,8 @@
 #pragma once
 // The mouse's firmware: 128-byte settings blocks per profile (the block of profile 0 shares its
 // first byte with the current-profile byte), a key table of 11 buttons, the recoil block written
-// with command 0x17, macro memory and the battery record.
+// with command 0x17 (four tables of up to 180 events fit), macro memory and the battery record. Tests
+// read them with "memory mouse settings|keyTable|macro|recoil".
 
 #include "tools/devsim/FirmwareModel.h"
 

@@ -27,7 +27,8 @@ PAD = 19.75
 # Rows (in key units): the function row, half a unit of air, then five rows.
 ROWS = [0.0, 1.5, 2.5, 3.5, 4.5, 5.5]
 
-# (position, column, row, width, label[, height, tool tip]) for every key position that is a key.
+# (position, column, row, width, label[, height, tool tip]) for every key position that is a key. The label
+# is the legend printed on the key, shown as it is; the tool tip is a language key.
 KEYS = []
 
 
@@ -52,7 +53,7 @@ row(0, MAIN + 2.0, [(1 + i, "F%d" % (1 + i)) for i in range(4)])
 row(0, MAIN + 6.5, [(5 + i, "F%d" % (5 + i)) for i in range(4)])
 row(0, MAIN + 11.0, [(9 + i, "F%d" % (9 + i)) for i in range(4)])
 row(0, NAV, [(13, "PrtSc"), (14, "ScrLk"), (15, "Pause")])
-row(0, PAD + 1.0, [(16, "S1", 1.0, "Keyboard function 1"), (17, "S2", 1.0, "Keyboard function 2")])
+row(0, PAD + 1.0, [(16, "S1", 1.0, "keyboard_function_1"), (17, "S2", 1.0, "keyboard_function_2")])
 
 # G keys.
 for i in range(5):
@@ -60,31 +61,31 @@ for i in range(5):
 
 # Main block.
 row(1, MAIN, [(21, "`")] + [(22 + i, "1234567890"[i]) for i in range(10)] +
-    [(32, "-"), (33, "="), (101, "\u00a5", 1.0, "Yen (JIS)"), (34, "Bksp")])
+    [(32, "-"), (33, "="), (101, "\u00a5", 1.0, "yen_jis"), (34, "Bksp")])
 row(2, MAIN, [(42, "Tab", 1.5)] + [(43 + i, "QWERTYUIOP"[i]) for i in range(10)] +
     [(53, "["), (54, "]"), (55, "\\", 1.5)])
 row(3, MAIN, [(63, "Caps", 1.75)] + [(64 + i, "ASDFGHJKL"[i]) for i in range(9)] +
-    [(73, ";"), (74, "'"), (62, "#", 1.0, "Non-US # (ISO)"), (75, "Enter", 1.25)])
-row(4, MAIN, [(84, "Shift", 1.25), (102, "\\", 1.0, "Non-US \\ (ISO)")] +
+    [(73, ";"), (74, "'"), (62, "#", 1.0, "key_tip_non_us_hash"), (75, "Enter", 1.25)])
+row(4, MAIN, [(84, "Shift", 1.25), (102, "\\", 1.0, "key_tip_non_us_backslash")] +
     [(85 + i, "ZXCVBNM"[i]) for i in range(7)] +
-    [(92, ","), (93, "."), (94, "/"), (100, "Ro", 1.0, "Ro (JIS)"), (95, "Shift", 1.75)])
-row(5, MAIN, [(105, "Ctrl"), (106, "Win"), (107, "Alt"), (80, "NCnv", 1.0, "Muhenkan (JIS)"),
-              (82, "Hnja", 1.0, "Hanja (Korean)"), (108, "", 2.0, "Space"), (81, "H/E", 1.0, "Han/Yeong (Korean)"),
-              (79, "Conv", 1.0, "Henkan (JIS)"), (83, "Kana", 1.0, "Katakana/Hiragana (JIS)"), (109, "Alt"),
+    [(92, ","), (93, "."), (94, "/"), (100, "Ro", 1.0, "ro_jis"), (95, "Shift", 1.75)])
+row(5, MAIN, [(105, "Ctrl"), (106, "Win"), (107, "Alt"), (80, "NCnv", 1.0, "muhenkan_jis"),
+              (82, "Hnja", 1.0, "hanja_korean"), (108, "", 2.0, "space"), (81, "H/E", 1.0, "han_yeong_korean"),
+              (79, "Conv", 1.0, "henkan_jis"), (83, "Kana", 1.0, "katakana_hiragana_jis"), (109, "Alt"),
               (125, "Win"), (110, "Fn"), (111, "Menu"), (112, "Ctrl")])
 
 # Navigation block.
 row(1, NAV, [(35, "Ins"), (36, "Home"), (37, "PgUp")])
 row(2, NAV, [(56, "Del"), (57, "End"), (58, "PgDn")])
-key(96, NAV + 1.0, 4, "\u2191", tip="Up")
-row(5, NAV, [(113, "\u2190", 1.0, "Left"), (114, "\u2193", 1.0, "Down"), (115, "\u2192", 1.0, "Right")])
+key(96, NAV + 1.0, 4, "\u2191", tip="up")
+row(5, NAV, [(113, "\u2190", 1.0, "left"), (114, "\u2193", 1.0, "down"), (115, "\u2192", 1.0, "right")])
 
 # Numeric pad.
 row(1, PAD, [(38, "Num"), (39, "/"), (40, "*"), (41, "-")])
 row(2, PAD, [(59, "7"), (60, "8"), (61, "9"), (119, "+")])
-row(3, PAD, [(76, "4"), (77, "5"), (78, "6"), (103, ",", 1.0, "Keypad comma (ABNT2)")])
+row(3, PAD, [(76, "4"), (77, "5"), (78, "6"), (103, ",", 1.0, "keypad_comma_abnt2")])
 row(4, PAD, [(97, "1"), (98, "2"), (99, "3")])
-key(118, PAD + 3.0, 4, "Ent", height=2.0, tip="Keypad Enter")
+key(118, PAD + 3.0, 4, "Ent", height=2.0, tip="keypad_enter")
 row(5, PAD, [(116, "0", 2.0), (117, ".")])
 
 KEY_STYLE = ('bkcolor="#FF22262E" hotbkcolor="#FF2C3644" pushedbkcolor="#FF173247" disabledbkcolor="#FF191B20" '

@@ -327,6 +327,14 @@ def switch(on):
     return c
 
 
+def slider_thumb(active):
+    """The thumb of a DPI stage's slider, 16 x 16: the active stage's in the accent colour."""
+    c = Canvas(16, 16)
+    draw(c, ellipse(8, 8, 7.5, 7.5), ACCENT if active else GREY)
+    draw(c, ellipse(8, 8, 3.2, 3.2), WHITE)
+    return c
+
+
 def arrow(left, color):
     c = Canvas(16, 16)
     if left:
@@ -407,6 +415,8 @@ def main():
     write(os.path.join(skin, "common", "arrow_left_hot.png"), arrow(True, ACCENT))
     write(os.path.join(skin, "common", "arrow_right.png"), arrow(False, GREY))
     write(os.path.join(skin, "common", "arrow_right_hot.png"), arrow(False, ACCENT))
+    write(os.path.join(skin, "Control", "SliderBar1_Thumb.png"), slider_thumb(True))
+    write(os.path.join(skin, "Control", "SliderBar2_Thumb.png"), slider_thumb(False))
     write(os.path.join(skin, "common", "base1.png"), rainbow())
     write(os.path.join(skin, "common", "swatch_ring.png"), swatch_ring())
     update_pictures(skin)

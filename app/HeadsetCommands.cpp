@@ -1,0 +1,50 @@
+#include "app/HeadsetCommands.h"
+
+#include "app/MsgWnd.h"
+#include "devices/NimbrelHS6533Device.h"
+
+void RunHeadsetAction(CNimbrelUSBDevice* device, HeadsetAction action, int argument,
+                      const HeadsetMessageFn& message)
+{
+    auto* headset =
+        device ? static_cast<CNimbrelHS6533Device*>(device->GetInterface(CNimbrelHS6533Device::kClassName))
+               : nullptr;
+    if (!headset)
+        return;
+    switch (action) {
+    case HeadsetAction::EqPreset:
+        headset->ApplyEqPreset(argument);
+        break;
+    case HeadsetAction::EqBand:
+        headset->SetEqBand(argument);
+        break;
+    case HeadsetAction::CustomEq:
+        headset->ApplyCustomEq();
+        break;
+    case HeadsetAction::SaveCustomEq:
+        if (headset->SaveCustomEq() == 0 && message)
+            message(kCustomEqNameTakenKey, true, CMsgWnd::kConfirmOnly);
+        break;
+    case HeadsetAction::DeleteCustomEq:
+        headset->DeleteCustomEq();
+        break;
+    case HeadsetAction::MicInMute:
+        headset->ToggleMicInMute();
+        break;
+    case HeadsetAction::MicInLevel:
+        headset->SetMicInVolume();
+        break;
+    case HeadsetAction::MonitorMute:
+        headset->ToggleMonitorMute();
+        break;
+    case HeadsetAction::MonitorLevel:
+        headset->SetMonitorVolume();
+        break;
+    case HeadsetAction::MagicVoice:
+        headset->ToggleMagicVoice();
+        break;
+    case HeadsetAction::MagicEffect:
+        headset->SetMagicVoiceType(argument);
+        break;
+    }
+}

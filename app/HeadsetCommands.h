@@ -1,0 +1,21 @@
+#pragma once
+// The main window's handling of the headset panels' notifications: each action goes to the current
+// device's headset operation; a custom equaliser whose name exists already is refused with a message.
+// UI thread only.
+
+#include "app/RouteTarget.h"
+
+#include <functional>
+#include <string_view>
+
+class CNimbrelUSBDevice;
+
+// Shows a message: text, whether it is a language key, buttons (as CMsgWnd::ShowMessage).
+using HeadsetMessageFn = std::function<int(std::string_view text, bool isKey, int buttons)>;
+
+// The message for a custom equaliser name that is taken.
+inline constexpr std::string_view kCustomEqNameTakenKey = "message_text_5";
+
+// Nothing when the device is not a headset.
+void RunHeadsetAction(CNimbrelUSBDevice* device, HeadsetAction action, int argument,
+                      const HeadsetMessageFn& message);

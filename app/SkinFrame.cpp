@@ -1,0 +1,85 @@
+#include "app/SkinFrame.h"
+
+#include "dui/Control.h"
+#include "dui/FileDialog.h"
+#include "dui/TabLayout.h"
+#include "dui/WindowMessages.h"
+#include "dui/WindowWnd.h"
+#include "profiles/StorageHelpers.h"
+
+namespace {
+
+constexpr std::string_view kCustomFilter = "(*.png) | *.png |(*.*)|*.*||";
+
+dui::CTabLayoutUI* AsTab(dui::CControlUI* control)
+{
+    return control ? static_cast<dui::CTabLayoutUI*>(control->GetInterface("TabLayout")) : nullptr;
+}
+
+} // namespace
+
+dui::HWND CSkinFrame::Open(dui::HWND owner, dui::CControlUI* anchor, int scale, std::string userDataFolder)
+{
+    auto* frame = new CSkinFrame(std::move(userDataFolder));
+    if (!frame->Create(owner, kTitle, dui::WS_POPUP, dui::WS_EX_TOOLWINDOW | dui::WS_EX_TOPMOST)) {
+        delete frame;
+        return nullptr;
+    }
+    frame->GetPaintManagerUI().SetDPI(scale);
+    dui::CWindowWnd* ownerWindow = dui::WindowFromHandle(owner);
+    if (anchor && ownerWindow) {
+        const dui::RECT origin = ownerWindow->GetWindowRect();
+        const dui::RECT button = anchor->GetPos();
+        const dui::RECT self = frame->GetWindowRect();
+        frame->MoveWindow(origin.left + button.right - (self.right - self.left), origin.top + button.bottom);
+    }
+    frame->ShowWindow(true);
+    return frame->GetHWND();
+}
+
+void CSkinFrame::Notify(dui::TNotifyUI& msg)
+{
+    if (msg.sType != dui::DUI_MSGTYPE_CLICK || !msg.pSender) {
+        CPopupWnd::Notify(msg);
+        return;
+    }
+    const std::string& name = msg.pSender->GetName();
+    if (name == "skin_image_btn") {
+        ChooseImage(msg.pSender->GetUserData(), "1");
+    } else if (name == "skin_color_btn") {
+        dui::ObserverImpl<dui::SkinChangedParam>::GetInstance().Broadcast({1, msg.pSender->GetBkColor(), {}});
+    } else if (name == "skin_image" || name == "skin_color") {
+        if (dui::CTabLayoutUI* tab = AsTab(m_pm.FindControl("skin_tab"))) {
+            tab->SelectItem(name == "skin_image" ? 0 : 1);
+        }
+    } else if (name == "skin_reset") {
+        ChooseImage(kStandardImage, "0");
+    } else if (name == "skin_Custom") {
+        ChooseCustomImage();
+    } else {
+        CPopupWnd::Notify(msg);
+    }
+}
+
+void CSkinFrame::ChooseImage(std::string_view image, const char* flag)
+{
+    dui::ObserverImpl<dui::SkinChangedParam>::GetInstance().Broadcast({0, 0, std::string(image)});
+    // Other sections of the record stay as they are.
+    const std::string path = m_userDataFolder + std::string(kRecordFile);
+    Json::Value record = readjsonFile(path);
+    if (!record.isObject()) {
+        record = Json::Value(Json::objectValue);
+    }
+    record["SKINIMAGE"]["FLAGS"] = flag;
+    record["SKINIMAGE"]["IMAGE"] = std::string(image);
+    writejsonFile(path, record); // a record that cannot be written only loses the memory of the choice
+}
+
+void CSkinFrame::ChooseCustomImage()
+{
+    std::string path;
+    if (!dui::ShowOpenFileDialog(GetHWND(), dui::ParseFilterString(kCustomFilter), path, "png", "*.png")) {
+        return;
+    }
+    dui::ObserverImpl<dui::SkinChangedParam>::GetInstance().Broadcast({0, 0, path});
+}

@@ -1,0 +1,213 @@
+#pragma once
+// CLightingBlockDevice: the common half of the lighting-only kinds, the mouse pad and the headset. Their
+// lighting lives in a 21-byte block of the device's settings memory (profile, mode, brightness, speed
+// stored as 4 - speed, direction, colourful flag, colour, and twelve bytes kept as read), and the
+// computer draws every frame: a lighting thread computes the chosen mode into the frame buffer (wave,
+// spectrum cycle, breathing, static, blink, the custom step sequence, the paired and per-LED reactive
+// modes, off) and lays the profile's light list over it; the kind sends the frames. Event report 0x0401
+// asks the page to read the block again.
+//
+// Threads: the device sequences (OnAttached, OnEventReport, ReadLightingBlock, WriteLightingSettings,
+// RefreshBattery, SendLightFrame) run on the device worker; RefreshPage, InitPage and the panels' calls
+// on the UI thread; the lighting thread beside them. Locks, in this order: profileLock_ (owner: the
+// device base) guards the profile, the lists and the block; lightingLock_ (owner: the device base) the
+// live effect, the light list, the custom steps and the overlay state that the lighting thread reads.
+// The sequence player's state is shared by every device of a kind, under its own lock. No lock is held
+// across a command.
+
+#include "devices/NimbrelUSBDevice.h"
+#include "platform/WorkerThread.h"
+#include "profiles/BasicProfiledata.h"
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CLightingBlockDevice : public CNimbrelUSBDevice
+{
+public:
+    static constexpr size_t kBlockSize = 21;
+    static constexpr uint32_t kBlockReadSize = 26;
+    static constexpr int kBlockReadStride = 25;
+    static constexpr int kBlockWriteStride = 64;
+    // Block bytes.
+    enum BlockByte : size_t
+    {
+        kBlockProfile = 0,
+        kBlockMode = 1,
+        kBlockBrightness = 2,
+        kBlockSpeed = 3,
+        kBlockDirection = 4,
+        kBlockColourful = 5,
+        kBlockRed = 6,
+        kBlockGreen = 7,
+        kBlockBlue = 8
+    };
+    using Block = std::array<uint8_t, kBlockSize>;
+
+    // Modes of the lighting thread.
+    enum Mode : uint8_t
+    {
+        kModeWave = 0,
+        kModeSpectrum = 1,
+        kModeBreathing = 2,
+        kModeStatic = 3,
+        kModeBlink = 4,
+        kModeSequence = 5,
+        kModeReactive = 6,
+        kModePairs = 7,
+        kModeOff = 8
+    };
+    // Light list entry modes.
+    enum ListMode : uint8_t
+    {
+        kListBreathing = 0,
+        kListStatic = 1,
+        kListBlink = 2,
+        kListCycle = 3,
+        kListOff = 4
+    };
+    static constexpr uint16_t kEventReadAgain = 0x0401;
+    static constexpr uint32_t kEventReportDelayMs = 500;
+    static constexpr uint32_t kBatteryRecordSize = 6;
+    static constexpr int kBatteryLinkByte = 3;
+    static constexpr uint32_t kClosedLinkPauseMs = 100;
+    static constexpr int kMaxOverlayLeds = 170;
+
+    ~CLightingBlockDevice() override;
+
+    // Operations of the device base as these kinds have them.
+    int ApplyProfileLighting() override;
+    void OnAttached() override;
+    void OnEventReport() override;
+    void RefreshBattery() override;
+    int LoadCurrentProfile() override;
+    void RefreshPage() override;
+    void LoadDefaultProfile() override;
+    // Sends the block with the device's effect code and stored speed; every caller passes profile 0.
+    int WriteLightingSettings(int profileNumber, int value, int extra = 0) override;
+    void LoadLists() override;
+    void SeedReactive() override;
+    void UpdateProfilePaths() override;
+    std::string GetProfilePath() override;
+    void CommitProfile() override;
+    void SetTypeOrder(int value) override;
+    void SetLightEffect(const LightEffect::Words& words) override;
+    std::array<uint8_t, 16> GetLightEffect() const override;
+    // The kinds' generators: mode 0 (wave), mode 7 (LED pairs), mode 6 (every LED on its own).
+    void ResetReactiveState() override;
+    void ApplyReactiveState() override;
+    void AdvanceReactiveState() override;
+
+    // Reads the current profile number and its block (a closed link leaves a zero block that keeps the
+    // profile number); answers the profile number.
+    int ReadLightingBlock();
+    Block GetLightingBlock() const;
+    Block GetPreviousLightingBlock() const;
+    // The device's effect codes, by mode.
+    std::vector<int> GetEffectCodes() const;
+
+    // The lighting thread.
+    void StartLightingThread();
+    void StopLightingThread();
+    bool IsLightingThreadRunning() const { return lightingThread_.IsRunning(); }
+    // One computed step, as the thread makes it when its pass count is due: the mode's generator, then
+    // the light list overlay.
+    void ComputeFrame();
+    // The custom step sequence (mode 5), one pass.
+    void PlaySequence();
+    // Lays the light list over the frame.
+    void ApplyLightListOverlay();
+
+    // The LEDs of the pairs mode, from the ends towards the middle.
+    static constexpr int kPairCount = 7;
+    static constexpr std::array<std::array<int, 2>, kPairCount> kLedPairs = {
+        {{1, 14}, {2, 13}, {3, 12}, {4, 11}, {5, 10}, {6, 9}, {7, 8}}};
+
+protected:
+    // The wave of mode 0: the kinds space their LEDs differently.
+    struct WaveShape
+    {
+        int colourfulSpacing; // hue wheel entries from LED to LED
+        int singleStep;       // step of the position in single colour
+        int singleSpacing;    // short breathing curve entries from LED to LED
+        int singleOffset;     // added to the single colour's curve index
+    };
+    // The sequence player's state, one per kind and process.
+    struct SequencePlayer
+    {
+        std::mutex lock; // owner: the kind
+        int passCount = 0;
+        int phase = 0;
+        int hue = 0;
+        bool lit = false;
+        uint32_t toggleStamp = 0;
+        uint32_t stepStart = 0;
+        LedEffectStep step{};
+    };
+
+    CLightingBlockDevice(WaveShape wave, SequencePlayer& player);
+
+    // The kind's profile object (guarded by profileLock_).
+    virtual CBasicProfiledata& Profile() = 0;
+    // The index of the kind's model in the shipped lists when the page has no type index.
+    virtual int ModelIndex() const = 0;
+    // The kind's part of LoadCurrentProfile (under profileLock_), after the profile file was read.
+    virtual void LoadKindProfile() {}
+    // Binds the lighting panel when needed and shows it the modes of this kind and the live effect.
+    void ShowLightingPanel();
+    // Binds the kind's picture: its "DeviceKeyButton" children by "key_N" / "light_N".
+    void BindPicture(std::string_view panelName);
+    // Paints the page's LED buttons with the frame (from any thread; the painting runs on the UI
+    // thread, and only when the frame changed since the last one painted).
+    void ShowFrameOnLedButtons();
+
+    ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
+    void HandleEventCode(uint16_t code) override;
+    std::string_view EventReaderExitLine() const override;
+
+    // The lighting thread's body.
+    void RunLighting(platform::Event& stop);
+    // Brightness of the block's level at a curve value.
+    uint8_t ScaledLevel(int curve) const;
+
+    Block block_{};         // guarded by profileLock_
+    Block previousBlock_{}; // guarded by profileLock_
+    std::vector<std::string> effectNames_;
+    std::vector<bool> effectVisible_;
+
+private:
+    struct OverlayLed
+    {
+        int phase = 0;
+        int hue = 0;
+        bool lit = false;
+        uint32_t stamp = 0;
+        uint32_t period = 0;
+        int threshold = 0;
+        int counter = 0;
+    };
+    void ResetOverlay();
+    // The block's values as the thread reads them (a copy).
+    Block BlockSnapshot() const;
+    // One LED group of the pairs mode or one LED of the per-LED mode.
+    void ShowReactive(const std::vector<int>& leds, int intensityIndex, uint8_t red, uint8_t green,
+                      uint8_t blue, int level);
+
+    WaveShape wave_;
+    SequencePlayer& player_;
+    platform::WorkerThread lightingThread_;
+    int passCount_ = 0;
+    uint8_t position_ = 0; // the wave's and the reactive modes' palette position
+    int reactiveCalls_ = 0;
+    // Under lightingLock_.
+    std::vector<LightListEntry> lightList_;
+    std::vector<LedEffectStep> steps_;
+    int stepIndex_ = 0;
+    int stepCount_ = 0;
+    std::array<OverlayLed, kMaxOverlayLeds> overlay_{};
+    // The frame last handed to the UI thread for painting (device worker only).
+    std::vector<uint32_t> paintedFrame_;
+};

@@ -1,0 +1,225 @@
+#include "devices/NimbrelHS6533Device.h"
+
+#include "devices/AudioConfLibrary.h"
+#include "devices/DeviceKinds.h"
+#include "devices/DevicePageViews.h"
+#include "profiles/LightLibrarySeed.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// Mode 0: LEDs 16 hue steps apart; single colour steps by 3 with the curve 10 entries per LED.
+constexpr int kWaveHueSpacing = 16;
+constexpr int kWaveSingleStep = 3;
+constexpr int kWaveSingleSpacing = 10;
+
+// One lighting output report: its bank, the colour it carries and its LEDs.
+struct LightReport
+{
+    uint8_t bank;
+    uint8_t part;
+    int component; // 0 red, 1 green, 2 blue
+    int firstLed;
+    int ledCount;
+};
+// Each colour part goes to both banks.
+constexpr LightReport kLightReports[] = {
+    {0x22, 0xAA, 0, 0, 7}, {0x22, 0xAD, 0, 7, 6}, {0x44, 0xAA, 0, 0, 7}, {0x44, 0xAD, 0, 7, 6},
+    {0x22, 0xAB, 1, 0, 7}, {0x22, 0xAE, 1, 7, 6}, {0x44, 0xAB, 1, 0, 7}, {0x44, 0xAE, 1, 7, 6},
+    {0x22, 0xAC, 2, 0, 7}, {0x22, 0xAF, 2, 7, 6}, {0x44, 0xAC, 2, 0, 7}, {0x44, 0xAF, 2, 7, 6},
+};
+
+} // namespace
+
+CLightingBlockDevice::SequencePlayer& CNimbrelHS6533Device::Player()
+{
+    static SequencePlayer player;
+    return player;
+}
+
+CNimbrelHS6533Device::CNimbrelHS6533Device()
+    : CLightingBlockDevice({kWaveHueSpacing, kWaveSingleStep, kWaveSingleSpacing, 0}, Player()),
+      audio_(COsConfLibrary::Instance())
+{
+    kind_ = kKindHeadset;
+    // The program always drives the headset's lighting.
+    lightingControl_ = true;
+}
+
+CNimbrelHS6533Device::~CNimbrelHS6533Device()
+{
+    audioWorker_.Stop(kAudioStopLimitMs);
+    StopLightingThread();
+    StopAllWork();
+}
+
+std::string CNimbrelHS6533Device::GetClass() const
+{
+    return std::string(kClassName);
+}
+
+void* CNimbrelHS6533Device::GetInterface(std::string_view name)
+{
+    if (name == kClassName)
+        return this;
+    return CLightingBlockDevice::GetInterface(name);
+}
+
+// Page ---------------------------------------------------------------------------------------------------
+
+void CNimbrelHS6533Device::InitPage()
+{
+    if (!lightingListName_.empty())
+        SeedLightLibrary(DataFolder(), DefaultDataFolder(), lightingListName_);
+    BindPanels();
+    InitAudioLibrary();
+}
+
+void CNimbrelHS6533Device::BindPanels()
+{
+    BindPicture(kPictureName);
+    BindProfilePanel();
+    BindLightPanel();
+    LoadLists();
+    ShowLightingPanel();
+    if (IHeadsetAudioView* audio = AudioView())
+        audio->SetDeviceKind(kind_);
+    if (IVoiceChangerView* voice = VoiceView())
+        voice->SetDeviceKind(kind_);
+    // Until the audio library answers, its controls are disabled.
+    RefreshAudioPanels();
+}
+
+IHeadsetAudioView* CNimbrelHS6533Device::AudioView()
+{
+    dui::CControlUI* panel = FindPageControl(kAudioPanelName);
+    return panel ? static_cast<IHeadsetAudioView*>(panel->GetInterface(IHeadsetAudioView::kInterfaceName))
+                 : nullptr;
+}
+
+IVoiceChangerView* CNimbrelHS6533Device::VoiceView()
+{
+    dui::CControlUI* panel = FindPageControl(kVoicePanelName);
+    return panel ? static_cast<IVoiceChangerView*>(panel->GetInterface(IVoiceChangerView::kInterfaceName))
+                 : nullptr;
+}
+
+void CNimbrelHS6533Device::RefreshPage()
+{
+    CLightingBlockDevice::RefreshPage();
+    RefreshAudioPanels();
+}
+
+void CNimbrelHS6533Device::RefreshAudioPanels()
+{
+
+    HeadsetSettingsRecord s{};
+    std::array<int32_t, kBandCount> bands{};
+    std::vector<std::string> names;
+    {
+        std::lock_guard lock(profileLock_);
+        s = settings_;
+        bands = bands_;
+        names = eqNames_;
+    }
+    micInMuted_ = s.MicInSelect == 0;
+    monitorMuted_ = s.MicMoniterSelect == 0;
+    if (IVoiceChangerView* voice = VoiceView()) {
+        voice->EnableVoiceChanger(features_.voiceChanger);
+        voice->SetMagicSwitch(s.MagicEnable != 0);
+        voice->SelectMagicEffect(s.MagicType);
+    }
+    IHeadsetAudioView* view = AudioView();
+    if (!view)
+        return;
+    view->EnableFeatures(features_.microphone, features_.monitor, features_.equaliser);
+    view->SetMicInSwitch(s.MicInSelect != 0);
+    view->SetMicInLevel(s.MicInValue);
+    view->SetMonitorSwitch(s.MicMoniterSelect != 0);
+    view->SetMonitorLevel(s.MicMoniterValue);
+    view->SelectEqType(s.EqType);
+    view->ClearCustomEqNames();
+    for (const std::string& name : names)
+        view->AddCustomEqName(name);
+    view->SelectCustomEq(s.CustomEqSeletIndex);
+    view->EnableCustomEqControls(s.EqType == kCustomEqType);
+    for (int b = 0; b < kBandCount; ++b)
+        view->SetEqBandSlider(b, bands[static_cast<size_t>(b)]);
+}
+
+// Attach and lighting ------------------------------------------------------------------------------------
+
+void CNimbrelHS6533Device::LoadKindProfile()
+{
+    settings_ = profile_.GetHeadsetSettings();
+    const std::vector<int32_t> values = settings_.EqType == kCustomEqType
+                                            ? profile_.GetCustomEqValues(settings_.CustomEqSeletIndex)
+                                            : profile_.GetEqValues(settings_.EqType);
+    bands_.fill(0);
+    std::copy_n(values.begin(), std::min(values.size(), bands_.size()), bands_.begin());
+    eqNames_ = profile_.GetCustomEqNames();
+}
+
+void CNimbrelHS6533Device::OnAttached()
+{
+    LoadCurrentProfile();
+    ReadAudioState();
+    StartLightingThread();
+    RefreshBattery();
+}
+
+void CNimbrelHS6533Device::SendLightFrame()
+{
+    if (!lightingControl_.load() || !commandLink_.IsOpen())
+        return;
+    ShowFrameOnLedButtons();
+    std::array<std::array<uint8_t, 3>, 13> colours{};
+    const int leds = std::min(ledCount_, static_cast<int>(colours.size()));
+    for (int i = 0; i < leds; ++i) {
+        const uint32_t entry = GetLedColour(i);
+        for (int c = 0; c < 3; ++c)
+            colours[static_cast<size_t>(i)][static_cast<size_t>(c)] =
+                std::min(ScaledFrameByte(entry, c), kColourLimit);
+    }
+    // A frame never waits: while a command holds the link, it is dropped.
+    std::unique_lock lock(commandLink_.TransactionLock(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    for (const LightReport& r : kLightReports) {
+        std::array<uint8_t, kLightReportSize> report{};
+        report[0] = kLightReportId;
+        report[1] = r.bank;
+        report[2] = r.part;
+        for (int i = 0; i < r.ledCount; ++i)
+            report[static_cast<size_t>(4 + i)] =
+                colours[static_cast<size_t>(r.firstLed + i)][static_cast<size_t>(r.component)];
+        commandLink_.LinkA().SetOutputReport(report.data(), kLightReportSize);
+    }
+}
+
+// State --------------------------------------------------------------------------------------------------
+
+HeadsetSettingsRecord CNimbrelHS6533Device::GetHeadsetSettings() const
+{
+    std::lock_guard lock(profileLock_);
+    return settings_;
+}
+
+std::array<int32_t, CNimbrelHS6533Device::kBandCount> CNimbrelHS6533Device::GetBandValues() const
+{
+    std::lock_guard lock(profileLock_);
+    return bands_;
+}
+
+std::vector<std::string> CNimbrelHS6533Device::GetCustomEqNames() const
+{
+    std::lock_guard lock(profileLock_);
+    return eqNames_;
+}
+
+CHeadsetAudio::Features CNimbrelHS6533Device::GetAudioFeatures() const
+{
+    return features_;
+}

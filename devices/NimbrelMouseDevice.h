@@ -1,0 +1,224 @@
+#pragma once
+// CNimbrelMouseDevice: the gaming mouse (kinds 2 and 6, on its cable or through its receiver), its page
+// and its controller. On attach it reads its information block (the DPI scale, the key table size) and
+// key table, loads the current profile, writes it when the mouse still lacks it and reads the mouse's
+// settings block back; applying a profile writes the settings block (lighting, report rate, DPI stages,
+// screen size, sensor correction), the macro block the buttons play and the key table. The page holds
+// five DPI stages (enable, select, slider, DPI edit, colour), the report rate, pointer and wheel
+// settings, the sensor correction, the key and macro panels and the recoil panel, whose four tables go
+// to the mouse as one block; the lighting panel shows the live lighting record and the colour picker
+// sets the stage colours (IDpiStageColours). Its lighting thread computes the effect on the mouse's 15
+// LEDs for the page's preview and the frame pump, except while the mouse is lit in step with the other
+// devices: then the synchronised lighting paints them, until a read of the mouse's settings or a change
+// of its own lighting lets it go.
+//
+// Threads: the device sequences (ReadDeviceState, ReadSettings, the Write... operations,
+// SendRecoilTables, OnAttached, OnEventReport, RefreshBattery) run on the device worker; RefreshPage,
+// InitPage, the page's operations and its notifications on the UI thread; HandleEventCode on an event
+// reader; the effect generators on the lighting thread. Sequences stop at the first command that fails
+// (LastSequenceFailure); on the receiver every command first asks whether the mouse is in range.
+// Locks, in this order: profileLock_ (owner: the device base) guards the profile, the key list, the
+// stage list, the settings read back, the information block and the mouse's key table; lightingLock_
+// (owner: the device base) the live effect. Neither is held across a command.
+
+#include "devices/CommandSequence.h"
+#include "devices/DpiStageColours.h"
+#include "devices/MouseRecords.h"
+#include "devices/NimbrelUSBDevice.h"
+#include "devices/ProfileKeyMap.h"
+#include "platform/WorkerThread.h"
+#include "profiles/MouseProfiledata.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CNimbrelMouseDevice : public CNimbrelUSBDevice, public IDpiStageColours
+{
+public:
+    static constexpr std::string_view kClassName = "NimbrelMouseDevice";
+    // Event codes.
+    static constexpr uint16_t kEventReadAgain = 0x0401;
+    static constexpr uint16_t kEventClick = 0x0403;
+    static constexpr uint8_t kEventProfileSwitch = 0x10;
+    static constexpr uint8_t kEventProfileSwitchStage = 0x11;
+    // OnEventReport runs this long after a 0x0401 report.
+    static constexpr uint32_t kEventReportDelayMs = 50;
+    // The lighting thread's pause while the mouse is not attached or is lit in step with the others.
+    static constexpr uint32_t kIdlePauseMs = 100;
+    // The recoil panel of the page.
+    static constexpr std::string_view kRecoilPanelName = "ShootControlItem";
+
+    CNimbrelMouseDevice();
+    ~CNimbrelMouseDevice() override;
+
+    std::string GetClass() const override;
+    void* GetInterface(std::string_view name) override;
+
+    // Operations of the device base as the mouse has them.
+    void InitPage() override;
+    int ApplyProfileLighting() override;
+    void SendLightFrame() override;
+    void OnAttached() override;
+    void OnEventReport() override;
+    void RefreshBattery() override;
+    bool IsWirelessOnline() override;
+    int LoadCurrentProfile() override;
+    void RefreshPage() override;
+    void PruneMacroAssignments() override;
+    void LoadDefaultProfile() override;
+    std::vector<int> UsedMacroIndexes() override;
+    int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys) override;
+    int WriteKeyTableFromProfile(int bank) override;
+    // 0 sent or nothing to send; by how much the block is too long (then it is not sent).
+    int WriteMacros(const std::vector<int>& macroNumbers) override;
+    // The settings block of the profile, at profileNumber × 128; value goes to byte 0, extra to byte 59.
+    int WriteLightingSettings(int profileNumber, int value, int extra) override;
+    void LoadLists() override;
+    void SetFunctionTab(int tab) override;
+    void UpdateProfilePaths() override;
+    std::string GetProfilePath() override;
+    void CommitProfile() override;
+    void SetLightEffect(const LightEffect::Words& words) override;
+    void BindPanels() override;
+    // The mouse's own generators: the wave (mode 0), the comet (mode 5) and the click ripples (mode 6).
+    void ResetReactiveState() override;
+    void ApplyReactiveState() override;
+    void AdvanceReactiveState() override;
+
+    // The profile's button list as the key assignment panel edits it (also GetInterface(IDeviceKeyMap)).
+    IDeviceKeyMap& KeyMap() { return keyMap_; }
+
+    // IDpiStageColours: the colour picker's answer for a stage is stored, shown and written. Stages
+    // beyond the profile's list (below five) are added switched off.
+    bool GetDpiStageColour(int stage, Rgb& colour) const override;
+    void SetDpiStageColour(int stage, const Rgb& colour) override;
+
+    // The page's operations (UI thread); n is a stage or option index 0-4. A missing control makes a
+    // getter answer 0 and a setter do nothing.
+    void SelectDpiStage(int n);
+    void SetDpiStageEnabled(int n, bool on);
+    bool IsDpiStageEnabled(int n);
+    void SetDpiSlider(int n, int step);
+    int GetDpiSlider(int n);
+    int GetDpiFromEdit(int n);
+    uint32_t GetDpiColour(int n);
+    void SetDpiColour(int n, uint32_t argb);
+    std::vector<DpiStageRecord> GetDpiStages() const;
+    void SetDpiStages(const std::vector<DpiStageRecord>& stages);
+    MouseSystemRecord GetSystemStages() const;
+    void SetSystemStages(const MouseSystemRecord& record);
+    void SelectPollingRate(int n);
+    int GetPointerSpeed();
+    bool GetPointerPrecision();
+    bool GetScrollByPage();
+    int GetScrollSpeed();
+    int GetDoubleClickTime();
+    int GetDoubleClickMaximum();
+    void SetScroll(bool byPage, int speed);
+
+    // What the user changes on the page (UI thread): stored in the profile, saved and, for what the
+    // mouse holds, written to it from the worker.
+    void ChangeDpiStep(int n, int step);
+    void ChangeDpiStageEnabled(int n, bool on);
+    void ChangeActiveStage(int n);
+    void ChangeReportRate(int option);
+    void ChangeCorrection(int n);
+    void ChangePointerSettings();
+    // The lighting panel's changes: the effect record (or its colour) is stored and written.
+    void ChangeLightEffect(const LightEffect& effect);
+    // Sends the recoil tables; done gets the result on the UI thread (1 sent).
+    void RequestRecoilTables(std::function<void(int)> done);
+
+    // The mouse's own sequences (worker).
+    // 0x01, 0x03, transfer size, 0x07 (key table kept), 0x02.
+    int ReadDeviceState();
+    // 0x05: the current profile number, then its settings block, into the live state and the profile.
+    int ReadSettings();
+    // 0x03; 0x01, 0x17 with the four recoil tables of the data folder, 0x02.
+    int SendRecoilTables();
+
+    // State for the page and for tests.
+    mouse::DpiScale GetDpiScale() const;
+    int GetCurrentDeviceProfile() const;
+    int GetActiveStage() const;
+    std::vector<KeyAssignmentEntry> GetKeyList() const;
+    // Passes the lighting thread made without computing a frame (the mouse closed or lit in step).
+    uint64_t LightingIdlePasses() const { return idlePasses_.load(); }
+    // The first failed command of the last sequence (a LinkResult), or kLinkOk.
+    int LastSequenceFailure() const { return sequencer_.Failure(); }
+
+protected:
+    void HandleNotify(dui::TNotifyUI& msg) override;
+    ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
+    void HandleEventCode(uint16_t code) override;
+    void ShowApplyOutcome(const ProfileApplyOutcome& outcome) override;
+
+private:
+    using Sequence = CCommandSequencer::Sequence;
+    using Transfer = CCommandSequencer::Transfer;
+    // One command of a sequence: on the receiver the mouse must answer first.
+    template <class Command>
+    bool Step(Command command)
+    {
+        return sequencer_.Online() && sequencer_.Check(command());
+    }
+    bool ReadInfoBlock();
+
+    // The page (NimbrelMousePage.cpp).
+    void RefreshStageControls();
+    // Marks the buttons whose function is not their own.
+    void RefreshKeyMarks();
+    void RefreshSystemControls();
+    void ShowFrameOnLedButtons();
+    void SetPageText(std::string_view control, const std::string& text);
+    // The DPI text of a slider step on this mouse's scale.
+    std::string DpiText(int step) const;
+    // The slider and edit ranges from the information block.
+    void ApplyDpiRanges();
+    // Stores what changed and writes the settings block from the worker.
+    void SaveAndSendSettings();
+
+    // The lighting thread (NimbrelMouseLighting.cpp).
+    void RunLighting(platform::Event& stop);
+    void GenerateFrame(const LightEffect& effect);
+    void PlaySequenceStep();
+
+    CMouseProfiledata profile_;
+    CCommandSequencer sequencer_{commandLink_};
+    std::vector<KeyAssignmentEntry> keyList_;
+    std::vector<DpiStageRecord> stages_;
+    int activeStage_ = 0;
+    MouseSystemRecord system_{};
+    mouse::SettingsReadBack readBack_{};
+    int currentProfile_ = 0;
+    std::vector<uint8_t> deviceKeyTable_; // as read on attach
+    bool infoRead_ = false;
+    std::vector<std::string> effectNames_;
+    std::vector<LedEffectStep> sequenceSteps_; // the custom effect of modes 10 and above
+    CProfileKeyMap keyMap_{
+        profileLock_,
+        keyList_,
+        {[this] { RefreshKeyMarks(); },
+         [this](const std::vector<KeyAssignmentEntry>& keys) { profile_.SetKeyList(keys); },
+         [this] { CommitProfile(); }}};
+    std::string applyStatus_;
+    std::atomic<int> screenWidth_{0};
+    std::atomic<int> screenHeight_{0};
+    std::atomic<bool> previewQueued_{false};
+    int keyTableExcess_ = 0; // worker
+
+    // Lighting thread state.
+    platform::WorkerThread lightingThread_;
+    int wavePosition_ = 0;
+    int cometPosition_ = 0;
+    std::array<uint8_t, mouse::kLedCount> ripplePalette_{};
+    size_t sequenceStep_ = 0;
+    std::atomic<uint64_t> idlePasses_{0};
+    uint32_t sequenceStepStart_ = 0;
+    // Set when the device goes: cuts short an attach's apply.
+    platform::Event shutdown_{platform::Event::Kind::ManualReset};
+};

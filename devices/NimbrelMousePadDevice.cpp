@@ -1,0 +1,86 @@
+#include "devices/NimbrelMousePadDevice.h"
+
+#include "devices/DeviceKinds.h"
+#include "profiles/LightLibrarySeed.h"
+
+namespace {
+
+// Mode 0: LEDs 7 hue steps apart; single colour steps by 1 with the curve 7 entries per LED.
+constexpr int kWaveSpacing = 7;
+
+} // namespace
+
+CLightingBlockDevice::SequencePlayer& CNimbrelMousePadDevice::Player()
+{
+    static SequencePlayer player;
+    return player;
+}
+
+CNimbrelMousePadDevice::CNimbrelMousePadDevice()
+    : CLightingBlockDevice({kWaveSpacing, 1, kWaveSpacing, 1}, Player())
+{
+    kind_ = kKindMousePad;
+    // The program drives the pad's lighting from the start.
+    lightingControl_ = true;
+}
+
+CNimbrelMousePadDevice::~CNimbrelMousePadDevice()
+{
+    StopLightingThread();
+    StopAllWork();
+}
+
+std::string CNimbrelMousePadDevice::GetClass() const
+{
+    return std::string(kClassName);
+}
+
+void* CNimbrelMousePadDevice::GetInterface(std::string_view name)
+{
+    if (name == kClassName)
+        return this;
+    return CLightingBlockDevice::GetInterface(name);
+}
+
+void CNimbrelMousePadDevice::InitPage()
+{
+    if (!lightingListName_.empty())
+        SeedLightLibrary(DataFolder(), DefaultDataFolder(), lightingListName_);
+    BindPanels();
+}
+
+void CNimbrelMousePadDevice::BindPanels()
+{
+    BindPicture(kPictureName);
+    BindProfilePanel();
+    BindLightPanel();
+    LoadLists();
+    ShowLightingPanel();
+}
+
+void CNimbrelMousePadDevice::OnAttached()
+{
+    if (commandLink_.IsOpen()) {
+        std::array<uint8_t, kDeviceInfoSize> info{};
+        commandLink_.BeginTransfer();
+        const bool read = commandLink_.ReadDeviceInfoBlock(info.data()) == kLinkOk;
+        commandLink_.EndTransfer();
+        if (read) {
+            std::lock_guard lock(profileLock_);
+            deviceInfo_ = info;
+        }
+    }
+    CLightingBlockDevice::OnAttached();
+}
+
+void CNimbrelMousePadDevice::SendLightFrame()
+{
+    ShowFrameOnLedButtons();
+    CLightingBlockDevice::SendLightFrame();
+}
+
+std::array<uint8_t, CNimbrelUSBDevice::kDeviceInfoSize> CNimbrelMousePadDevice::GetDeviceInfo() const
+{
+    std::lock_guard lock(profileLock_);
+    return deviceInfo_;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// CMagicControlUI: the headset's voice changer panel ("MagicControlItem"; its children come from
+// "XML\CustomControlXML\MagicControl.xml"): the switch "magic_enable_option" and the four effects
+// "magic_option_1" ... "_4" in "magic_option_layout", which is enabled only while the switch is on.
+// Without a voice changer on the machine the whole panel is disabled.
+//
+// UI thread only; controls are looked up by name when used.
+
+#include "devices/DevicePageViews.h"
+#include "dui/HorizontalLayout.h"
+
+#include <string>
+#include <string_view>
+
+class CMagicControlUI : public dui::CHorizontalLayoutUI, public IVoiceChangerView
+{
+public:
+    static constexpr std::string_view kClassName = "MagicControl";
+    static constexpr std::string_view kItemName = "MagicControlItem";
+    static constexpr std::string_view kSwitchName = "magic_enable_option";
+    static constexpr std::string_view kEffectLayoutName = "magic_option_layout";
+    static constexpr std::string_view kEffectPrefix = "magic_option_";
+    static constexpr std::string_view kUnavailableName = "magic_unavailable_text";
+    static constexpr int kEffects = 4;
+
+    std::string GetClass() const override;
+    void* GetInterface(std::string_view name) override;
+
+    void SetDeviceKind(int kind) override { kind_ = kind; }
+    int GetDeviceKind() const { return kind_; }
+    int GetSelectedEffect() const { return effect_; }
+
+    // IVoiceChangerView.
+    void EnableVoiceChanger(bool available) override;
+    void SetMagicSwitch(bool on) override;
+    bool IsMagicSwitchOn() override;
+    void SelectMagicEffect(int effect) override;
+
+private:
+    dui::CControlUI* Find(std::string_view name);
+
+    int kind_ = 0;
+    int effect_ = 0;
+    bool available_ = true;
+};

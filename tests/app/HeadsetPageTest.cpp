@@ -1,0 +1,315 @@
+// The headset page built from the shipped layout with the program's own panels, over an audio library in
+// memory: what the library reports at start reaches the page, the features it lacks are disabled, and
+// each panel action writes the library's properties and keeps the settings and the profile in step
+// (presets, bands, custom equalisers, microphone and monitor, the message for a name that is taken).
+
+#include "FakeAudioLibrary.h"
+
+#include "app/ControlRegistry.h"
+#include "app/HeadsetCommands.h"
+#include "devices/NimbrelHS6533Device.h"
+#include "devices/SupportedDevices.h"
+#include "dui/Option.h"
+#include "dui/testing/UiTestHarness.h"
+#include "panels/Voice6533ControlUI.h"
+#include "profiles/StorageHelpers.h"
+
+#include "tests/app/PageFactory.h"
+#include "tests/platform/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace orvant_test {
+namespace {
+
+class HeadsetPage : public ScratchRuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        ScratchRuntimeTest::SetUp();
+        dui::testing::EnsureApplication();
+        RegisterControlClasses();
+        CHeadsetAudio::ResetEndpoints();
+        savedPath_ = dui::CPaintManagerUI::GetResourcePath();
+        dui::CPaintManagerUI::SetResourcePath(std::string(ORVANT_SOURCE_DIR) + "/skin/");
+        // A headset output behind another output, its microphone, and their state.
+        library_.outputs = {{5, audioconf::kTypeOtherOutput, 0, 1}, {9, audioconf::kTypeHeadsetOutput, 0, 1}};
+        library_.inputs = {{3, audioconf::kTypeMicrophone, 0, 0}};
+        library_.values = {
+            {"GetSupportFeature", "263,0,0,0,10,0,1"},
+            {"MuteControl", "0"},
+            {"VolumeScalarControl", "0.290000"},
+            {"GetAAMaxVol", "65536"},
+            {"AAMuteControl", "1"},
+            {"AAVolumeScalarControl", "0.5"},
+            {"MagicVoice_Selection", "7"},
+            {"Enable_EQ_GFX", "0"},
+            {"VolumeControl", "19000"},
+            {"AAVolumeControl", "32768"},
+        };
+    }
+    void TearDown() override
+    {
+        if (page_)
+            page_->StopAllWork();
+        CNimbrelHS6533Device::SetMessageHandler({});
+        dui::CPaintManagerUI::SetResourcePath(savedPath_);
+    }
+
+    // Builds the page and starts its audio as the main window does, then loads its profile as an attach
+    // does (without a link).
+    void Build()
+    {
+        page_ =
+            static_cast<CNimbrelHS6533Device*>(harness_.Load("XML\\DeviceXml\\hs6533device.xml", &factory_));
+        ASSERT_NE(page_, nullptr);
+        page_->UseAudioLibrary(library_);
+        page_->SetPageLayoutPath("XML\\DeviceXml\\hs6533device.xml");
+        page_->SetLedCount(13);
+        page_->SetTypeName("HD");
+        page_->SetLightingListName("zentor_light");
+        page_->SetDeviceRecord(SupportedDeviceTable()[10]);
+        CNimbrelHS6533Device::SetMessageHandler(
+            [this](std::string_view text) { messages_.emplace_back(text); });
+        page_->InitPage();
+        page_->PostDeviceWork("attached", [this](platform::Event&) { page_->OnAttached(); });
+        Settle();
+    }
+    void Settle()
+    {
+        ASSERT_TRUE(dui::testing::PumpEventsUntil([&] {
+            page_->RunUiCompletions();
+            return page_->IsDeviceWorkIdle() && page_->IsAudioWorkIdle();
+        }));
+        page_->RunUiCompletions();
+    }
+    CVoice6533ControlUI& Panel()
+    {
+        return *static_cast<CVoice6533ControlUI*>(
+            harness_.Find("Voice6533ControlItem")->GetInterface(CVoice6533ControlUI::kClassName));
+    }
+    // The settings as the profile file holds them.
+    Json::Value StoredSettings() { return StoredEntry()["SystemSetStages"]; }
+    Json::Value StoredEntry() { return readjsonFile(page_->GetProfilePath())["Device"][0]; }
+    void Run(HeadsetAction action, int argument = 0)
+    {
+        RunHeadsetAction(page_, action, argument, [this](std::string_view text, bool isKey, int) {
+            EXPECT_TRUE(isKey);
+            messages_.emplace_back(text);
+            return 0;
+        });
+        Settle();
+    }
+    void SaveNamed(const std::string& name)
+    {
+        Panel().SetCustomEqNameText(name);
+        Run(HeadsetAction::SaveCustomEq);
+    }
+
+    ScopedEnv exeDir_{"ORVANT_EXE_DIR", std::string(ORVANT_SOURCE_DIR)};
+    std::string savedPath_;
+    FakeAudioLibrary library_;
+    dui::testing::CUiTestHarness harness_{{998, 465}};
+    PageFactory factory_{harness_.Manager(),
+                         "NimbrelHS6533Device",
+                         [] { return new CNimbrelHS6533Device; },
+                         {{"DeviceProfileUI", "XML\\CustomControlXML\\DeviceProfile.xml"},
+                          {"LightSetControlUI", "XML\\CustomControlXML\\LightControl.xml"},
+                          {"Voice6533SetControlUI", "XML\\CustomControlXML\\Voice6533Control.xml"},
+                          {"MagicSetControlUI", "XML\\CustomControlXML\\MagicControl.xml"},
+                          {"VirtualSetControlUI", "XML\\CustomControlXML\\VirtualSet.xml"}}};
+    CNimbrelHS6533Device* page_ = nullptr;
+    std::vector<std::string> messages_;
+};
+
+TEST_F(HeadsetPage, StartReadsTheLibraryStateOntoThePage)
+{
+    Build();
+    EXPECT_EQ(CHeadsetAudio::Playback().record.id, 9u) << "the headset's own output, though listed second";
+    EXPECT_EQ(CHeadsetAudio::Microphone().record.id, 3u) << "a microphone whatever its flag";
+    const HeadsetSettingsRecord s = page_->GetHeadsetSettings();
+    EXPECT_EQ(s.MicInSelect, 1);
+    EXPECT_EQ(s.MicInValue, 29);
+    EXPECT_EQ(s.MicMoniterSelect, 0);
+    EXPECT_EQ(s.MicMoniterValue, 50);
+    EXPECT_EQ(s.MagicType, 0) << "a selection of 7 leaves the effect as it was";
+    EXPECT_EQ(Panel().GetMicInLevel(), 29);
+    EXPECT_TRUE(harness_.Find("6533_MicIn_option")->IsSelected());
+    EXPECT_FALSE(harness_.Find("6533_MicMoniter_option")->IsSelected());
+    // Properties that could not be read were made with 0.
+    EXPECT_EQ(library_.WritesOf("Enable_ENC_LFX"), std::vector<double>{0});
+    EXPECT_TRUE(library_.WritesOf("Enable_EQ_GFX").empty()) << "it was readable";
+
+    EXPECT_TRUE(harness_.Find("6533_eq_layout")->IsEnabled());
+    EXPECT_TRUE(harness_.Find("6533_MicMoniter_layout")->IsEnabled());
+    EXPECT_FALSE(harness_.Find("magic_enable_option")->IsEnabled()) << "no voice changer on this machine";
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(HeadsetPage, WhatTheLibraryCannotDoIsDisabledAndSaidOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool loaded;
+        const char* features;
+        std::vector<std::string> messages;
+        int micLevel;
+    };
+    const Case cases[] = {
+        {"no library: the profile's level stays", false, "263,0,0,0,10,0,1", {}, 80},
+        {"two commas together: the features stay unknown",
+         true,
+         "263,0,,0,10,0,1",
+         {"UpdateAPOAvailable failed!"},
+         29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHeadsetAudio::ResetEndpoints();
+        library_.loaded = c.loaded;
+        library_.values["GetSupportFeature"] = c.features;
+        messages_.clear();
+        if (page_)
+            page_->StopAllWork(); // the next layout replaces the page
+        Build();
+        EXPECT_EQ(messages_, c.messages);
+        EXPECT_FALSE(harness_.Find("6533_eq_layout")->IsEnabled());
+        EXPECT_FALSE(harness_.Find("6533_MicIn_layout")->IsEnabled());
+        EXPECT_EQ(page_->GetHeadsetSettings().MicInValue, c.micLevel);
+    }
+}
+
+TEST_F(HeadsetPage, PresetWritesItsBandsAndIsStored)
+{
+    Build();
+    library_.writes.clear(); // what the start made sure of
+    Run(HeadsetAction::EqPreset, 5);
+    EXPECT_EQ(library_.WritesOf("Enable_EQ_GFX"), std::vector<double>{1});
+    for (int b = 1; b <= 10; ++b)
+        EXPECT_EQ(library_.WritesOf("EQ_Slider" + std::to_string(b)), std::vector<double>{0}) << b;
+    EXPECT_EQ(StoredSettings()["EqType"].asInt(), 5);
+    EXPECT_EQ(Panel().GetEqType(), 5);
+    EXPECT_FALSE(harness_.Find("custom_eq_option_layout")->IsEnabled());
+
+    Run(HeadsetAction::EqPreset, 1);
+    EXPECT_EQ(library_.WritesOf("EQ_Slider8").back(), 12);
+    EXPECT_EQ(Panel().GetEqBandSlider(7), 12);
+
+    const size_t writes = library_.writes.size();
+    Run(HeadsetAction::EqPreset, 0);
+    Run(HeadsetAction::EqPreset, 14);
+    EXPECT_EQ(library_.writes.size(), writes) << "no such preset";
+    EXPECT_EQ(StoredSettings()["EqType"].asInt(), 1);
+}
+
+TEST_F(HeadsetPage, MovingABandOfAPresetMakesAnUnsavedCustomEqualiser)
+{
+    Build();
+    Run(HeadsetAction::EqPreset, 2);
+    Panel().SetEqBandSlider(3, 6);
+    Run(HeadsetAction::EqBand, 3);
+    EXPECT_EQ(library_.WritesOf("EQ_Slider4").back(), 6);
+    EXPECT_EQ(page_->GetHeadsetSettings().EqType, 13);
+    EXPECT_EQ(page_->GetHeadsetSettings().CustomEqSeletIndex, -1);
+    EXPECT_EQ(Panel().GetEqType(), 13);
+    EXPECT_TRUE(harness_.Find("custom_eq_option_layout")->IsEnabled());
+    EXPECT_EQ(StoredSettings()["EqType"].asInt(), 2) << "nothing is written to the profile";
+}
+
+TEST_F(HeadsetPage, CustomEqualisersAreSavedByNameAndDeletedWithTheirBands)
+{
+    Build();
+    Run(HeadsetAction::EqPreset, 13);
+    const std::string names[] = {"Night", "Game", "Film"};
+    for (int i = 0; i < 3; ++i) {
+        Panel().SetEqBandSlider(0, i + 1);
+        SaveNamed(names[i]);
+    }
+    EXPECT_EQ(page_->GetCustomEqNames(), std::vector<std::string>(std::begin(names), std::end(names)));
+    EXPECT_EQ(Panel().GetCustomEqSelection(), 2);
+    EXPECT_EQ(Panel().GetCustomEqNameText(), "") << "the name box empties";
+    EXPECT_EQ(StoredEntry()["CustomEQHzValueInfo"][2][0]["value"].asInt(), 3);
+
+    SaveNamed("night");
+    EXPECT_EQ(messages_, std::vector<std::string>{"message_text_5"})
+        << "names differing in case are the same";
+    EXPECT_EQ(Panel().GetCustomEqCount(), 3);
+
+    // An empty name stores the sliders into the chosen one, under its name.
+    Panel().SelectCustomEq(0);
+    Panel().SetEqBandSlider(9, -7);
+    SaveNamed("");
+    EXPECT_EQ(StoredEntry()["CustomEQHzValueInfo"][0][9]["value"].asInt(), -7);
+    EXPECT_EQ(StoredEntry()["CustomEQNameInfo"][0]["Name"].asString(), "Night");
+
+    // Deleting the middle one: the later one moves up with its bands.
+    Panel().SelectCustomEq(1);
+    Run(HeadsetAction::DeleteCustomEq);
+    const Json::Value entry = StoredEntry();
+    ASSERT_EQ(entry["CustomEQNameInfo"].size(), 2u);
+    EXPECT_EQ(entry["CustomEQNameInfo"][1]["Name"].asString(), "Film");
+    EXPECT_EQ(entry["CustomEQHzValueInfo"][1][0]["value"].asInt(), 3);
+    EXPECT_EQ(Panel().GetCustomEqSelection(), 0);
+    EXPECT_EQ(library_.WritesOf("EQ_Slider10").back(), -7) << "the equaliser shown is the one heard";
+
+    Run(HeadsetAction::DeleteCustomEq);
+    Panel().SelectCustomEq(0);
+    Run(HeadsetAction::DeleteCustomEq);
+    EXPECT_EQ(Panel().GetEqType(), 1) << "without custom equalisers the first preset is chosen";
+    EXPECT_FALSE(harness_.Find("custom_eq_option_layout")->IsEnabled());
+    EXPECT_EQ(StoredEntry()["CustomEQNameInfo"].size(), 0u);
+    EXPECT_EQ(StoredSettings()["EqType"].asInt(), 1);
+}
+
+TEST_F(HeadsetPage, TwentyCustomEqualisersAreTheMost)
+{
+    Build();
+    Run(HeadsetAction::EqPreset, 13);
+    for (int i = 0; i < CNimbrelHS6533Device::kMaxCustomEqs; ++i) {
+        Panel().SetCustomEqNameText("eq" + std::to_string(i));
+        ASSERT_EQ(page_->SaveCustomEq(), 1);
+    }
+    Panel().SetCustomEqNameText("one more");
+    EXPECT_EQ(page_->SaveCustomEq(), -1);
+    EXPECT_EQ(Panel().GetCustomEqCount(), 20);
+    Panel().SelectCustomEq(-1);
+    Panel().SetCustomEqNameText("");
+    EXPECT_EQ(page_->SaveCustomEq(), -1) << "no name and nothing chosen";
+}
+
+TEST_F(HeadsetPage, MicrophoneAndMonitorChangesAreStoredOnlyWhenTheLibraryTookThem)
+{
+    Build();
+    Panel().SetMicInLevel(42);
+    Run(HeadsetAction::MicInLevel);
+    ASSERT_EQ(library_.WritesOf("VolumeScalarControl").size(), 1u);
+    EXPECT_NEAR(library_.WritesOf("VolumeScalarControl")[0], 0.42, 1e-6);
+    EXPECT_EQ(StoredSettings()["MicInValue"].asInt(), 42);
+
+    Run(HeadsetAction::MicInMute);
+    EXPECT_EQ(library_.WritesOf("MuteControl").back(), 1);
+    EXPECT_FALSE(harness_.Find("6533_MicIn_option")->IsSelected());
+    EXPECT_EQ(StoredSettings()["MicInSelect"].asInt(), 0);
+
+    Run(HeadsetAction::MonitorMute);
+    EXPECT_EQ(library_.WritesOf("AAMuteControl").back(), 0) << "the monitor was off: now on";
+    EXPECT_EQ(StoredSettings()["MicMoniterSelect"].asInt(), 1);
+
+    library_.refused = {"AAVolumeScalarControl", "MuteControl"};
+    Panel().SetMonitorLevel(77);
+    Run(HeadsetAction::MonitorLevel);
+    EXPECT_EQ(StoredSettings()["MicMoniterValue"].asInt(), 50);
+    Run(HeadsetAction::MicInMute);
+    EXPECT_EQ(StoredSettings()["MicInSelect"].asInt(), 0) << "the refused unmute is not stored";
+    Run(HeadsetAction::MicInMute);
+    EXPECT_EQ(library_.WritesOf("MuteControl").back(), 1) << "the switch went on flipping";
+}
+
+} // namespace
+} // namespace orvant_test
