@@ -127,10 +127,13 @@ echo "soak: end after $rounds rounds: VmRSS $rss kB, threads $threads, open desc
     "slowest WorkTool reply $slowest_ms ms"
 [ "$threads" -le "$first_threads" ] || fail "threads grew from $first_threads to $threads"
 [ "$fds" -le "$first_fds" ] || fail "open descriptors grew from $first_fds to $fds"
-# Under the address sanitizer freed memory waits in its quarantine (up to 256 MB), so resident memory
-# grows without a leak; its leak check at exit judges memory instead.
+# Under the address sanitizer freed memory waits in its quarantine (up to 256 MB), and the thread
+# sanitizer keeps growing records of every lock and thread it saw, so resident memory grows without a
+# leak; the address sanitizer's leak check at exit judges memory instead.
 if [ -n "${ASAN_OPTIONS:-}" ]; then
     echo "soak: resident memory not judged under the address sanitizer (its quarantine holds freed memory)"
+elif [ -n "${TSAN_OPTIONS:-}" ]; then
+    echo "soak: resident memory not judged under the thread sanitizer (its own records grow)"
 elif [ "$rss" -gt $((first_rss + rss_slack_kb)) ]; then
     fail "resident memory grew from $first_rss kB to $rss kB (more than $rss_slack_kb kB)"
 fi

@@ -27,7 +27,10 @@ grep -q "Building CXX" "$work/out" && fail "making the package compiled the prog
 echo "$me: $(basename "$deb"), $(du -k "$deb" | cut -f1) kB"
 
 # No error from lintian; its warnings and notes are printed for the reader.
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/out" 2>&1 || fail "lintian found errors"
+# A sanitizer build's package keeps its symbols on purpose (its reports name the code).
+keep_symbols=()
+grep -q '^ORVANT_SANITIZE:STRING=.' "$build/CMakeCache.txt" && keep_symbols=(--suppress-tags unstripped-binary-or-object)
+lintian --fail-on error --tag-display-limit 0 "${keep_symbols[@]}" "$deb" >"$work/out" 2>&1 || fail "lintian found errors"
 sed 's/^/  lintian: /' "$work/out"
 
 dpkg-deb --field "$deb" Depends Recommends >"$work/out"

@@ -14,8 +14,11 @@ mkdir -p "$ORVANT_VIRTUAL_HID"
 simpid=""
 # The program's process is msg_common's "listener", so that its clean-up ends it.
 
-# show_logs: the tail of the program's debug output and of the simulator's answers, on standard error.
+# show_logs: the tail of the program's debug output and of the simulator's answers, on standard error;
+# a sanitizer's first report in the program's output is shown whole, wherever it stands.
 show_logs() {
+    [ -s "$work/app.err" ] && awk '/(WARNING|ERROR): [A-Za-z]*Sanitizer|runtime error:/ {shown = 1} shown && n++ < 150' \
+        "$work/app.err" | sed 's/^/  program report: /' >&2
     [ -s "$work/app.err" ] && sed 's/^/  program: /' "$work/app.err" | tail -"${1:-40}" >&2
     [ -s "$work/sim.out" ] && cut -c1-160 "$work/sim.out" | sed 's/^/  simulator: /' | tail -10 >&2
     return 0
