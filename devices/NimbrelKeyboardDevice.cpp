@@ -295,12 +295,18 @@ int CNimbrelKeyboardDevice::ReadLightingSettings()
 
 // Writing the keyboard -----------------------------------------------------------------------------------
 
+LightEffect CNimbrelKeyboardDevice::ProfileLightEffect()
+{
+    std::lock_guard lock(profileLock_);
+    return keyboard::EffectOfLightInfo(profile_.GetLightInfo());
+}
+
 int CNimbrelKeyboardDevice::WriteLightingSettings(int profileNumber, int value, int)
 {
+    const LightEffect effect = ProfileLightEffect();
     keyboard::LightingRecord record{};
     {
         std::lock_guard lock(profileLock_);
-        const LightEffect effect = keyboard::EffectOfLightInfo(profile_.GetLightInfo());
         record = keyboard::EncodeLightingRecord(effect, profile_.GetSystemStages(), effectCodes_,
                                                 static_cast<uint8_t>(value));
     }
@@ -393,6 +399,11 @@ std::vector<uint32_t> CNimbrelKeyboardDevice::CustomColourFrame()
 
 int CNimbrelKeyboardDevice::ApplyCustomColours()
 {
+    return ApplyCustomColours(GetLightEffectRecord());
+}
+
+int CNimbrelKeyboardDevice::ApplyCustomColours(const LightEffect& effect)
+{
     const std::vector<uint32_t> frame = CustomColourFrame();
     for (size_t p = 0; p < frame.size(); ++p)
         SetLedColour(static_cast<int>(p), frame[p]);
@@ -401,7 +412,7 @@ int CNimbrelKeyboardDevice::ApplyCustomColours()
         customFrame_ = frame;
     }
     PostToUi([this] { ShowFrameOnLedButtons(); });
-    return WriteCustomColours();
+    return WriteCustomColours(effect);
 }
 
 std::vector<uint8_t> CNimbrelKeyboardDevice::LedBlockOfFrame() const
@@ -413,7 +424,11 @@ std::vector<uint8_t> CNimbrelKeyboardDevice::LedBlockOfFrame() const
 
 int CNimbrelKeyboardDevice::WriteCustomColours()
 {
-    const LightEffect effect = GetLightEffectRecord();
+    return WriteCustomColours(GetLightEffectRecord());
+}
+
+int CNimbrelKeyboardDevice::WriteCustomColours(const LightEffect& effect)
+{
     if (effect.mode != keyboard::kModeCustomColours)
         return 1;
     Sequence sequence(*this);
@@ -442,8 +457,10 @@ ProfileApplyOutcome CNimbrelKeyboardDevice::WriteProfileToDevice(platform::Event
         WriteLightingSettings(0, 0);
         if (goOn())
             outcome.macroResult = WriteMacros(UsedMacroIndexes());
+        // The colours that go with the record just written: the profile's effect, not the one showing
+        // now, which the synchronised lighting or a game may have set meanwhile.
         if (goOn())
-            ApplyCustomColours();
+            ApplyCustomColours(ProfileLightEffect());
         if (goOn()) {
             WriteKeyTableFromProfile(0);
             outcome.keyTableExcess = keyTableExcess_;

@@ -33,8 +33,8 @@
 #include "devices/KeyboardRecords.h"
 #include "devices/LightingTables.h"
 #include "devices/NimbrelUSBDevice.h"
-#include "platform/WorkerThread.h"
 #include "devices/ProfileKeyMap.h"
+#include "platform/WorkerThread.h"
 #include "profiles/KeyboardProfiledata.h"
 
 #include <array>
@@ -154,10 +154,13 @@ public:
     int ReadDeviceState();
     // Reads the current profile number and its lighting record into the live effect and settings.
     int ReadLightingSettings();
-    // Loads the profile's selected custom colour set into the frame buffer and writes it.
+    // Loads the profile's selected custom colour set into the frame buffer and writes it when the effect
+    // (by default the one showing now) is mode 20.
     int ApplyCustomColours();
+    int ApplyCustomColours(const LightEffect& effect);
     // In mode 20 only: the frame's colours through the LED map, as custom colour set n (effect byte 12).
     int WriteCustomColours();
+    int WriteCustomColours(const LightEffect& effect);
 
     // State for the page and for tests.
     keyboard::PositionMaps GetPositionMaps() const;
@@ -212,6 +215,8 @@ private:
     void ShowFrameOnLedButtons();
     // The profile's custom colour set as frame entries.
     std::vector<uint32_t> CustomColourFrame();
+    // The lighting effect the profile holds: what an apply writes, whatever shows now.
+    LightEffect ProfileLightEffect();
     // The frame through the LED map: K × 3 bytes, each colour scaled by its brightness.
     std::vector<uint8_t> LedBlockOfFrame() const;
 
