@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -39,8 +41,12 @@ struct Record
     std::deque<Pending> queue;
 };
 
-std::mutex g_lock; // owner: the window table, the queues and the message name table
+std::mutex g_lock; // owner: the window table, the queues, the woken windows and the message name table
 std::map<uintptr_t, Record> g_windows;
+// The windows to drain, one entry for each call posted to the UI thread, in the order they were posted.
+// The window travels here rather than in the posted call, so that everything the UI thread takes over
+// from another thread passes through g_lock.
+std::deque<uintptr_t> g_woken;
 uintptr_t g_nextHandle = 1;
 std::map<std::string, UINT, std::less<>> g_messageNames;
 platform::Event g_loopEnded{platform::Event::Kind::ManualReset};
@@ -81,13 +87,36 @@ void Drain(HWND hWnd)
     }
 }
 
+void DrainNextWoken()
+{
+    uintptr_t id = 0;
+    {
+        std::lock_guard lock(g_lock);
+        if (g_woken.empty())
+            return;
+        id = g_woken.front();
+        g_woken.pop_front();
+    }
+    Drain(reinterpret_cast<HWND>(id));
+}
+
 bool Wake(HWND hWnd)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return false;
-    return QMetaObject::invokeMethod(
-        app, [hWnd] { Drain(hWnd); }, Qt::QueuedConnection);
+    {
+        std::lock_guard lock(g_lock);
+        g_woken.push_back(Key(hWnd));
+    }
+    if (QMetaObject::invokeMethod(app, &DrainNextWoken, Qt::QueuedConnection))
+        return true;
+    // Nothing will drain this entry: take it back.
+    std::lock_guard lock(g_lock);
+    const auto last = std::find(g_woken.rbegin(), g_woken.rend(), Key(hWnd));
+    if (last != g_woken.rend())
+        g_woken.erase(std::next(last).base());
+    return false;
 }
 
 } // namespace
@@ -193,9 +222,12 @@ UINT RegisterWindowMessage(std::string_view name)
 
 void PostQuitMessage(int code)
 {
+    // Like a wake, the posted call carries nothing of the calling thread's.
+    static std::atomic<int> quitCode{0};
+    quitCode = code;
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
-            app, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+            app, [] { QCoreApplication::exit(quitCode.load()); }, Qt::QueuedConnection);
 }
 
 void InitApplication(int& argc, char** argv)
