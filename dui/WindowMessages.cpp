@@ -9,8 +9,6 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <algorithm>
-#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -100,22 +98,21 @@ void DrainNextWoken()
     Drain(reinterpret_cast<HWND>(id));
 }
 
+// The call that wakes the UI thread carries nothing and is posted under g_lock, and its first step takes
+// g_lock: whatever Qt makes for the call on the posting thread then reaches the UI thread through our own
+// lock, a hand-over the thread sanitizer sees (Qt's own queue lock it cannot). The window travels in
+// g_woken.
 bool Wake(HWND hWnd)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return false;
-    {
-        std::lock_guard lock(g_lock);
-        g_woken.push_back(Key(hWnd));
-    }
-    if (QMetaObject::invokeMethod(app, &DrainNextWoken, Qt::QueuedConnection))
-        return true;
-    // Nothing will drain this entry: take it back.
     std::lock_guard lock(g_lock);
-    const auto last = std::find(g_woken.rbegin(), g_woken.rend(), Key(hWnd));
-    if (last != g_woken.rend())
-        g_woken.erase(std::next(last).base());
+    g_woken.push_back(Key(hWnd));
+    if (QMetaObject::invokeMethod(
+            app, [] { DrainNextWoken(); }, Qt::QueuedConnection))
+        return true;
+    g_woken.pop_back();
     return false;
 }
 
@@ -222,12 +219,24 @@ UINT RegisterWindowMessage(std::string_view name)
 
 void PostQuitMessage(int code)
 {
-    // Like a wake, the posted call carries nothing of the calling thread's.
-    static std::atomic<int> quitCode{0};
+    // Posted like a wake: nothing carried, under g_lock, which the call takes first.
+    static int quitCode = 0; // guarded by g_lock
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    std::lock_guard lock(g_lock);
     quitCode = code;
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [] { QCoreApplication::exit(quitCode.load()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            int code = 0;
+            {
+                std::lock_guard lock(g_lock);
+                code = quitCode;
+            }
+            QCoreApplication::exit(code);
+        },
+        Qt::QueuedConnection);
 }
 
 void InitApplication(int& argc, char** argv)
