@@ -103,6 +103,7 @@ void MusicWnd::OnWindowInit()
     for (int i = 0; i < AudioLightInfo::kStyles; ++i)
         if (dui::CControlUI* box = m_pm.FindControl(kNameBoxes[i]))
             box->SetText(edited_.styleNames[i]);
+    showsRecord_ = true;
 }
 
 void MusicWnd::OnTabSelected(int style)

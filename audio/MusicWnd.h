@@ -40,6 +40,8 @@ public:
     void SetAudioLightInfo(const AudioLightInfo& info) { edited_ = info; }
     // After the dialog ended: the edited record.
     AudioLightInfo GetAudioLightInfo() const { return edited_; }
+    // The controls show the record (the window's first paint set them up).
+    bool ShowsRecord() const { return showsRecord_; }
 
     // Creates the window (pop-up, visible, tool window, kWidth x kHeight) over the parent.
     dui::HWND CreateOver(dui::HWND parent);
@@ -67,6 +69,7 @@ private:
 
     int dpi_ = 96;
     AudioLightInfo edited_;
+    bool showsRecord_ = false;
     std::array<dui::COptionUI*, AudioLightInfo::kStyles> tabs_{};
     std::array<dui::CProgressUI*, 3> sliders_{};
 };

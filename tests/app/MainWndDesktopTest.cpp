@@ -77,10 +77,9 @@ protected:
         auto* poll = new QTimer;
         QObject::connect(poll, &QTimer::timeout, [&, poll] {
             MusicWnd* music = wnd_->MusicWindow();
-            // The steps run once the window's controls are set up ("windowinit").
-            if (ran || !music || !In(*music, "audio_r_slider") ||
-                static_cast<dui::CProgressUI*>(In(*music, "audio_r_slider")->GetInterface("Progress"))
-                        ->GetMaxValue() != MusicWnd::kLevelMax)
+            // The steps run once the window's controls show the record ("windowinit"; the skin's own
+            // slider range may already be the one the window sets).
+            if (ran || !music || !music->ShowsRecord())
                 return;
             ran = true;
             poll->stop();
