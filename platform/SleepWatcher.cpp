@@ -78,8 +78,11 @@ void CSleepWatcher::Stop()
 {
     if (impl_->name.isEmpty())
         return;
-    QDBusConnection::disconnectFromBus(impl_->name);
+    // The receiver goes first, while the connection lives: its destruction takes its hooks out of the
+    // connection under the connection's lock. Closed first, the connection's own thread may still be
+    // unhooking the receiver while it is freed.
     impl_->receiver.reset();
+    QDBusConnection::disconnectFromBus(impl_->name);
     impl_->listening = false;
     impl_->name.clear();
 }
