@@ -79,14 +79,18 @@ back() {
         tail -n +"$from" "$work/app.err" | grep "^$tag: command [0-9]" | head -3 | cut -d' ' -f3 | tr '\n' ' ' |
         grep -qx "0 3 1 "
 }
-for _ in $(seq 150); do
+# The program promises 2 s; a sanitizer build starts every process several times slower, so there the
+# bound only catches a capture program that never returns.
+limit_ms=2000
+[ -n "${TSAN_OPTIONS:-}${ASAN_OPTIONS:-}" ] && limit_ms=10000
+for _ in $(seq $((limit_ms * 3 / 2 / 20))); do
     back && break
     sleep 0.02
 done
 back || fail "the capture program was not started again with commands 0, 3, 1"
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 echo "capture program back with commands 0, 3, 1 in ${elapsed_ms} ms"
-[ "$elapsed_ms" -le 2000 ] || fail "the capture program took ${elapsed_ms} ms to come back"
+[ "$elapsed_ms" -le "$limit_ms" ] || fail "the capture program took ${elapsed_ms} ms to come back"
 capture=$(capture_pid)
 wait_count "$tag: recording orvant_null.monitor" 3 || fail "the new capture program does not record"
 from=$(lines)
