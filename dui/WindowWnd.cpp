@@ -25,8 +25,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace dui {
 
@@ -111,7 +113,13 @@ public:
             m_manager->SetHost(nullptr);
         for (auto& [id, timer] : m_timers)
             delete timer;
+        // Freed by Qt with its parent (the owner window went first) while its window still lives: the
+        // window ends here, as if destroyed.
+        if (m_owner && m_gone)
+            std::exchange(m_gone, nullptr)();
     }
+    // What the window does when Qt frees this widget under it.
+    void OnFreedUnderWindow(std::function<void()> gone) { m_gone = std::move(gone); }
 
     void Attach(CPaintManagerUI* manager)
     {
@@ -130,6 +138,7 @@ public:
         for (auto& [id, timer] : m_timers)
             timer->stop();
         m_owner = nullptr;
+        m_gone = nullptr;
     }
 
     bool SetTimer(UINT id, UINT ms)
@@ -312,6 +321,7 @@ private:
     QTimer m_controlTimer;
     std::map<UINT, QTimer*> m_timers;
     std::unique_ptr<CDesktopWatch> m_desktop;
+    std::function<void()> m_gone;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };
@@ -323,7 +333,8 @@ struct ModalRun
 {
     QEventLoop loop;
     UINT result = 0;
-    // Set when the window closed during the run: it may have deleted itself by the time the run ends.
+    // Set when the window closed or was destroyed during the run: it may be gone by the time the run
+    // ends, so nothing of it is touched then.
     bool windowClosed = false;
 };
 
@@ -342,10 +353,12 @@ CWindowWnd::~CWindowWnd()
 {
     if (ModalRun* run = m_impl->modal) {
         m_impl->modal = nullptr;
+        run->windowClosed = true;
         run->loop.quit();
     }
     if (m_impl->widget) {
         HWND h = m_hWnd;
+        m_impl->widget->Detach();
         delete m_impl->widget;
         m_impl->widget = nullptr;
         detail::UnregisterWindowHandle(h);
@@ -370,6 +383,7 @@ HWND CWindowWnd::Create(HWND parent, std::string_view title, DWORD style, DWORD 
     if (IsPopupOfShownWindow(style, exStyle, parentWidget))
         flags = Qt::Popup | Qt::FramelessWindowHint;
     m_impl->widget = new CHostWidget(this, parentWidget, flags);
+    m_impl->widget->OnFreedUnderWindow([this] { EndWindow(false); });
     m_impl->style = style;
     m_impl->owner = parentWnd ? parent : nullptr;
     m_impl->widget->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
@@ -431,13 +445,23 @@ void CWindowWnd::DestroyWindow()
 {
     if (!m_impl->widget)
         return;
-    HWND h = m_hWnd;
     m_impl->widget->hide();
-    HandleMessage(WM_DESTROY, 0, 0);
+    EndWindow(true);
+}
+
+void CWindowWnd::EndWindow(bool widgetAlive)
+{
+    HWND h = m_hWnd;
     CHostWidget* widget = m_impl->widget;
+    // A widget being freed is not touched again, not even by the window's WM_DESTROY.
+    if (!widgetAlive)
+        m_impl->widget = nullptr;
+    HandleMessage(WM_DESTROY, 0, 0);
     m_impl->widget = nullptr;
-    widget->Detach();
-    widget->deleteLater();
+    if (widgetAlive) {
+        widget->Detach();
+        widget->deleteLater();
+    }
     detail::UnregisterWindowHandle(h);
     m_hWnd = nullptr;
     if (ModalRun* run = m_impl->modal) {
@@ -461,9 +485,12 @@ UINT CWindowWnd::ShowModal()
     run.loop.exec();
     // A window that closed may be gone already (windows may delete themselves when closed): nothing
     // of it is touched then. The loop also ends without the window closing (the application was told
-    // to quit); the run record, which goes with this call, is then forgotten.
-    if (!run.windowClosed)
+    // to quit); the window then goes with its run as a closed one would, so that one which deletes
+    // itself when closed is not left behind.
+    if (!run.windowClosed) {
         m_impl->modal = nullptr;
+        DestroyWindow();
+    }
     return run.result;
 }
 

@@ -102,6 +102,10 @@ protected:
     HWND m_hWnd = nullptr;
 
 private:
+    // The window's end: WM_DESTROY, the widget let go (deleted later when it still lives), the handle
+    // freed, a modal run ended, then OnFinalMessage, after which the window may be gone.
+    void EndWindow(bool widgetAlive);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

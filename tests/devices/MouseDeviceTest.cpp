@@ -157,7 +157,9 @@ TEST_F(MouseDevice, ThePagesChangesReachTheSettingsBlock)
     EXPECT_FALSE(device_->GetDpiStageColour(5, colour)) << "the mouse has five stages";
     // The profile keeps them: a new object reads the same.
     device_->LoadCurrentProfile();
-    EXPECT_EQ(device_->GetDpiStages()[1].StageDPIX, 40);
+    // Copied out: the record is packed, and the check takes its values by reference.
+    const uint16_t stageX = device_->GetDpiStages()[1].StageDPIX;
+    EXPECT_EQ(stageX, 40);
     EXPECT_EQ(device_->GetSystemStages().ReportStage, 4);
     EXPECT_EQ(device_->GetActiveStage(), 3);
 

@@ -146,6 +146,48 @@ TEST_F(SkinWindowTest, ShowModalAnswersTheCloseResult)
     }
 }
 
+// An owned window whose owner goes first (its widget freed by Qt with the owner's): the owned window
+// ends with it, its final message comes and its handle is gone, and a modal run of it ends.
+TEST_F(SkinWindowTest, AnOwnedWindowEndsWithItsOwner)
+{
+    for (const bool modal : {false, true}) {
+        auto* owner = new CMsgTestWnd;
+        HWND ownerHandle = owner->Create(nullptr, "owner", UI_WNDSTYLE_DIALOG, 0);
+        ASSERT_NE(ownerHandle, nullptr);
+        bool finalSeen = false;
+        auto* owned = new CMsgTestWnd;
+        owned->finalFlag = &finalSeen;
+        owned->deleteSelf = true;
+        HWND h = owned->Create(ownerHandle, "owned", UI_WNDSTYLE_DIALOG, 0);
+        ASSERT_NE(h, nullptr);
+        if (modal) {
+            QTimer::singleShot(0, [owner] { delete owner; });
+            EXPECT_EQ(owned->ShowModal(), 0u);
+        } else {
+            delete owner;
+        }
+        EXPECT_TRUE(finalSeen) << (modal ? "modal" : "shown");
+        EXPECT_FALSE(IsWindow(h));
+    }
+}
+
+// The application told to quit while a modal window runs (the program stopped by a signal with a
+// message box open): the run ends and the window goes with it, so a window that deletes itself when
+// closed is not left behind. Quitting ends every later loop of this process, so this is its last step.
+TEST_F(SkinWindowTest, AModalWindowGoesWithItsRunWhenTheApplicationQuits)
+{
+    bool finalSeen = false;
+    auto* w = new CMsgTestWnd;
+    w->finalFlag = &finalSeen;
+    w->deleteSelf = true;
+    HWND h = w->Create(nullptr, "msgwnd", UI_WNDSTYLE_DIALOG, 0);
+    ASSERT_NE(h, nullptr);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    EXPECT_EQ(w->ShowModal(), 0u);
+    EXPECT_TRUE(finalSeen);
+    EXPECT_FALSE(IsWindow(h));
+}
+
 TEST_F(SkinWindowTest, CaptionButtonsRunSystemCommands)
 {
     CMsgTestWnd w;
