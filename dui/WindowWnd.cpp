@@ -680,8 +680,9 @@ bool GetCursorPos(POINT& pt)
 bool GetPrimaryScreenSize(SIZE& size)
 {
     size = {};
-    const QScreen* screen =
-        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                ? QGuiApplication::primaryScreen()
+                                : nullptr;
     if (!screen)
         return false;
     size = {screen->size().width(), screen->size().height()};

@@ -98,14 +98,10 @@ ControlState FromTable(std::span<const Row> rows, int mode)
 std::string_view DirectionEnglish(std::string_view key)
 {
     static constexpr std::pair<std::string_view, std::string_view> kEnglish[] = {
-        {"light_set_right_to_left_text", "Right to left"},
-        {"light_set_left_to_right_text", "Left to right"},
-        {"light_set_clockwise_text", "Clockwise"},
-        {"light_set_anticlockwise_text", "Anticlockwise"},
-        {"light_set_down_to_up_text", "Upwards"},
-        {"light_set_up_to_down_text", "Downwards"},
-        {"light_set_outside_to_inside_text", "Inwards"},
-        {"light_set_inside_to_outside_text", "Outwards"},
+        {"light_set_right_to_left_text", "Right to left"}, {"light_set_left_to_right_text", "Left to right"},
+        {"light_set_clockwise_text", "Clockwise"},         {"light_set_anticlockwise_text", "Anticlockwise"},
+        {"light_set_down_to_up_text", "Upwards"},          {"light_set_up_to_down_text", "Downwards"},
+        {"light_set_outside_to_inside_text", "Inwards"},   {"light_set_inside_to_outside_text", "Outwards"},
     };
     for (const auto& [k, english] : kEnglish)
         if (k == key)

@@ -3,8 +3,8 @@
 //
 // The service's base URL (ending in "/api/") is a deployment setting: the settings store's value
 // kUpdateUrlValue under kUpdateSettingsKey, or, for tests, the environment variable ORVANT_UPDATE_URL,
-// which wins. With neither there is no service, and the settings window says so. Tests make the program trust their
-// own certificate authority with ORVANT_UPDATE_TEST_CA (a PEM file used instead of the system's
+// which wins. With neither there is no service, and the settings window says so. Tests make the program trust
+// their own certificate authority with ORVANT_UPDATE_TEST_CA (a PEM file used instead of the system's
 // authorities); verification itself is never turned off.
 //
 // Downloads live in a folder of this user alone in the cache folder, under names the program makes

@@ -118,8 +118,9 @@ protected:
         CPaintManagerUI::SetResourcePath(kSkin.string() + "/");
         // Sub-layouts are built without a callback: their roots come from the program's class
         // registry, which stands in here as for the callback.
-        for (const char* panel : {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI", "CShootControlUI",
-                                  "CLightControlUI", "CVoice6533ControlUI", "CMagicControlUI"})
+        for (const char* panel :
+             {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI", "CShootControlUI", "CLightControlUI",
+              "CVoice6533ControlUI", "CMagicControlUI"})
             CControlFactory::GetInstance()->RegistControl(
                 panel, []() -> CControlUI* { return new CHorizontalLayoutUI; });
     }
