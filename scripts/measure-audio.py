@@ -11,6 +11,8 @@ private runtime folder, as the end-to-end test runs it) and the real program off
   1 kHz tone is written into a low-latency playback stream that was playing silence, and the clock
   runs until the program's debug output shows the 1 kHz band's level risen. The figure includes the
   playback stream's own buffering.
+- the time a killed capture program takes to be back (target under 2 s): from the kill to the new
+  capture program having taken commands 0, 3 and 1.
 
 Usage: measure-audio.py [BIN_FOLDER] [TRIALS]"""
 import fcntl, math, os, random, re, signal, statistics, struct, subprocess, sys, tempfile, termios, threading, time, wave
@@ -23,6 +25,7 @@ server_config = os.path.join(root, "tests", "e2e", "sound-server.pa")
 RATE = 48000
 BAND_1KHZ = 13
 RISEN = 50  # a band level this high has risen
+RESTARTS = 5  # kills of the capture program timed
 CPU_SECONDS = int(os.environ.get("CPU_SECONDS", "10"))
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -224,6 +227,18 @@ def main():
                                             accept=lambda found: int(found.group(1)) >= RISEN)
                 latencies.append((stamp - start) * 1000)
                 time.sleep(1.2)  # the tone ends and the levels fall back
+            # A killed capture program: from the kill to the new one having taken commands 0, 3 and 1.
+            restarts = []
+            for _ in range(RESTARTS):
+                killed = time.monotonic()
+                os.kill(capture, signal.SIGKILL)
+                _, started = program.wait_for(r"^orvant-audio-capture: started \(pid (\d+)\)$", after=killed)
+                capture = int(started.group(1))
+                stamp = killed
+                for command in ("0", "3", "1"):
+                    stamp, _ = program.wait_for(r"^orvant-audio-capture: command %s " % command, after=stamp)
+                restarts.append((stamp - killed) * 1000)
+                program.wait_for(r"^orvant-audio-capture: recording orvant_null\.monitor$", after=stamp)
             print(f"capture program CPU while music plays: {playing:.2f} % of one core (target < 3 %)")
             print(f"capture program CPU while silent, output asleep: {asleep:.2f} % (target < 0.5 %)")
             for latency, percent in awake.items():
@@ -233,6 +248,8 @@ def main():
             print("sound start to band levels risen: " + ", ".join(f"{ms:.0f}" for ms in latencies) + " ms")
             print(f"sound start to band levels risen: median {statistics.median(latencies):.0f} ms, "
                   f"max {max(latencies):.0f} ms over {trials} tones (target < 50 ms)")
+            print(f"killed capture program back with commands 0, 3, 1: median {statistics.median(restarts):.0f} ms, "
+                  f"max {max(restarts):.0f} ms over {RESTARTS} kills (target < 2000 ms)")
         finally:
             if stream:
                 stream.stop()

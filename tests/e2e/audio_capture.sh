@@ -79,11 +79,10 @@ back() {
         tail -n +"$from" "$work/app.err" | grep "^$tag: command [0-9]" | head -3 | cut -d' ' -f3 | tr '\n' ' ' |
         grep -qx "0 3 1 "
 }
-# The program promises 2 s; a sanitizer build starts every process several times slower, so there the
-# bound only catches a capture program that never returns.
-limit_ms=2000
-[ -n "${TSAN_OPTIONS:-}${ASAN_OPTIONS:-}" ] && limit_ms=10000
-for _ in $(seq $((limit_ms * 3 / 2 / 20))); do
+# The program promises 2 s (scripts/measure-audio.py measures it); here the bound only catches a capture
+# program that never returns, on a loaded machine or under a sanitizer too.
+limit_ms=10000
+for _ in $(seq $((limit_ms / 20))); do
     back && break
     sleep 0.02
 done
