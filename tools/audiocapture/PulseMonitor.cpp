@@ -202,8 +202,8 @@ void CPulseMonitor::Record(const std::string& source)
 {
     DropStream();
     quiet_ = wantQuiet_;
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 1};
-    stream_ = pa_stream_new(context_, "level meter", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kRate, 1};
+    stream_ = pa_stream_new(context_, "level meter", &format, nullptr);
     if (!stream_) {
         ScheduleRetry();
         return;
