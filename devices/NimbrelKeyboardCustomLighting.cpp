@@ -67,10 +67,19 @@ void CNimbrelKeyboardDevice::ColourKeys(const std::vector<int>& positions, uint8
         profile_.SetCustomLightColors(colours, set);
     }
     CommitProfile();
+    const uint32_t entry = PackFrameEntry(red, green, blue, kFullBrightness);
+    {
+        // The preview's custom colours too, or its next step would paint the keys back.
+        std::lock_guard lock(lightingLock_);
+        for (const int p : taken)
+            if (static_cast<size_t>(p) < customFrame_.size())
+                customFrame_[static_cast<size_t>(p)] = entry;
+    }
     for (const int p : taken)
-        SetLedColour(p, PackFrameEntry(red, green, blue, kFullBrightness));
+        SetLedColour(p, entry);
     ShowFrameOnLedButtons();
-    // The job sends the frame as it is when it runs, so one waiting write serves every change.
+    // The job sends the profile's colours as they are when it runs, so one waiting write serves every
+    // change.
     PostDeviceWork("custom-colours-write", [this](platform::Event&) { WriteCustomColours(); });
 }
 

@@ -404,7 +404,12 @@ int CNimbrelKeyboardDevice::ApplyCustomColours()
 
 int CNimbrelKeyboardDevice::ApplyCustomColours(const LightEffect& effect)
 {
-    const std::vector<uint32_t> frame = CustomColourFrame();
+    ShowCustomColours(CustomColourFrame());
+    return WriteCustomColours(effect);
+}
+
+void CNimbrelKeyboardDevice::ShowCustomColours(const std::vector<uint32_t>& frame)
+{
     for (size_t p = 0; p < frame.size(); ++p)
         SetLedColour(static_cast<int>(p), frame[p]);
     {
@@ -412,14 +417,17 @@ int CNimbrelKeyboardDevice::ApplyCustomColours(const LightEffect& effect)
         customFrame_ = frame;
     }
     PostToUi([this] { ShowFrameOnLedButtons(); });
-    return WriteCustomColours(effect);
+}
+
+std::vector<uint8_t> CNimbrelKeyboardDevice::LedBlockOf(const std::vector<uint32_t>& entries) const
+{
+    std::lock_guard lock(profileLock_);
+    return keyboard::BuildCustomColourBlock(entries, maps_, deviceInfo_[kInfoKeyCount]);
 }
 
 std::vector<uint8_t> CNimbrelKeyboardDevice::LedBlockOfFrame() const
 {
-    const std::vector<uint32_t> entries = FrameEntries();
-    std::lock_guard lock(profileLock_);
-    return keyboard::BuildCustomColourBlock(entries, maps_, deviceInfo_[kInfoKeyCount]);
+    return LedBlockOf(FrameEntries());
 }
 
 int CNimbrelKeyboardDevice::WriteCustomColours()
@@ -434,7 +442,7 @@ int CNimbrelKeyboardDevice::WriteCustomColours(const LightEffect& effect)
     Sequence sequence(*this);
     if (!sequence.Ok())
         return 0;
-    const std::vector<uint8_t> block = LedBlockOfFrame();
+    const std::vector<uint8_t> block = LedBlockOf(CustomColourFrame());
     const int set = effect.kindBytes[keyboard::kEffectColourSet - 8];
     if (Check(commandLink_.WriteCustomColours(set, block.data(), static_cast<uint32_t>(block.size()),
                                               keyboard::kColourSetStride)))

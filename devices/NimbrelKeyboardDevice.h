@@ -158,7 +158,8 @@ public:
     // (by default the one showing now) is mode 20.
     int ApplyCustomColours();
     int ApplyCustomColours(const LightEffect& effect);
-    // In mode 20 only: the frame's colours through the LED map, as custom colour set n (effect byte 12).
+    // In mode 20 only: the profile's custom colours through the LED map, as custom colour set n (effect
+    // byte 12). Never the frame showing now, which the lighting thread redraws at any moment.
     int WriteCustomColours();
     int WriteCustomColours(const LightEffect& effect);
 
@@ -217,8 +218,11 @@ private:
     std::vector<uint32_t> CustomColourFrame();
     // The lighting effect the profile holds: what an apply writes, whatever shows now.
     LightEffect ProfileLightEffect();
-    // The frame through the LED map: K × 3 bytes, each colour scaled by its brightness.
+    // Frame entries through the LED map: K × 3 bytes, each colour scaled by its brightness.
+    std::vector<uint8_t> LedBlockOf(const std::vector<uint32_t>& entries) const;
     std::vector<uint8_t> LedBlockOfFrame() const;
+    // Makes the frame the preview's custom colours (lighting thread's mode 20) and shows it.
+    void ShowCustomColours(const std::vector<uint32_t>& frame);
 
     // Computed lighting, one function per effect (lighting thread; they read stepEffect_).
     using Effect = void (CNimbrelKeyboardDevice::*)();

@@ -9,6 +9,7 @@
 
 #include "devices/DeviceKinds.h"
 #include "devices/NimbrelKeyboardDevice.h"
+#include "platform/Event.h"
 #include "profiles/MacroLibrary.h"
 #include "profiles/StorageHelpers.h"
 #include "tools/devsim/KeyboardFirmware.h"
@@ -333,6 +334,40 @@ TEST_F(KeyboardDevice, ANewChoiceSupersedesTheApplyRunning)
     EXPECT_EQ(CommandCount("keyboard", 0x09), keyWrites + kKeyTableChunks)
         << "the first apply stopped before its key table";
     EXPECT_EQ(KeyAt(kPositionA), (keyboard::KeyAssignment{0x20, 0x00, 0x07}));
+}
+
+TEST_F(KeyboardDevice, KeysColouredOnThePageReachTheKeyboardWhateverThePreviewDraws)
+{
+    EditProfile([&](Json::Value& entry) {
+        entry["LightInfo"]["SelectItem"] = keyboard::kModeCustomColours;
+        entry["LightInfo"]["CustomGroup"] = 1;
+    });
+    AttachAndSettle();
+    // The worker is held, so the colour write runs only after the lighting thread's next step.
+    platform::Event release;
+    device_->PostDeviceWork("held", [&](platform::Event& stop) {
+        platform::WaitAny({&stop, &release}, 10000);
+    });
+    device_->ColourKeys({kPositionA}, 10, 20, 30);
+    device_->RunEffect(keyboard::kModeCustomColours);
+    const uint32_t shown = device_->GetLedColour(kPositionA);
+    EXPECT_EQ(
+        (std::vector<uint8_t>{FrameEntryByte(shown, 0), FrameEntryByte(shown, 1), FrameEntryByte(shown, 2)}),
+        (std::vector<uint8_t>{10, 20, 30}))
+        << "the preview keeps the new colour";
+    // A frame the preview could hold at the moment of the write: every key dark.
+    for (int p = 0; p < keyboard::kPositionCount; ++p)
+        device_->SetLedColour(p, 0);
+    release.Set();
+    ASSERT_TRUE(Settle());
+    const keyboard::PositionMaps maps = device_->GetPositionMaps();
+    const auto colours = Memory(Region::Colours);
+    const auto at = [&](int position) {
+        const size_t led = keyboard::kColourSetStride + maps.led[position] * 3u;
+        return std::vector<uint8_t>(colours.begin() + led, colours.begin() + led + 3);
+    };
+    EXPECT_EQ(at(kPositionA), (std::vector<uint8_t>{9, 19, 29})) << "at full brightness, × 255 / 256";
+    EXPECT_EQ(at(kPositionQ), (std::vector<uint8_t>{254, 254, 254})) << "the other keys keep theirs";
 }
 
 TEST_F(KeyboardDevice, TheKeyboardsOwnProfileSwitchesReachTheDevice)
