@@ -438,6 +438,33 @@ void CContainerUI::SetAttribute(std::string_view name, std::string_view value)
     }
 }
 
+namespace {
+
+// Narrows the painter's clip from `current` to `part` for its lifetime; nothing when they are the same.
+class ScopedClip
+{
+public:
+    ScopedClip(HDC hDC, const RECT& part, const RECT& current) : m_hDC(part == current ? nullptr : hDC)
+    {
+        if (m_hDC) {
+            m_hDC->Save();
+            m_hDC->ClipRect(part);
+        }
+    }
+    ~ScopedClip()
+    {
+        if (m_hDC)
+            m_hDC->Restore();
+    }
+    ScopedClip(const ScopedClip&) = delete;
+    ScopedClip& operator=(const ScopedClip&) = delete;
+
+private:
+    HDC m_hDC;
+};
+
+} // namespace
+
 void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
 {
     RECT rcTemp;
@@ -445,13 +472,14 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
         return;
     CControlUI::DoPaint(hDC, rcPaint);
     if (!m_items.empty()) {
+        // The painter already clips to rcPaint (the manager and every container clip to the part they
+        // hand on), so only a narrower part takes a clip of its own: a save and a clip for every
+        // container of every small repaint add up.
+        const ScopedClip own(hDC, rcTemp, rcPaint);
         RECT client = ClientRect();
         RECT clip;
-        hDC->Save();
-        hDC->ClipRect(rcTemp);
         if (IntersectRect(clip, rcTemp, client)) {
-            hDC->Save();
-            hDC->ClipRect(clip);
+            const ScopedClip inner(hDC, clip, rcTemp);
             for (CControlUI* item : m_items) {
                 if (!item->IsVisible() || item->IsFloat())
                     continue;
@@ -460,7 +488,6 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
                     continue;
                 item->DoPaint(hDC, clip);
             }
-            hDC->Restore();
         }
         for (CControlUI* item : m_items) {
             if (!item->IsVisible() || !item->IsFloat())
@@ -470,7 +497,6 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
                 continue;
             item->DoPaint(hDC, rcTemp);
         }
-        hDC->Restore();
     }
     for (CScrollBarUI* bar : {m_pVerticalScrollBar, m_pHorizontalScrollBar}) {
         if (bar && bar->IsVisible())

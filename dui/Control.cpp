@@ -571,9 +571,11 @@ void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint)
 {
     if (!IntersectRect(m_rcPaint, rcPaint, m_rcItem))
         return;
-    bool rounded = m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0;
+    // The rounded clip matters only where the part painted reaches a corner; elsewhere it costs a path.
+    const SIZE round = ToPixels(m_cxyBorderRound);
+    const bool rounded = (m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0) &&
+                         !ClearOfCorners(m_rcPaint, m_rcItem, {round.cx / 2 + 1, round.cy / 2 + 1});
     if (rounded) {
-        SIZE round = ToPixels(m_cxyBorderRound);
         hDC->Save();
         hDC->ClipRoundRect(m_rcItem, round.cx, round.cy);
     }
@@ -615,6 +617,14 @@ void CControlUI::PaintText(HDC hDC)
                             color, m_iFont, m_uTextStyle);
 }
 
+bool CControlUI::PaintReachesEdge(int width) const
+{
+    // A line that wide along the edge, its rounded corners and one pixel of antialiasing.
+    const SIZE round = ToPixels(m_cxyBorderRound);
+    const int reach = std::max({width, round.cx / 2, round.cy / 2}) + 1;
+    return !RectWithin(m_rcPaint, DeflateRect(m_rcItem, {reach, reach, reach, reach}));
+}
+
 void CControlUI::PaintBorder(HDC hDC)
 {
     if (m_nBorderSize <= 0)
@@ -625,6 +635,8 @@ void CControlUI::PaintBorder(HDC hDC)
     // A border stays at least one pixel wide at any scale.
     int size = std::max(1, ToPixels(m_nBorderSize));
     SIZE round = ToPixels(m_cxyBorderRound);
+    if (!PaintReachesEdge(size))
+        return;
     if (m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0)
         CRenderEngine::DrawRoundRect(hDC, m_rcItem, size, round.cx, round.cy, color);
     else

@@ -178,6 +178,9 @@ public:
     virtual void PaintStatusImage(HDC hDC);
     virtual void PaintText(HDC hDC);
     virtual void PaintBorder(HDC hDC);
+    // Whether the part being painted (m_rcPaint) comes near enough to the edge for a border of that
+    // width (with the rounded corners) to change a pixel of it.
+    bool PaintReachesEdge(int width) const;
     virtual void DoPostPaint(HDC, const RECT&) {}
 
 protected:

@@ -41,6 +41,27 @@ RECT DeflateRect(const RECT& rc, const RECT& insets)
     return {rc.left + insets.left, rc.top + insets.top, rc.right - insets.right, rc.bottom - insets.bottom};
 }
 
+bool RectWithin(const RECT& inner, const RECT& outer)
+{
+    return inner.IsEmpty() || (inner.left >= outer.left && inner.top >= outer.top &&
+                               inner.right <= outer.right && inner.bottom <= outer.bottom);
+}
+
+bool ClearOfCorners(const RECT& part, const RECT& item, SIZE corner)
+{
+    const RECT corners[] = {
+        {item.left, item.top, item.left + corner.cx, item.top + corner.cy},
+        {item.right - corner.cx, item.top, item.right, item.top + corner.cy},
+        {item.left, item.bottom - corner.cy, item.left + corner.cx, item.bottom},
+        {item.right - corner.cx, item.bottom - corner.cy, item.right, item.bottom},
+    };
+    RECT overlap;
+    for (const RECT& square : corners)
+        if (IntersectRect(overlap, part, square))
+            return false;
+    return true;
+}
+
 namespace {
 
 // Reads up to `count` comma-separated integers; answers how many were read.

@@ -42,6 +42,11 @@ RECT UnionRect(const RECT& a, const RECT& b);
 RECT OffsetRect(const RECT& rc, int dx, int dy);
 // Shrinks the rectangle by the insets on each side (the insets' left..bottom fields).
 RECT DeflateRect(const RECT& rc, const RECT& insets);
+// True when inner lies wholly inside outer (an empty inner lies anywhere).
+bool RectWithin(const RECT& inner, const RECT& outer);
+// True when part stays clear of the corner squares (corner.cx × corner.cy) of item: a rounded corner
+// drawn or clipped there changes no pixel of part.
+bool ClearOfCorners(const RECT& part, const RECT& item, SIZE corner);
 // Reads "l,t,r,b" (missing numbers are 0); false when the text holds no number at all.
 bool ParseRect(std::string_view text, RECT& out);
 // Reads "cx,cy".

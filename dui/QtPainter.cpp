@@ -13,6 +13,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -114,6 +115,71 @@ void TintPixels(const QImage& in, const QRect& from, const TImageTint& tint, QIm
     }
 }
 
+// The rounded rectangle (corner radii rx / 2, ry / 2) at the origin as a region of whole pixels: the
+// path the clip would take, filled without antialiasing as the clip fills it. A region clips far more
+// cheaply than a path; controls share a few sizes, so each is made once (per painting thread).
+const QRegion& RoundedRegion(int width, int height, int rx, int ry)
+{
+    constexpr size_t kMaxShapes = 256;
+    thread_local std::map<std::tuple<int, int, int, int>, QRegion> shapes;
+    const auto key = std::make_tuple(width, height, rx, ry);
+    if (const auto it = shapes.find(key); it != shapes.end())
+        return it->second;
+    if (shapes.size() >= kMaxShapes)
+        shapes.clear();
+    QRegion region;
+    if (width > 0 && height > 0) {
+        QImage mask(width, height, QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter fill(&mask);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(0, 0, width, height), rx / 2.0, ry / 2.0);
+            fill.fillPath(path, Qt::black);
+        }
+        // One run of pixels a row: the rounded rectangle is convex.
+        for (int y = 0; y < height; ++y) {
+            const uchar* line = mask.constScanLine(y);
+            int first = 0;
+            while (first < width && line[first] == 0)
+                ++first;
+            int last = width - 1;
+            while (last > first && line[last] == 0)
+                --last;
+            if (first < width)
+                region += QRect(first, y, last - first + 1, 1);
+        }
+    }
+    return shapes.emplace(key, std::move(region)).first->second;
+}
+
+// Where each text drawn lately went (the box of its laid-out lines), by everything that decides it.
+struct TextKey
+{
+    std::array<int, 4> box; // left, top, width, height
+    UINT style;
+    std::string fontName;
+    int fontSize;
+    bool bold, underline, italic;
+    std::string text;
+    bool operator<(const TextKey& other) const
+    {
+        const auto tie = [](const TextKey& k) {
+            return std::tie(k.box, k.style, k.fontName, k.fontSize, k.bold, k.underline, k.italic, k.text);
+        };
+        return tie(*this) < tie(other);
+    }
+};
+using TextBounds = std::map<TextKey, QRect>;
+constexpr size_t kMaxTextBounds = 4096;
+constexpr int kTextOverhang = 3;
+
+TextBounds& DrawnTextBounds()
+{
+    thread_local TextBounds bounds;
+    return bounds;
+}
+
 class CQtPainter final : public IPainter
 {
 public:
@@ -125,9 +191,8 @@ public:
     void ClipRect(const RECT& rc) override { m_painter.setClipRect(ToQRect(rc), Qt::IntersectClip); }
     void ClipRoundRect(const RECT& rc, int rx, int ry) override
     {
-        QPainterPath path;
-        path.addRoundedRect(ToQRect(rc), rx / 2.0, ry / 2.0);
-        m_painter.setClipPath(path, Qt::IntersectClip);
+        m_painter.setClipRegion(RoundedRegion(rc.Width(), rc.Height(), rx, ry).translated(rc.left, rc.top),
+                                Qt::IntersectClip);
     }
     void FillRect(const RECT& rc, DWORD color) override { m_painter.fillRect(ToQRect(rc), ToQColor(color)); }
     void FillGradient(const RECT& rc, DWORD from, DWORD to, bool vertical) override
@@ -204,13 +269,35 @@ public:
     void DrawText(const RECT& rc, std::string_view text, DWORD color, const TFontInfo& font,
                   UINT style) override
     {
+        // A small repaint crosses many labels' controls but few of their lines: where the text drawn
+        // there last time cannot reach the clip, laying it out and shaping it again would be wasted.
+        const QRect box = ToQRect(rc);
+        TextKey key{{box.left(), box.top(), box.width(), box.height()},
+                    style,
+                    font.sFontName,
+                    font.iSize,
+                    font.bBold,
+                    font.bUnderline,
+                    font.bItalic,
+                    std::string(text)};
+        const QRect clip = m_painter.hasClipping() ? m_painter.clipBoundingRect().toAlignedRect() : QRect();
+        TextBounds& bounds = DrawnTextBounds();
+        if (clip.isValid())
+            if (const auto it = bounds.find(key); it != bounds.end() && !it->second.intersects(clip))
+                return;
         QFont qfont = ToQFont(font);
         m_painter.setFont(qfont);
         m_painter.setPen(ToQColor(color));
         QString s = ToQString(text);
         if ((style & DT_END_ELLIPSIS) && !(style & DT_WORDBREAK))
             s = QFontMetrics(qfont).elidedText(s, Qt::ElideRight, rc.Width());
-        m_painter.drawText(ToQRect(rc), ToQtFlags(style), s);
+        QRect drawn;
+        m_painter.drawText(box, ToQtFlags(style), s, &drawn);
+        if (bounds.size() >= kMaxTextBounds)
+            bounds.clear();
+        // The lines' boxes hold their glyphs; a few pixels more for antialiasing and overhangs.
+        bounds.insert_or_assign(std::move(key),
+                                drawn.adjusted(-kTextOverhang, -kTextOverhang, kTextOverhang, kTextOverhang));
     }
     void DrawImage(const CImageBits& image, const RECT& dest, const RECT& source, int alpha) override
     {

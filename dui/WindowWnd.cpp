@@ -211,13 +211,16 @@ protected:
             p.fillRect(rect(), Qt::white);
             return;
         }
-        // Only the part that changed (or was uncovered) is painted again; the rest of the back buffer
-        // still holds it.
-        const QRect part = event->rect();
-        m_manager->Paint(m_surface, RECT{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
-        QImage frame(m_surface.Bits(), m_surface.Width(), m_surface.Height(), m_surface.BytesPerLine(),
-                     QImage::Format_ARGB32_Premultiplied);
-        p.drawImage(part, frame, part);
+        // Only the parts that changed (or were uncovered) are painted again, each on its own: many small
+        // changes far apart (lights across a keyboard) must not repaint everything between them. The
+        // rest of the back buffer still holds what it showed.
+        const QRegion& parts = event->region();
+        for (const QRect& part : parts)
+            m_manager->Paint(m_surface, RECT{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+        const QImage frame(m_surface.Bits(), m_surface.Width(), m_surface.Height(), m_surface.BytesPerLine(),
+                           QImage::Format_ARGB32_Premultiplied);
+        for (const QRect& part : parts)
+            p.drawImage(part, frame, part);
     }
     void resizeEvent(QResizeEvent*) override { Send(WM_SIZE, 0, MAKELPARAM(width(), height())); }
     void mouseMoveEvent(QMouseEvent* e) override

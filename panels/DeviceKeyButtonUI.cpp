@@ -112,9 +112,10 @@ void CDeviceKeyButtonUI::PaintBkColor(dui::HDC hDC)
 void CDeviceKeyButtonUI::PaintBorder(dui::HDC hDC)
 {
     CButtonUI::PaintBorder(hDC);
-    if (m_bPanelSelected && IsEnabled() && m_dwSelectedBorderColor != 0) {
+    const int selectedSize = std::max(ToPixels(2), 1);
+    if (m_bPanelSelected && IsEnabled() && m_dwSelectedBorderColor != 0 && PaintReachesEdge(selectedSize)) {
         const dui::SIZE round = ToPixels(m_cxyBorderRound);
-        dui::CRenderEngine::DrawRoundRect(hDC, m_rcItem, std::max(ToPixels(2), 1), round.cx, round.cy,
+        dui::CRenderEngine::DrawRoundRect(hDC, m_rcItem, selectedSize, round.cx, round.cy,
                                           m_dwSelectedBorderColor);
     }
     if (m_bKeySetHidden || !IsEnabled())
