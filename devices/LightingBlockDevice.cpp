@@ -209,16 +209,6 @@ void CLightingBlockDevice::RefreshBattery()
 
 // Profile ------------------------------------------------------------------------------------------------
 
-void CLightingBlockDevice::UpdateProfilePaths()
-{
-    PointProfileAtFiles(Profile());
-}
-
-std::string CLightingBlockDevice::GetProfilePath()
-{
-    return DataFolder() + GetProfileId() + ".Json";
-}
-
 int CLightingBlockDevice::LoadCurrentProfile()
 {
     UpdateProfilePaths();
@@ -259,12 +249,6 @@ int CLightingBlockDevice::ApplyProfileLighting()
     stepCount_ = static_cast<int>(steps_.size());
     stepIndex_ = 0;
     return 1;
-}
-
-void CLightingBlockDevice::CommitProfile()
-{
-    std::lock_guard lock(profileLock_);
-    Profile().Save();
 }
 
 void CLightingBlockDevice::SetTypeOrder(int value)

@@ -86,13 +86,12 @@ public:
     int LoadCurrentProfile() override;
     void RefreshPage() override;
     void LoadDefaultProfile() override;
+    // These kinds have no keys that play macros.
+    void PruneMacroAssignments() override {}
     // Sends the block with the device's effect code and stored speed; every caller passes profile 0.
     int WriteLightingSettings(int profileNumber, int value, int extra = 0) override;
     void LoadLists() override;
     void SeedReactive() override;
-    void UpdateProfilePaths() override;
-    std::string GetProfilePath() override;
-    void CommitProfile() override;
     void SetTypeOrder(int value) override;
     void SetLightEffect(const LightEffect::Words& words) override;
     std::array<uint8_t, 16> GetLightEffect() const override;
@@ -152,6 +151,7 @@ protected:
 
     // The kind's profile object (guarded by profileLock_).
     virtual CBasicProfiledata& Profile() = 0;
+    CBasicProfiledata* KindProfile() override { return &Profile(); }
     // The index of the kind's model in the shipped lists when the page has no type index.
     virtual int ModelIndex() const = 0;
     // The kind's part of LoadCurrentProfile (under profileLock_), after the profile file was read.

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kDefaultLightFile = "default_light.json";
 constexpr const char* kEventRequestLine = "接收到自动添加设备的同步信息要求";
 // Information block bytes.
 constexpr size_t kInfoKeyCount = 5;
@@ -25,15 +24,6 @@ constexpr size_t kMacroUnitBytes = 128;
 // Event code parts: 0x10xy / 0x11xy switch to profile y (x: byte 17 of its record).
 constexpr int kEventProfileMask = 0x0F;
 constexpr int kEventValueShift = 4;
-
-// The macro library of a device folder, read.
-CMacroLibrary ReadMacroLibrary(const std::string& folder)
-{
-    CMacroLibrary library;
-    library.SetFolder(folder);
-    library.Load();
-    return library;
-}
 
 // Positions on the keyboard, for the macro walk.
 std::vector<bool> PositionsPresent(const keyboard::PositionMaps& maps)
@@ -45,46 +35,6 @@ std::vector<bool> PositionsPresent(const keyboard::PositionMaps& maps)
 }
 
 } // namespace
-
-// A sequence of commands: the outermost clears the recorded failure.
-class CNimbrelKeyboardDevice::Sequence
-{
-public:
-    explicit Sequence(CNimbrelKeyboardDevice& device) : device_(device)
-    {
-        if (device_.sequenceDepth_++ == 0)
-            device_.sequenceFailure_ = kLinkOk;
-    }
-    ~Sequence() { --device_.sequenceDepth_; }
-    Sequence(const Sequence&) = delete;
-    Sequence& operator=(const Sequence&) = delete;
-    // False once a command of the sequence failed, or when the link is not open.
-    bool Ok() const { return device_.Check(device_.commandLink_.IsOpen() ? kLinkOk : kLinkNotSent); }
-
-private:
-    CNimbrelKeyboardDevice& device_;
-};
-
-// 0x01 on entry, 0x02 on leaving (while the link is open); nested transfers share the outermost.
-class CNimbrelKeyboardDevice::Transfer
-{
-public:
-    explicit Transfer(CNimbrelKeyboardDevice& device) : device_(device)
-    {
-        if (device_.transferDepth_++ == 0)
-            device_.Check(device_.commandLink_.BeginTransfer());
-    }
-    ~Transfer()
-    {
-        if (--device_.transferDepth_ == 0 && device_.commandLink_.IsOpen())
-            device_.Check(device_.commandLink_.EndTransfer());
-    }
-    Transfer(const Transfer&) = delete;
-    Transfer& operator=(const Transfer&) = delete;
-
-private:
-    CNimbrelKeyboardDevice& device_;
-};
 
 CNimbrelKeyboardDevice::CNimbrelKeyboardDevice()
 {
@@ -115,15 +65,6 @@ void* CNimbrelKeyboardDevice::GetInterface(std::string_view name)
     return CNimbrelUSBDevice::GetInterface(name);
 }
 
-bool CNimbrelKeyboardDevice::Check(int result)
-{
-    if (result == kLinkOk)
-        return sequenceFailure_ == kLinkOk;
-    int none = kLinkOk;
-    sequenceFailure_.compare_exchange_strong(none, result);
-    return false;
-}
-
 CNimbrelKeyboardDevice::FileStamp CNimbrelKeyboardDevice::StampOf(const std::string& path)
 {
     struct stat info
@@ -140,14 +81,7 @@ CNimbrelKeyboardDevice::FileStamp CNimbrelKeyboardDevice::StampOf(const std::str
 void CNimbrelKeyboardDevice::OnAttached()
 {
     ReadDeviceState();
-    if (IsProfileApplyPending()) {
-        // The keyboard lacks the current profile: none was written yet, or the last write failed.
-        const ProfileApplyOutcome outcome = RunProfileApply(shutdown_);
-        if (!outcome.superseded)
-            PostToUi([this, outcome] { ShowApplyOutcome(outcome); });
-    } else {
-        LoadCurrentProfile();
-    }
+    ApplyProfileIfPending(shutdown_);
     ReadLightingSettings();
     PostToUi([this] { RefreshPage(); });
     StartLighting();
@@ -218,10 +152,10 @@ bool CNimbrelKeyboardDevice::ReadInfoBlock(std::array<uint8_t, kDeviceInfoSize>&
 
 int CNimbrelKeyboardDevice::ReadDeviceState()
 {
-    Sequence sequence(*this);
+    Sequence sequence(sequencer_);
     if (!sequence.Ok())
         return 0;
-    Transfer transfer(*this);
+    Transfer transfer(sequencer_);
     std::array<uint8_t, kDeviceInfoSize> info{};
     if (!ReadInfoBlock(info))
         return 0;
@@ -247,13 +181,13 @@ int CNimbrelKeyboardDevice::ReadDeviceState()
 int CNimbrelKeyboardDevice::ReadLightingSettings()
 {
     commandLink_.SetSynchronised(false);
-    Sequence sequence(*this);
+    Sequence sequence(sequencer_);
     if (!sequence.Ok())
         return 0;
     keyboard::LightingRecord record{};
     int profileNumber = 0;
     {
-        Transfer transfer(*this);
+        Transfer transfer(sequencer_);
         uint8_t current = 0;
         if (!Check(commandLink_.ReadSettings(0, &current, 1)))
             return 0;
@@ -310,10 +244,10 @@ int CNimbrelKeyboardDevice::WriteLightingSettings(int profileNumber, int value, 
         record = keyboard::EncodeLightingRecord(effect, profile_.GetSystemStages(), effectCodes_,
                                                 static_cast<uint8_t>(value));
     }
-    Sequence sequence(*this);
+    Sequence sequence(sequencer_);
     if (!sequence.Ok())
         return 0;
-    Transfer transfer(*this);
+    Transfer transfer(sequencer_);
     Check(commandLink_.WriteSettings(static_cast<uint16_t>(profileNumber * keyboard::kLightingRecordStride),
                                      record.data(), keyboard::kLightingRecordSize));
     return 1;
@@ -323,20 +257,20 @@ int CNimbrelKeyboardDevice::WriteMacros(const std::vector<int>& macroNumbers)
 {
     if (macroNumbers.empty())
         return 0;
-    Sequence sequence(*this);
+    Sequence sequence(sequencer_);
     if (!sequence.Ok())
         return 0;
     // The information block again: the macro memory it states is what the block must fit.
     std::array<uint8_t, kDeviceInfoSize> info{};
     if (!ReadInfoBlock(info))
         return 0;
-    const CMacroLibrary library = ReadMacroLibrary(DataFolder());
+    const CMacroLibrary library = ReadMacroLibrary();
     if (library.Count() == 0)
         return 0;
     const MacroBlock block = BuildMacroBlock(library, macroNumbers, info[kInfoMacroUnits] * kMacroUnitBytes);
     if (block.result != 0 || block.bytes.empty())
         return block.result;
-    Transfer transfer(*this);
+    Transfer transfer(sequencer_);
     Check(commandLink_.WriteMacroData(block.bytes.data(), static_cast<uint32_t>(block.bytes.size())));
     return 0;
 }
@@ -344,10 +278,10 @@ int CNimbrelKeyboardDevice::WriteMacros(const std::vector<int>& macroNumbers)
 int CNimbrelKeyboardDevice::WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys)
 {
     keyTableExcess_ = 0;
-    Sequence sequence(*this);
+    Sequence sequence(sequencer_);
     if (!sequence.Ok())
         return 0;
-    Transfer transfer(*this);
+    Transfer transfer(sequencer_);
     std::array<uint8_t, kDeviceInfoSize> info{};
     if (!ReadInfoBlock(info))
         return 0;
@@ -365,7 +299,7 @@ int CNimbrelKeyboardDevice::WriteKeyTable(int bank, const std::vector<KeyAssignm
     // A keyboard whose keys changed since they were read is read again first.
     if (!known && !ReadDeviceState())
         return 0;
-    const CMacroLibrary library = ReadMacroLibrary(DataFolder());
+    const CMacroLibrary library = ReadMacroLibrary();
     std::vector<uint8_t> table;
     {
         std::lock_guard lock(profileLock_);
@@ -376,11 +310,6 @@ int CNimbrelKeyboardDevice::WriteKeyTable(int bank, const std::vector<KeyAssignm
         return 0;
     Check(commandLink_.WriteKeyTable(table.data(), bank));
     return 1;
-}
-
-int CNimbrelKeyboardDevice::WriteKeyTableFromProfile(int bank)
-{
-    return WriteKeyTable(bank, GetKeyList());
 }
 
 std::vector<uint32_t> CNimbrelKeyboardDevice::CustomColourFrame()
@@ -439,7 +368,7 @@ int CNimbrelKeyboardDevice::WriteCustomColours(const LightEffect& effect)
 {
     if (effect.mode != keyboard::kModeCustomColours)
         return 1;
-    Sequence sequence(*this);
+    Sequence sequence(sequencer_);
     if (!sequence.Ok())
         return 0;
     const std::vector<uint8_t> block = LedBlockOf(CustomColourFrame());
@@ -453,67 +382,32 @@ int CNimbrelKeyboardDevice::WriteCustomColours(const LightEffect& effect)
 
 ProfileApplyOutcome CNimbrelKeyboardDevice::WriteProfileToDevice(platform::Event&)
 {
-    ProfileApplyOutcome outcome;
-    Sequence sequence(*this);
-    if (sequence.Ok()) {
-        // One transfer carries the whole profile; it stops at a failed command or a newer apply.
-        Transfer transfer(*this);
-        const auto goOn = [&] {
-            outcome.superseded = IsApplySuperseded();
-            return !outcome.superseded && sequence.Ok();
-        };
-        WriteLightingSettings(0, 0);
-        if (goOn())
-            outcome.macroResult = WriteMacros(UsedMacroIndexes());
-        // The colours that go with the record just written: the profile's effect, not the one showing
-        // now, which the synchronised lighting or a game may have set meanwhile.
-        if (goOn())
-            ApplyCustomColours(ProfileLightEffect());
-        if (goOn()) {
-            WriteKeyTableFromProfile(0);
-            outcome.keyTableExcess = keyTableExcess_;
-        }
-    }
-    outcome.deviceTook = sequence.Ok();
-    return outcome;
+    // One transfer carries the whole profile. After the macros, the colours that go with the record
+    // just written: the profile's effect, not the one showing now, which the synchronised lighting or a
+    // game may have set meanwhile.
+    return WriteProfileSteps({.lightingExtra = 0, .oneTransfer = true, .afterMacros = [this] {
+                                  ApplyCustomColours(ProfileLightEffect());
+                              }});
 }
 
 // Profile ------------------------------------------------------------------------------------------------
 
-void CNimbrelKeyboardDevice::UpdateProfilePaths()
+void CNimbrelKeyboardDevice::ReadProfileFile(const std::string& path)
 {
-    PointProfileAtFiles(profile_);
-}
-
-std::string CNimbrelKeyboardDevice::GetProfilePath()
-{
-    return CurrentProfileFile();
-}
-
-int CNimbrelKeyboardDevice::LoadCurrentProfile()
-{
-    UpdateProfilePaths();
-    const std::string path = GetProfilePath();
-    {
-        std::lock_guard lock(profileLock_);
-        // The file is read again only when it changed since this object read or wrote it.
-        const FileStamp stamp = StampOf(path);
-        if (path != loadedPath_ || stamp.size < 0 || !(stamp == loadedStamp_)) {
-            profile_.Load(path);
-            loadedPath_ = path;
-            loadedStamp_ = StampOf(path);
-        }
-        keyList_ = profile_.GetKeyList();
-        KeyboardSystemRecord settings = profile_.GetSystemStages();
-        // Option settings outside their range show the first option.
-        if (settings.RepeatDelay >= kRepeatDelayOptions)
-            settings.RepeatDelay = 0;
-        if (settings.PollingRate >= kPollingRateOptions)
-            settings.PollingRate = 0;
-        settings_ = settings;
+    const FileStamp stamp = StampOf(path);
+    if (path != loadedPath_ || stamp.size < 0 || !(stamp == loadedStamp_)) {
+        profile_.Load(path);
+        loadedPath_ = path;
+        loadedStamp_ = StampOf(path);
     }
-    ApplyProfileLighting();
-    return 1;
+    keyList_ = profile_.GetKeyList();
+    KeyboardSystemRecord settings = profile_.GetSystemStages();
+    // Option settings outside their range show the first option.
+    if (settings.RepeatDelay >= kRepeatDelayOptions)
+        settings.RepeatDelay = 0;
+    if (settings.PollingRate >= kPollingRateOptions)
+        settings.PollingRate = 0;
+    settings_ = settings;
 }
 
 int CNimbrelKeyboardDevice::ApplyProfileLighting()
@@ -562,47 +456,20 @@ void CNimbrelKeyboardDevice::SetLightEffect(const LightEffect::Words& words)
     CNimbrelUSBDevice::SetLightEffect(words);
 }
 
-void CNimbrelKeyboardDevice::LoadDefaultProfile()
-{
-    ResetProfileFile(profile_);
-    LoadCurrentProfile();
-    PostToUi([this] { RefreshPage(); });
-}
-
-void CNimbrelKeyboardDevice::PruneMacroAssignments()
-{
-    LoadLists();
-    const int macros = ReadMacroLibrary(DataFolder()).Count();
-    std::lock_guard lock(profileLock_);
-    if (ResetUnplayableMacroKeys(keyList_, macros)) {
-        profile_.SetKeyList(keyList_);
-        profile_.Save();
-    }
-}
-
 std::vector<int> CNimbrelKeyboardDevice::UsedMacroIndexes()
 {
-    const int macros = ReadMacroLibrary(DataFolder()).Count();
+    const int macros = ReadMacroLibrary().Count();
     std::lock_guard lock(profileLock_);
     return UsedMacroNumbers(keyList_, macros, PositionsPresent(maps_));
 }
 
 void CNimbrelKeyboardDevice::LoadLists()
 {
-    const std::string folder = DataFolder();
-    const CMacroLibrary library = ReadMacroLibrary(folder);
-    const LightingLists lists = ReadLightingLists(readjsonFile(DefaultDataFolder() + kDefaultLightFile),
-                                                  readjsonFile(folder + lightingListName_ + ".config"),
-                                                  std::max(GetDeviceIndex(), 0));
+    const LightingLists lists = LoadMacroAndLightingLists();
     std::lock_guard lock(profileLock_);
-    macroNames_.clear();
-    for (const CMacroLibrary::Entry& entry : library.Entries())
-        macroNames_.push_back(entry.name);
     effectNames_ = lists.effectNames;
     effectVisible_ = lists.effectVisible;
-    effectCodes_ = lists.effectCodes;
     areaEffectNames_ = lists.areaEffectNames;
-    lightingListNames_ = lists.customLightingNames;
 }
 
 // State --------------------------------------------------------------------------------------------------
@@ -619,12 +486,6 @@ int CNimbrelKeyboardDevice::GetDeviceKeyCount() const
     return deviceInfo_[kInfoKeyCount];
 }
 
-std::vector<KeyAssignmentEntry> CNimbrelKeyboardDevice::GetKeyList() const
-{
-    std::lock_guard lock(profileLock_);
-    return keyList_;
-}
-
 KeyboardSystemRecord CNimbrelKeyboardDevice::GetKeyboardSettings() const
 {
     std::lock_guard lock(profileLock_);
@@ -635,12 +496,6 @@ keyboard::LightingRecord CNimbrelKeyboardDevice::GetLightingMirror() const
 {
     std::lock_guard lock(profileLock_);
     return mirror_;
-}
-
-int CNimbrelKeyboardDevice::GetCurrentDeviceProfile() const
-{
-    std::lock_guard lock(profileLock_);
-    return currentProfile_;
 }
 
 std::vector<uint32_t> CNimbrelKeyboardDevice::FrameEntries() const

@@ -77,21 +77,15 @@ public:
     void OnEventReport() override;
     void RefreshBattery() override;
     bool IsWirelessOnline() override;
-    int LoadCurrentProfile() override;
     void RefreshPage() override;
-    void PruneMacroAssignments() override;
-    void LoadDefaultProfile() override;
     std::vector<int> UsedMacroIndexes() override;
     int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys) override;
-    int WriteKeyTableFromProfile(int bank) override;
     // 0 sent, or nothing to send (no library, no macro used); by how much the block is too long (then
     // it is not sent).
     int WriteMacros(const std::vector<int>& macroNumbers) override;
     int WriteLightingSettings(int profileNumber, int value, int extra = 0) override;
     void LoadLists() override;
     void SetFunctionTab(int tab) override;
-    void UpdateProfilePaths() override;
-    std::string GetProfilePath() override;
     void CommitProfile() override;
     void SetLightEffect(const LightEffect::Words& words) override;
 
@@ -167,17 +161,15 @@ public:
     keyboard::PositionMaps GetPositionMaps() const;
     // The keyboard's key count K from its information block (0 before it was read).
     int GetDeviceKeyCount() const;
-    std::vector<KeyAssignmentEntry> GetKeyList() const;
     KeyboardSystemRecord GetKeyboardSettings() const;
     keyboard::LightingRecord GetLightingMirror() const;
-    // The keyboard's current profile (its own switching changes it).
-    int GetCurrentDeviceProfile() const;
-    // The first failed command of the last sequence (a LinkResult), or kLinkOk.
-    int LastSequenceFailure() const { return sequenceFailure_; }
 
 protected:
     void HandleNotify(dui::TNotifyUI& msg) override;
     ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
+    CBasicProfiledata* KindProfile() override { return &profile_; }
+    // Reads the file again only when it changed since this object read or wrote it.
+    void ReadProfileFile(const std::string& path) override;
     void HandleEventCode(uint16_t code) override;
     void ShowApplyOutcome(const ProfileApplyOutcome& outcome) override;
     void LightingInputsChanged() override;
@@ -197,10 +189,10 @@ private:
 
     // A sequence of commands on the worker: the outermost one clears the recorded failure. A transfer
     // (0x01 ... 0x02) inside one; nested transfers share the outermost.
-    class Sequence;
-    class Transfer;
+    using Sequence = CCommandSequencer::Sequence;
+    using Transfer = CCommandSequencer::Transfer;
     // Records a command's result; false (and the sequence stops) when it failed.
-    bool Check(int result);
+    bool Check(int result) { return sequencer_.Check(result); }
     // Command 0x03: the information block, kept for the page and the sequences.
     bool ReadInfoBlock(std::array<uint8_t, kDeviceInfoSize>& info);
     // A keyboard setting changed on the page: stored, saved, and sent when it is one the keyboard holds.
@@ -286,13 +278,11 @@ private:
     // The profile file as last read or written: it is read again only when it changed.
     std::string loadedPath_;
     FileStamp loadedStamp_;
-    std::vector<KeyAssignmentEntry> keyList_;
     KeyboardSystemRecord settings_{};
     keyboard::PositionMaps maps_ = keyboard::PositionMaps::None();
     bool mapsRead_ = false;
     std::vector<uint8_t> deviceKeyTable_; // K × 3 bytes as read
     keyboard::LightingRecord mirror_{};
-    int currentProfile_ = 0;
     CProfileKeyMap keyMap_{
         profileLock_,
         keyList_,
@@ -305,11 +295,6 @@ private:
     std::vector<std::string> areaEffectNames_;
     std::string applyStatus_; // the page's apply status text
 
-    // Worker only.
-    int sequenceDepth_ = 0;
-    int transferDepth_ = 0;
-    int keyTableExcess_ = 0;
-    std::atomic<int> sequenceFailure_{kLinkOk};
     // Set when the device goes: cuts short the pause after rejected colours and an attach's apply.
     platform::Event shutdown_{platform::Event::Kind::ManualReset};
 

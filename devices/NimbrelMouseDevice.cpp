@@ -17,20 +17,11 @@
 
 namespace {
 
-constexpr const char* kDefaultLightFile = "default_light.json";
 constexpr const char* kEventRequestLine = "接收到自动添加设备的同步信息要求";
 // Event code parts: 0x10xy / 0x11xy switch to profile y (0x11: with active stage x).
 constexpr int kEventProfileMask = 0x0F;
 constexpr int kEventStageShift = 4;
 constexpr size_t kAssignmentSize = 3;
-
-CMacroLibrary ReadMacroLibrary(const std::string& folder)
-{
-    CMacroLibrary library;
-    library.SetFolder(folder);
-    library.Load();
-    return library;
-}
 
 } // namespace
 
@@ -70,14 +61,7 @@ void CNimbrelMouseDevice::OnAttached()
 {
     if (ReadDeviceState())
         PostToUi([this] { ApplyDpiRanges(); });
-    if (IsProfileApplyPending()) {
-        // The mouse lacks the current profile: none was written yet, or the last write failed.
-        const ProfileApplyOutcome outcome = RunProfileApply(shutdown_);
-        if (!outcome.superseded)
-            PostToUi([this, outcome] { ShowApplyOutcome(outcome); });
-    } else {
-        LoadCurrentProfile();
-    }
+    ApplyProfileIfPending(shutdown_);
     ReadSettings();
     PostToUi([this] { RefreshPage(); });
     if (!lightingThread_.IsRunning())
@@ -262,7 +246,7 @@ int CNimbrelMouseDevice::WriteMacros(const std::vector<int>& macroNumbers)
     // The information block again: the macro memory it states is what the block must fit.
     if (!ReadInfoBlock())
         return 0;
-    const CMacroLibrary library = ReadMacroLibrary(DataFolder());
+    const CMacroLibrary library = ReadMacroLibrary();
     size_t space = 0;
     {
         std::lock_guard lock(profileLock_);
@@ -300,7 +284,7 @@ int CNimbrelMouseDevice::WriteKeyTable(int bank, const std::vector<KeyAssignment
     // A mouse whose table changed size since it was read is read again first.
     if (!known && !ReadDeviceState())
         return 0;
-    const int macros = ReadMacroLibrary(DataFolder()).Count();
+    const int macros = ReadMacroLibrary().Count();
     std::vector<uint8_t> table;
     {
         std::lock_guard lock(profileLock_);
@@ -311,11 +295,6 @@ int CNimbrelMouseDevice::WriteKeyTable(int bank, const std::vector<KeyAssignment
         return 0;
     Step([&] { return commandLink_.WriteKeyTable(table.data(), bank); });
     return sequence.Ok() ? 1 : 0;
-}
-
-int CNimbrelMouseDevice::WriteKeyTableFromProfile(int bank)
-{
-    return WriteKeyTable(bank, GetKeyList());
 }
 
 int CNimbrelMouseDevice::SendRecoilTables()
@@ -349,55 +328,23 @@ void CNimbrelMouseDevice::RequestRecoilTables(std::function<void(int)> done)
 
 ProfileApplyOutcome CNimbrelMouseDevice::WriteProfileToDevice(platform::Event&)
 {
-    ProfileApplyOutcome outcome;
-    Sequence sequence(sequencer_);
-    if (sequence.Ok()) {
-        const auto goOn = [&] {
-            outcome.superseded = IsApplySuperseded();
-            return !outcome.superseded && sequence.Ok();
-        };
-        WriteLightingSettings(0, 0, 1);
-        if (goOn())
-            outcome.macroResult = WriteMacros(UsedMacroIndexes());
-        if (goOn()) {
-            WriteKeyTableFromProfile(0);
-            outcome.keyTableExcess = keyTableExcess_;
-        }
-    }
-    outcome.deviceTook = sequence.Ok();
-    return outcome;
+    // Byte 59 of the settings block is 1 in an apply; each write opens its own transfer.
+    return WriteProfileSteps({.lightingExtra = 1, .oneTransfer = false, .afterMacros = nullptr});
 }
 
 // Profile ------------------------------------------------------------------------------------------------
 
-void CNimbrelMouseDevice::UpdateProfilePaths()
+void CNimbrelMouseDevice::ReadProfileFile(const std::string& path)
 {
-    PointProfileAtFiles(profile_);
-}
-
-std::string CNimbrelMouseDevice::GetProfilePath()
-{
-    return CurrentProfileFile();
-}
-
-int CNimbrelMouseDevice::LoadCurrentProfile()
-{
-    UpdateProfilePaths();
-    const std::string path = GetProfilePath();
-    {
-        std::lock_guard lock(profileLock_);
-        profile_.Load(path);
-        keyList_ = profile_.GetKeyList();
-        stages_ = profile_.GetDpiStages();
-        activeStage_ = std::clamp(profile_.GetActiveStage(), 0, mouse::kStageCount - 1);
-        system_ = profile_.GetSystemStages();
-        // A report rate outside the options shows (and sends) the first one.
-        if (system_.ReportStage >= mouse::kPollingOptions)
-            system_.ReportStage = 0;
-        profile_.GetCorrectList();
-    }
-    ApplyProfileLighting();
-    return 1;
+    profile_.Load(path);
+    keyList_ = profile_.GetKeyList();
+    stages_ = profile_.GetDpiStages();
+    activeStage_ = std::clamp(profile_.GetActiveStage(), 0, mouse::kStageCount - 1);
+    system_ = profile_.GetSystemStages();
+    // A report rate outside the options shows (and sends) the first one.
+    if (system_.ReportStage >= mouse::kPollingOptions)
+        system_.ReportStage = 0;
+    profile_.GetCorrectList();
 }
 
 int CNimbrelMouseDevice::ApplyProfileLighting()
@@ -420,12 +367,6 @@ int CNimbrelMouseDevice::ApplyProfileLighting()
     return 1;
 }
 
-void CNimbrelMouseDevice::CommitProfile()
-{
-    std::lock_guard lock(profileLock_);
-    profile_.Save();
-}
-
 void CNimbrelMouseDevice::SetLightEffect(const LightEffect::Words& words)
 {
     CNimbrelUSBDevice::SetLightEffect(words);
@@ -442,27 +383,9 @@ void CNimbrelMouseDevice::ChangeLightEffect(const LightEffect& effect)
     SaveAndSendSettings();
 }
 
-void CNimbrelMouseDevice::LoadDefaultProfile()
-{
-    ResetProfileFile(profile_);
-    LoadCurrentProfile();
-    PostToUi([this] { RefreshPage(); });
-}
-
-void CNimbrelMouseDevice::PruneMacroAssignments()
-{
-    LoadLists();
-    const int macros = ReadMacroLibrary(DataFolder()).Count();
-    std::lock_guard lock(profileLock_);
-    if (ResetUnplayableMacroKeys(keyList_, macros)) {
-        profile_.SetKeyList(keyList_);
-        profile_.Save();
-    }
-}
-
 std::vector<int> CNimbrelMouseDevice::UsedMacroIndexes()
 {
-    const int macros = ReadMacroLibrary(DataFolder()).Count();
+    const int macros = ReadMacroLibrary().Count();
     std::lock_guard lock(profileLock_);
     // Buttons beyond the mouse's key table play nothing.
     const size_t buttons = infoRead_ ? deviceInfo_[mouse::kInfoKeyUnits] : keyList_.size();
@@ -474,18 +397,9 @@ std::vector<int> CNimbrelMouseDevice::UsedMacroIndexes()
 
 void CNimbrelMouseDevice::LoadLists()
 {
-    const std::string folder = DataFolder();
-    const CMacroLibrary library = ReadMacroLibrary(folder);
-    const LightingLists lists = ReadLightingLists(readjsonFile(DefaultDataFolder() + kDefaultLightFile),
-                                                  readjsonFile(folder + lightingListName_ + ".config"),
-                                                  std::max(GetDeviceIndex(), 0));
+    const LightingLists lists = LoadMacroAndLightingLists();
     std::lock_guard lock(profileLock_);
-    macroNames_.clear();
-    for (const CMacroLibrary::Entry& entry : library.Entries())
-        macroNames_.push_back(entry.name);
     effectNames_ = lists.effectNames;
-    effectCodes_ = lists.effectCodes;
-    lightingListNames_ = lists.customLightingNames;
 }
 
 // State --------------------------------------------------------------------------------------------------
@@ -496,22 +410,10 @@ mouse::DpiScale CNimbrelMouseDevice::GetDpiScale() const
     return mouse::DpiScale::FromInfo(deviceInfo_);
 }
 
-int CNimbrelMouseDevice::GetCurrentDeviceProfile() const
-{
-    std::lock_guard lock(profileLock_);
-    return currentProfile_;
-}
-
 int CNimbrelMouseDevice::GetActiveStage() const
 {
     std::lock_guard lock(profileLock_);
     return activeStage_;
-}
-
-std::vector<KeyAssignmentEntry> CNimbrelMouseDevice::GetKeyList() const
-{
-    std::lock_guard lock(profileLock_);
-    return keyList_;
 }
 
 std::vector<DpiStageRecord> CNimbrelMouseDevice::GetDpiStages() const

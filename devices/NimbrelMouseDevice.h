@@ -66,22 +66,15 @@ public:
     void OnEventReport() override;
     void RefreshBattery() override;
     bool IsWirelessOnline() override;
-    int LoadCurrentProfile() override;
     void RefreshPage() override;
-    void PruneMacroAssignments() override;
-    void LoadDefaultProfile() override;
     std::vector<int> UsedMacroIndexes() override;
     int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys) override;
-    int WriteKeyTableFromProfile(int bank) override;
     // 0 sent or nothing to send; by how much the block is too long (then it is not sent).
     int WriteMacros(const std::vector<int>& macroNumbers) override;
     // The settings block of the profile, at profileNumber × 128; value goes to byte 0, extra to byte 59.
     int WriteLightingSettings(int profileNumber, int value, int extra) override;
     void LoadLists() override;
     void SetFunctionTab(int tab) override;
-    void UpdateProfilePaths() override;
-    std::string GetProfilePath() override;
-    void CommitProfile() override;
     void SetLightEffect(const LightEffect::Words& words) override;
     void BindPanels() override;
     // The mouse's own generators: the wave (mode 0), the comet (mode 5) and the click ripples (mode 6).
@@ -143,17 +136,15 @@ public:
 
     // State for the page and for tests.
     mouse::DpiScale GetDpiScale() const;
-    int GetCurrentDeviceProfile() const;
     int GetActiveStage() const;
-    std::vector<KeyAssignmentEntry> GetKeyList() const;
     // Passes the lighting thread made without computing a frame (the mouse closed or lit in step).
     uint64_t LightingIdlePasses() const { return idlePasses_.load(); }
-    // The first failed command of the last sequence (a LinkResult), or kLinkOk.
-    int LastSequenceFailure() const { return sequencer_.Failure(); }
 
 protected:
     void HandleNotify(dui::TNotifyUI& msg) override;
     ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
+    CBasicProfiledata* KindProfile() override { return &profile_; }
+    void ReadProfileFile(const std::string& path) override;
     void HandleEventCode(uint16_t code) override;
     void ShowApplyOutcome(const ProfileApplyOutcome& outcome) override;
 
@@ -188,13 +179,10 @@ private:
     void PlaySequenceStep();
 
     CMouseProfiledata profile_;
-    CCommandSequencer sequencer_{commandLink_};
-    std::vector<KeyAssignmentEntry> keyList_;
     std::vector<DpiStageRecord> stages_;
     int activeStage_ = 0;
     MouseSystemRecord system_{};
     mouse::SettingsReadBack readBack_{};
-    int currentProfile_ = 0;
     std::vector<uint8_t> deviceKeyTable_; // as read on attach
     bool infoRead_ = false;
     std::vector<std::string> effectNames_;
@@ -209,7 +197,6 @@ private:
     std::atomic<int> screenWidth_{0};
     std::atomic<int> screenHeight_{0};
     std::atomic<bool> previewQueued_{false};
-    int keyTableExcess_ = 0; // worker
 
     // Lighting thread state.
     platform::WorkerThread lightingThread_;

@@ -15,9 +15,11 @@
 #include "profiles/BasicProfiledata.h"
 #include "profiles/JsonFields.h"
 #include "profiles/LightLibrarySeed.h"
+#include "profiles/MacroLibrary.h"
 #include "profiles/StorageHelpers.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -119,6 +121,42 @@ dui::CControlUI* CNimbrelUSBDevice::FindPageControl(std::string_view name)
 std::string CNimbrelUSBDevice::CurrentProfileFile() const
 {
     return DataFolder() + GetProfileId() + ".Json";
+}
+
+CMacroLibrary CNimbrelUSBDevice::ReadMacroLibrary() const
+{
+    CMacroLibrary library;
+    library.SetFolder(DataFolder());
+    library.Load();
+    return library;
+}
+
+LightingLists CNimbrelUSBDevice::LoadMacroAndLightingLists()
+{
+    const std::string folder = DataFolder();
+    const CMacroLibrary library = ReadMacroLibrary();
+    LightingLists lists = ReadLightingLists(readjsonFile(DefaultDataFolder() + kDefaultLightFile),
+                                            readjsonFile(folder + lightingListName_ + ".config"),
+                                            std::max(GetDeviceIndex(), 0));
+    std::lock_guard lock(profileLock_);
+    macroNames_.clear();
+    for (const CMacroLibrary::Entry& entry : library.Entries())
+        macroNames_.push_back(entry.name);
+    effectCodes_ = lists.effectCodes;
+    lightingListNames_ = lists.customLightingNames;
+    return lists;
+}
+
+std::vector<KeyAssignmentEntry> CNimbrelUSBDevice::GetKeyList() const
+{
+    std::lock_guard lock(profileLock_);
+    return keyList_;
+}
+
+int CNimbrelUSBDevice::GetCurrentDeviceProfile() const
+{
+    std::lock_guard lock(profileLock_);
+    return currentProfile_;
 }
 
 void CNimbrelUSBDevice::ReadBatteryRecord()
@@ -463,12 +501,43 @@ bool CNimbrelUSBDevice::IsWirelessOnline()
 
 int CNimbrelUSBDevice::LoadCurrentProfile()
 {
-    return 0;
+    if (!KindProfile())
+        return 0;
+    UpdateProfilePaths();
+    const std::string path = GetProfilePath();
+    {
+        std::lock_guard lock(profileLock_);
+        ReadProfileFile(path);
+    }
+    ApplyProfileLighting();
+    return 1;
 }
 
 void CNimbrelUSBDevice::RefreshPage() {}
-void CNimbrelUSBDevice::PruneMacroAssignments() {}
-void CNimbrelUSBDevice::LoadDefaultProfile() {}
+
+void CNimbrelUSBDevice::PruneMacroAssignments()
+{
+    CBasicProfiledata* profile = KindProfile();
+    if (!profile)
+        return;
+    LoadLists();
+    const int macros = ReadMacroLibrary().Count();
+    std::lock_guard lock(profileLock_);
+    if (ResetUnplayableMacroKeys(keyList_, macros)) {
+        profile->SetKeyList(keyList_);
+        profile->Save();
+    }
+}
+
+void CNimbrelUSBDevice::LoadDefaultProfile()
+{
+    CBasicProfiledata* profile = KindProfile();
+    if (!profile)
+        return;
+    ResetProfileFile(*profile);
+    LoadCurrentProfile();
+    PostToUi([this] { RefreshPage(); });
+}
 
 std::vector<int> CNimbrelUSBDevice::UsedMacroIndexes()
 {
@@ -480,9 +549,9 @@ int CNimbrelUSBDevice::WriteKeyTable(int, const std::vector<KeyAssignmentEntry>&
     return 0;
 }
 
-int CNimbrelUSBDevice::WriteKeyTableFromProfile(int)
+int CNimbrelUSBDevice::WriteKeyTableFromProfile(int bank)
 {
-    return 0;
+    return WriteKeyTable(bank, GetKeyList());
 }
 
 int CNimbrelUSBDevice::WriteMacros(const std::vector<int>&)
@@ -557,14 +626,23 @@ int CNimbrelUSBDevice::GetFunctionTab() const
 
 // 36-46 Profile and live lighting --------------------------------------------------------------------
 
-void CNimbrelUSBDevice::UpdateProfilePaths() {}
+void CNimbrelUSBDevice::UpdateProfilePaths()
+{
+    if (CBasicProfiledata* profile = KindProfile())
+        PointProfileAtFiles(*profile);
+}
 
 std::string CNimbrelUSBDevice::GetProfilePath()
 {
-    return {};
+    return KindProfile() ? CurrentProfileFile() : std::string();
 }
 
-void CNimbrelUSBDevice::CommitProfile() {}
+void CNimbrelUSBDevice::CommitProfile()
+{
+    std::lock_guard lock(profileLock_);
+    if (CBasicProfiledata* profile = KindProfile())
+        profile->Save();
+}
 
 void CNimbrelUSBDevice::SetTypeOrder(int value)
 {
@@ -724,6 +802,17 @@ ProfileApplyOutcome CNimbrelUSBDevice::RunProfileApply(platform::Event& stop)
     return outcome;
 }
 
+void CNimbrelUSBDevice::ApplyProfileIfPending(platform::Event& stop)
+{
+    if (!IsProfileApplyPending()) {
+        LoadCurrentProfile();
+        return;
+    }
+    const ProfileApplyOutcome outcome = RunProfileApply(stop);
+    if (!outcome.superseded)
+        PostToUi([this, outcome] { ShowApplyOutcome(outcome); });
+}
+
 ProfileApplyOutcome CNimbrelUSBDevice::WriteProfileToDevice(platform::Event&)
 {
     ProfileApplyOutcome outcome;
@@ -734,6 +823,33 @@ ProfileApplyOutcome CNimbrelUSBDevice::WriteProfileToDevice(platform::Event&)
     if (IsApplySuperseded())
         return {true};
     WriteKeyTableFromProfile(0);
+    return outcome;
+}
+
+ProfileApplyOutcome CNimbrelUSBDevice::WriteProfileSteps(const ProfileApplySteps& steps)
+{
+    ProfileApplyOutcome outcome;
+    CCommandSequencer::Sequence sequence(sequencer_);
+    if (sequence.Ok()) {
+        // The writes' own transfers share this one when the kind sends the profile as one.
+        std::optional<CCommandSequencer::Transfer> transfer;
+        if (steps.oneTransfer)
+            transfer.emplace(sequencer_);
+        const auto goOn = [&] {
+            outcome.superseded = IsApplySuperseded();
+            return !outcome.superseded && sequence.Ok();
+        };
+        WriteLightingSettings(0, 0, steps.lightingExtra);
+        if (goOn())
+            outcome.macroResult = WriteMacros(UsedMacroIndexes());
+        if (steps.afterMacros && goOn())
+            steps.afterMacros();
+        if (goOn()) {
+            WriteKeyTableFromProfile(0);
+            outcome.keyTableExcess = keyTableExcess_;
+        }
+    }
+    outcome.deviceTook = sequence.Ok();
     return outcome;
 }
 

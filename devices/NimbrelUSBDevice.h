@@ -19,6 +19,7 @@
 // device) the functions waiting for the UI thread. This class never takes a link lock while holding
 // one of its own.
 
+#include "devices/CommandSequence.h"
 #include "devices/DeviceWorker.h"
 #include "devices/LightEffect.h"
 #include "devices/SupportedDeviceEntry.h"
@@ -40,6 +41,8 @@
 #include <vector>
 
 class CBasicProfiledata;
+class CMacroLibrary;
+struct LightingLists;
 
 // What applying a profile came to.
 struct ProfileApplyOutcome
@@ -48,6 +51,14 @@ struct ProfileApplyOutcome
     bool deviceTook = true;  // false: a command failed, or the device was not there
     int macroResult = 0;     // WriteMacros: 0, -1 (not prepared), or by how much the macros are too long
     int keyTableExcess = 0;  // keys the key table is too long by (it was not sent)
+};
+
+// How a kind's checked profile apply differs from the common one (CNimbrelUSBDevice::WriteProfileSteps).
+struct ProfileApplySteps
+{
+    int lightingExtra = 0;             // WriteLightingSettings's third argument
+    bool oneTransfer = false;          // the whole profile goes in one transfer (0x01 ... 0x02)
+    std::function<void()> afterMacros; // the kind's own step between the macros and the key table
 };
 
 class CNimbrelUSBDevice : public dui::CHorizontalLayoutUI, public dui::INotifyUI
@@ -181,6 +192,12 @@ public:
     const std::string& GetLightingListName() const { return lightingListName_; }
     int GetKeyCount() const { return keyCount_; }
     int GetLedCount() const { return ledCount_; }
+    // The profile's key list (empty for a kind without keys).
+    std::vector<KeyAssignmentEntry> GetKeyList() const;
+    // The device's current profile as it last reported it (its own switching changes it).
+    int GetCurrentDeviceProfile() const;
+    // The first failed command of the last checked sequence (a LinkResult), or kLinkOk.
+    int LastSequenceFailure() const { return sequencer_.Failure(); }
     // The bound button of a key or LED, or nullptr.
     dui::CControlUI* GetKeyButton(int key) const;
     // Shows the live lighting record on the lighting panel (UI thread).
@@ -284,13 +301,20 @@ protected:
     // The notification map: what the page does with a notification of one of its own controls.
     virtual void HandleNotify(dui::TNotifyUI& msg);
     // The device half of applying a profile (on the worker): lighting settings, the macros the keys
-    // play, the key table; the keyboard adds its custom colours and checks every command. The base
-    // answers WriteMacros's result, stopping early when superseded.
+    // play, the key table. The base answers WriteMacros's result, stopping early when superseded; the
+    // kinds with a command sequencer apply through WriteProfileSteps.
     virtual ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop);
+    // The checked apply: one sequence writes the lighting settings, the macros the keys play, the
+    // kind's own step and the key table, and stops at the first failed command or when a newer apply
+    // takes over; the device took the profile when no command failed.
+    ProfileApplyOutcome WriteProfileSteps(const ProfileApplySteps& steps);
     // On the worker: loads the current profile, prunes its macro keys, has the page refreshed and
     // writes it to the device; records whether it is still pending. Used by ApplyCurrentProfile and by
     // a kind's attach.
     ProfileApplyOutcome RunProfileApply(platform::Event& stop);
+    // A kind's attach (worker): applies the current profile when the device still lacks it (none was
+    // written yet, or the last write failed) and shows the outcome, else only loads the profile.
+    void ApplyProfileIfPending(platform::Event& stop);
     // True when a newer apply was requested than the one running.
     bool IsApplySuperseded() const { return applyRequests_.load() != applyRunning_.load(); }
     // Shows what an apply came to on the page (UI thread); nothing in the base.
@@ -309,12 +333,25 @@ protected:
     void BindLightPanel();
     // Binds the "DeviceKeyButton" children of a key panel by their names "key_N" and "light_N".
     void BindKeyButtons(dui::CControlUI* panel);
+    // The kind's profile object (guarded by profileLock_), or nullptr for a kind without one. With one,
+    // the base points it at the page's files (UpdateProfilePaths), answers its file (GetProfilePath),
+    // loads it (LoadCurrentProfile, through ReadProfileFile), saves it (CommitProfile), resets it
+    // (LoadDefaultProfile) and drops its keys' macros the library no longer has (PruneMacroAssignments).
+    virtual CBasicProfiledata* KindProfile() { return nullptr; }
+    // Under profileLock_: reads the profile file at path into the kind's profile and takes from it what
+    // the page and the device use.
+    virtual void ReadProfileFile(const std::string&) {}
     // Points a kind's profile object at the page's files (profile, default profile, light library).
     void PointProfileAtFiles(CBasicProfiledata& profile);
     // Writes the default profile's settings into the current profile's file.
     void ResetProfileFile(CBasicProfiledata& profile);
     // The current profile's file.
     std::string CurrentProfileFile() const;
+    // The macro library of the device's folder, read.
+    CMacroLibrary ReadMacroLibrary() const;
+    // Reads the macro library's names and the model's lighting lists (effect codes, custom lighting
+    // names) into the base's lists; answers the lighting lists for the kind's own.
+    LightingLists LoadMacroAndLightingLists();
     // For kinds with a battery and a receiver (worker): the 6-byte battery record read with 0x1A,
     // byte 3 marking the receiver, handed to the battery display on the UI thread; and whether the
     // device answers on its receiver.
@@ -337,6 +374,8 @@ protected:
     // Links.
     CDeviceLink commandLink_;
     CDeviceLink eventLink_;
+    // The command sequences of the kinds that check every command (worker).
+    CCommandSequencer sequencer_{commandLink_};
 
     // Identity.
     SupportedDeviceEntry record_;
@@ -399,6 +438,8 @@ protected:
     Json::Value profileLighting_;
     Json::Value profileKeys_;
     Json::Value profileMacros_;
+    std::vector<KeyAssignmentEntry> keyList_;
+    int currentProfile_ = 0; // the device's, as read or reported
     mutable std::recursive_mutex profileLock_;
     mutable std::recursive_mutex lightingLock_;
     std::vector<std::string> macroNames_;
@@ -413,6 +454,8 @@ protected:
     std::atomic<uint32_t> applyRequests_{0};
     std::atomic<uint32_t> applyRunning_{0};
     std::atomic<bool> applyPending_{true};
+    // Keys the last key table write found the table too long by (worker; WriteKeyTable sets it).
+    int keyTableExcess_ = 0;
 
 private:
     // One side of the event link with its reader thread.

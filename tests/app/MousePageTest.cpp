@@ -4,6 +4,7 @@
 // through the notification router as the main window routes them, the lighting panel's modes and a
 // stage colour chosen in the colour picker.
 
+#include "tests/app/DevicePageFixture.h"
 #include "tests/app/PageRouteTarget.h"
 
 #include "app/ControlRegistry.h"
@@ -37,39 +38,8 @@ namespace {
 
 using orvant_test::ScopedEnv;
 
-constexpr const char* kMouseCommandPath = "vid_320f&pid_221c&mi_01&col04";
 // The function tab that shows the recoil panel.
 constexpr int kRecoilTab = 7;
-
-constexpr std::pair<std::string_view, const char*> kSubLayouts[] = {
-    {"DeviceProfileUI", "XML\\CustomControlXML\\DeviceProfile.xml"},
-    {"LightSetControlUI", "XML\\CustomControlXML\\LightControl.xml"},
-    {"KeySetControlUI", "XML\\CustomControlXML\\KeySetControl.xml"},
-    {"MacroSetControlUI", "XML\\CustomControlXML\\MacroControl.xml"},
-    {"ShootKeySetControlUI", "XML\\CustomControlXML\\ShootControl.xml"},
-};
-
-class MousePageFactory : public dui::IDialogBuilderCallback
-{
-public:
-    explicit MousePageFactory(dui::CPaintManagerUI& pm) : pm_(pm) {}
-    dui::CControlUI* CreateControl(std::string_view name) override
-    {
-        if (name == "NimbrelMouseDevice")
-            return new CNimbrelMouseDevice;
-        if (name == "SelectPanel")
-            return new CSelectPanelUI;
-        if (name == "DeviceKeyButton")
-            return new CDeviceKeyButtonUI;
-        for (const auto& [element, file] : kSubLayouts)
-            if (name == element)
-                return dui::CDialogBuilder().Create(file, {}, nullptr, &pm_);
-        return nullptr;
-    }
-
-private:
-    dui::CPaintManagerUI& pm_;
-};
 
 class FixedDialog : public dui::IFileDialogProvider
 {
@@ -103,31 +73,30 @@ std::string Text(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class MousePage : public orvant_test::ScratchRuntimeTest
+class MousePage : public orvant_test::DevicePageFixture<CNimbrelMouseDevice>
 {
 protected:
+    MousePage()
+        : DevicePageFixture({"mouse",
+                             "XML\\DeviceXml\\mousedevice.xml",
+                             "vid_320f&pid_221c&mi_01&col04",
+                             15,
+                             11,
+                             0,
+                             "mouse",
+                             4,
+                             {{"DeviceProfileUI", "XML\\CustomControlXML\\DeviceProfile.xml"},
+                              {"LightSetControlUI", "XML\\CustomControlXML\\LightControl.xml"},
+                              {"KeySetControlUI", "XML\\CustomControlXML\\KeySetControl.xml"},
+                              {"MacroSetControlUI", "XML\\CustomControlXML\\MacroControl.xml"},
+                              {"ShootKeySetControlUI", "XML\\CustomControlXML\\ShootControl.xml"}}})
+    {
+    }
     void SetUp() override
     {
-        ScratchRuntimeTest::SetUp();
-        dui::testing::EnsureApplication();
-        RegisterControlClasses();
-        savedPath_ = dui::CPaintManagerUI::GetResourcePath();
-        dui::CPaintManagerUI::SetResourcePath(std::string(ORVANT_SOURCE_DIR) + "/skin/");
-        std::filesystem::create_directories(hid_);
-        sim_ = std::make_unique<devsim::CDeviceSimulator>(hid_);
-        ASSERT_TRUE(sim_->AddDevice("mouse"));
-        ASSERT_TRUE(sim_->Start());
-        page_ =
-            static_cast<CNimbrelMouseDevice*>(harness_.Load("XML\\DeviceXml\\mousedevice.xml", &factory_));
-        ASSERT_NE(page_, nullptr);
-        page_->SetPageLayoutPath("XML\\DeviceXml\\mousedevice.xml");
-        page_->SetKeyCount(15);
-        page_->SetLedCount(11);
-        page_->SetTypeIndex(0);
-        page_->SetTypeName("mouse");
-        page_->SetLightingListName("zentor_light");
-        page_->SetDeviceRecord(SupportedDeviceTable()[4]);
-        page_->InitPage();
+        DevicePageFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         harness_.Manager().AddNotifier(&notifier_);
         CMsgWnd::SetPresenter([this](std::string_view text, bool, int) {
             boxes_.emplace_back(text);
@@ -139,32 +108,7 @@ protected:
     {
         dui::SetFileDialogProvider(nullptr);
         CMsgWnd::SetPresenter({});
-        if (page_)
-            page_->StopAllWork();
-        sim_.reset();
-        dui::CPaintManagerUI::SetResourcePath(savedPath_);
-    }
-    void Attach()
-    {
-        CHidDevice lister;
-        ASSERT_TRUE(lister.Enumerate());
-        std::string path;
-        while (const char* p = lister.NextPath())
-            if (std::string(p).find(kMouseCommandPath) != std::string::npos)
-                path = p;
-        CDeviceLink& link = page_->CommandLink();
-        ASSERT_TRUE(link.LinkA().Open(path.c_str(), true, true, true, false));
-        link.SetOpen(true);
-        link.SetLinkMode(kLinkModeWired);
-        page_->PostDeviceWork("attached", [this](platform::Event&) { page_->OnAttached(); });
-        Settle();
-    }
-    void Settle()
-    {
-        ASSERT_TRUE(dui::testing::PumpEventsUntil([&] {
-            page_->RunUiCompletions();
-            return page_->IsDeviceWorkIdle();
-        }));
+        DevicePageFixture::TearDown();
     }
     // Types into an edit and leaves it.
     void Leave(const char* name, const char* text)
@@ -174,25 +118,16 @@ protected:
         edit->SetText(text);
         harness_.Manager().SendNotify(edit, "killfocus");
     }
-    bool Selected(const std::string& name) { return harness_.Find(name)->IsSelected(); }
     bool Enabled(const std::string& name) { return harness_.Find(name)->IsEnabled(); }
     std::vector<uint8_t> Block()
     {
-        const auto settings = sim_->ReadMemory("mouse", devsim::Region::Settings);
+        const auto settings = Settings();
         return {settings.begin(), settings.begin() + 66};
     }
     CShootControlUI& Recoil() { return *CMouseCommands::RecoilPanelOf(page_); }
     CLightControlUI& Panel() { return *CLightCommands::PanelOf(page_); }
     std::string GunFile(int gun) { return page_->DataFolder() + recoil::GunFileName(gun); }
 
-    ScopedEnv exeDir_{"ORVANT_EXE_DIR", std::string(ORVANT_SOURCE_DIR)};
-    std::string hid_ = scratch_.Path() + "hid";
-    ScopedEnv virtualHid_{"ORVANT_VIRTUAL_HID", hid_};
-    std::string savedPath_;
-    std::unique_ptr<devsim::CDeviceSimulator> sim_;
-    dui::testing::CUiTestHarness harness_{{998, 465}};
-    MousePageFactory factory_{harness_.Manager()};
-    CNimbrelMouseDevice* page_ = nullptr;
     std::vector<std::string> boxes_;
     CMouseCommands commands_{nullptr, [this](std::string_view text, bool, int) {
                                  boxes_.emplace_back(text);

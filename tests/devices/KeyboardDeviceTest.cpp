@@ -3,6 +3,7 @@
 // table of the keys that play macros, what does not fit, failed and superseded applies, the keyboard's
 // own profile switches, and the same through its receiver.
 
+#include "AttachedDeviceFixture.h"
 #include "KeyboardDeviceSetUp.h"
 #include "PageDoubles.h"
 #include "SimulatedDevice.h"
@@ -24,10 +25,7 @@ namespace devices_test {
 namespace {
 
 using devsim::Region;
-using orvant_test::ScopedEnv;
-using orvant_test::ScratchFolder;
 
-constexpr auto kPatience = std::chrono::seconds(10);
 constexpr const char* kProfileId = "2025_01_01_00_00_00_100";
 constexpr const char* kOtherProfileId = "2025_01_01_00_00_00_200";
 constexpr int kPositionA = 64;
@@ -36,62 +34,12 @@ constexpr int kPositionIsoHash = 62; // not on the simulated (ANSI) keyboard
 // Frames of one key table write on the cable (56 bytes each).
 constexpr int kKeyTableChunks = (devsim::CKeyboardFirmware::kKeyCount * 3 + 55) / 56;
 
-class KeyboardDevice : public SimulatedDevice
+class KeyboardDevice : public AttachedDeviceFixture<CNimbrelKeyboardDevice>
 {
 protected:
-    void SetUp() override
+    KeyboardDevice()
+        : AttachedDeviceFixture("keyboard", kKeyboardCommand, [] { return MakeKeyboardDevice(kProfileId); })
     {
-        SimulatedDevice::SetUp();
-        ASSERT_TRUE(sim_->AddDevice("keyboard"));
-        device_ = MakeKeyboardDevice(kProfileId);
-    }
-    void TearDown() override
-    {
-        device_.reset();
-        SimulatedDevice::TearDown();
-    }
-
-    // Opens the command link on the keyboard's cable or its receiver, as the main window does.
-    void Attach(bool receiver = false)
-    {
-        CDeviceLink& link = device_->CommandLink();
-        CHidDevice& side = receiver ? link.LinkB() : link.LinkA();
-        const std::string path = PathWith(receiver ? kReceiverCommand : kKeyboardCommand);
-        ASSERT_TRUE(side.Open(path.c_str(), true, true, true, false));
-        link.SetOpen(true);
-        link.SetLinkMode(receiver ? kLinkModeWireless : kLinkModeWired);
-    }
-    // Runs what the device hands the UI thread until its work is done.
-    bool Settle()
-    {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < end) {
-            device_->RunUiCompletions();
-            if (device_->IsDeviceWorkIdle())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-    void AttachAndSettle(bool receiver = false)
-    {
-        Attach(receiver);
-        device_->PostDeviceWork("attached", [this](platform::Event&) { device_->OnAttached(); });
-        ASSERT_TRUE(Settle());
-    }
-    // Applies the current profile as the window does; answers the outcome handed back.
-    ProfileApplyOutcome Apply()
-    {
-        ProfileApplyOutcome got;
-        got.deviceTook = false;
-        int calls = 0;
-        device_->ApplyCurrentProfile([&](const ProfileApplyOutcome& o) {
-            got = o;
-            ++calls;
-        });
-        EXPECT_TRUE(Settle());
-        EXPECT_EQ(calls, 1);
-        return got;
     }
 
     std::string Folder() const { return data_.Path() + "data/ORVANT X80 PRO/keyboard/"; }
@@ -127,7 +75,6 @@ protected:
         }
     }
 
-    std::vector<uint8_t> Memory(Region region) { return sim_->ReadMemory("keyboard", region); }
     // The 3 key table bytes the keyboard holds for a position.
     keyboard::KeyAssignment KeyAt(int position)
     {
@@ -135,11 +82,6 @@ protected:
         const size_t at = device_->GetPositionMaps().keyIndex[position] * 3u;
         return {table[at], table[at + 1], table[at + 2]};
     }
-    uint16_t Le16(const std::vector<uint8_t>& bytes, size_t at) { return bytes[at] | bytes[at + 1] << 8; }
-
-    ScratchFolder data_;
-    ScopedEnv dataHome_{"XDG_DATA_HOME", data_.Path() + "data"};
-    std::unique_ptr<CNimbrelKeyboardDevice> device_;
 };
 
 TEST_F(KeyboardDevice, AttachReadsWhichKeysTheKeyboardHasAndWritesTheProfile)

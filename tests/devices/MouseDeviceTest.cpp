@@ -4,7 +4,7 @@
 // left to the synchronised lighting while it is lit in step, and the same through its receiver, where
 // an offline mouse gets nothing.
 
-#include "SimulatedDevice.h"
+#include "AttachedDeviceFixture.h"
 
 #include "devices/DeviceKinds.h"
 #include "devices/LightEffect.h"
@@ -25,87 +25,45 @@ namespace devices_test {
 namespace {
 
 using devsim::Region;
-using orvant_test::ScopedEnv;
-using orvant_test::ScratchFolder;
 
-constexpr auto kPatience = std::chrono::seconds(10);
 constexpr const char* kProfileId = "2025_01_01_00_00_00_300";
 constexpr const char* kMouseEvents = "vid_320f&pid_221c&mi_01&col03";
 // The default profile's stages (slider steps) and report rate.
 constexpr uint16_t kDefaultSteps[] = {6, 14, 30, 62, 126};
 constexpr int kDefaultReportRate = 3;
 
-class MouseDevice : public SimulatedDevice
+class MouseDevice : public AttachedDeviceFixture<CNimbrelMouseDevice>
 {
 protected:
-    void SetUp() override
+    MouseDevice()
+        : AttachedDeviceFixture("mouse", kMouseCommand, [] {
+              auto device = std::make_unique<CNimbrelMouseDevice>();
+              device->SetKeyCount(15);
+              device->SetLedCount(15);
+              device->SetTypeIndex(0);
+              device->SetTypeName(kTypeNameMouse);
+              device->SetLightingListName("zentor_light");
+              device->SetProfileId(kProfileId);
+              SupportedDeviceEntry record;
+              record.kind = kKindMouse;
+              device->SetDeviceRecord(record);
+              return device;
+          })
     {
-        SimulatedDevice::SetUp();
-        ASSERT_TRUE(sim_->AddDevice("mouse"));
-        device_ = std::make_unique<CNimbrelMouseDevice>();
-        device_->SetKeyCount(15);
-        device_->SetLedCount(15);
-        device_->SetTypeIndex(0);
-        device_->SetTypeName(kTypeNameMouse);
-        device_->SetLightingListName("zentor_light");
-        device_->SetProfileId(kProfileId);
-        SupportedDeviceEntry record;
-        record.kind = kKindMouse;
-        device_->SetDeviceRecord(record);
-    }
-    void TearDown() override
-    {
-        device_.reset();
-        SimulatedDevice::TearDown();
     }
 
-    void Attach(bool receiver = false)
-    {
-        CDeviceLink& link = device_->CommandLink();
-        CHidDevice& side = receiver ? link.LinkB() : link.LinkA();
-        const std::string path = PathWith(receiver ? kReceiverCommand : kMouseCommand);
-        ASSERT_TRUE(side.Open(path.c_str(), true, true, true, false));
-        link.SetOpen(true);
-        link.SetLinkMode(receiver ? kLinkModeWireless : kLinkModeWired);
-    }
-    bool Settle()
-    {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < end) {
-            device_->RunUiCompletions();
-            if (device_->IsDeviceWorkIdle())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-    void AttachAndSettle(bool receiver = false)
-    {
-        Attach(receiver);
-        device_->PostDeviceWork("attached", [this](platform::Event&) { device_->OnAttached(); });
-        ASSERT_TRUE(Settle());
-    }
-
-    std::vector<uint8_t> Memory(Region region) { return sim_->ReadMemory("mouse", region); }
     // Profile 0's settings block.
     std::vector<uint8_t> Block()
     {
         const auto settings = Memory(Region::Settings);
         return {settings.begin(), settings.begin() + 66};
     }
-    static uint16_t Le16(const std::vector<uint8_t>& bytes, size_t at)
-    {
-        return bytes[at] | bytes[at + 1] << 8;
-    }
     static uint16_t StageStep(const std::vector<uint8_t>& block, int stage)
     {
         return Le16(block, 14 + 9 * stage + 2);
     }
 
-    ScratchFolder data_;
-    ScopedEnv dataHome_{"XDG_DATA_HOME", data_.Path() + "data"};
-    ScopedEnv exeDir_{"ORVANT_EXE_DIR", std::string(ORVANT_SOURCE_DIR)};
-    std::unique_ptr<CNimbrelMouseDevice> device_;
+    orvant_test::ScopedEnv exeDir_{"ORVANT_EXE_DIR", std::string(ORVANT_SOURCE_DIR)};
 };
 
 TEST_F(MouseDevice, AttachReadsTheScaleAndWritesTheProfileBlock)
@@ -193,10 +151,7 @@ TEST_F(MouseDevice, AButtonPlayingAMacroReachesTheKeyTableAndTheMacroMemory)
     // Button 3 (back) plays macro 1 while held.
     ASSERT_TRUE(device_->KeyMap().SetKeyAssignment(3, 0x70, 1, 0));
     device_->KeyMap().SaveKeyMap();
-    ProfileApplyOutcome got;
-    device_->ApplyCurrentProfile([&](const ProfileApplyOutcome& o) { got = o; });
-    ASSERT_TRUE(Settle());
-    EXPECT_TRUE(got.deviceTook);
+    EXPECT_TRUE(Apply().deviceTook);
     const auto table = Memory(Region::KeyTable);
     // The only macro sent is entry 0 of the block.
     EXPECT_EQ((std::vector<uint8_t>(table.begin() + 9, table.begin() + 12)),
