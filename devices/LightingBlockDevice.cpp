@@ -13,7 +13,6 @@
 namespace {
 
 constexpr const char* kDefaultLightFile = "default_light.json";
-constexpr const char* kEventRequestLine = "接收到自动添加设备的同步信息要求";
 constexpr const char* kLightingExitLine = "MS灯光线程设定退出";
 constexpr const char* kEventReaderExitLine = "MS设备同步线程设定退出";
 // The panel's sliders: levels and speeds 0-4.
@@ -172,13 +171,8 @@ void CLightingBlockDevice::OnEventReport()
 void CLightingBlockDevice::HandleEventCode(uint16_t code)
 {
     CNimbrelUSBDevice::HandleEventCode(code);
-    if (code != kEventReadAgain)
-        return;
-    platform::DebugOutput(kEventRequestLine);
-    PostToUi([this] {
-        if (dui::CControlUI* tile = GetTile())
-            tile->SetTimer(CDeviceOptionUI::kEventReportTimer, kEventReportDelayMs);
-    });
+    if (code == kEventReadAgain)
+        ScheduleEventReport(kEventReportDelayMs);
 }
 
 std::string_view CLightingBlockDevice::EventReaderExitLine() const

@@ -69,7 +69,6 @@ public:
         kListCycle = 3,
         kListOff = 4
     };
-    static constexpr uint16_t kEventReadAgain = 0x0401;
     static constexpr uint32_t kEventReportDelayMs = 500;
     static constexpr uint32_t kBatteryRecordSize = 6;
     static constexpr int kBatteryLinkByte = 3;

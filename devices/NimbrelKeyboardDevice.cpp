@@ -1,13 +1,9 @@
 #include "devices/NimbrelKeyboardDevice.h"
 
 #include "devices/DeviceKinds.h"
-#include "devices/DeviceOptionUI.h"
 #include "devices/DevicePageViews.h"
 #include "devices/LightingLists.h"
-#include "platform/DebugOutput.h"
-#include "profiles/JsonFields.h"
 #include "profiles/MacroLibrary.h"
-#include "profiles/StorageHelpers.h"
 
 #include <sys/stat.h>
 
@@ -16,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kEventRequestLine = "接收到自动添加设备的同步信息要求";
 // Information block bytes.
 constexpr size_t kInfoKeyCount = 5;
 constexpr size_t kInfoMacroUnits = 6;
@@ -110,11 +105,7 @@ void CNimbrelKeyboardDevice::HandleEventCode(uint16_t code)
 {
     CNimbrelUSBDevice::HandleEventCode(code);
     if (code == kEventReadAgain || code == kEventProfilesChanged) {
-        platform::DebugOutput(kEventRequestLine);
-        PostToUi([this] {
-            if (dui::CControlUI* tile = GetTile())
-                tile->SetTimer(CDeviceOptionUI::kEventReportTimer, kEventReportDelayMs);
-        });
+        ScheduleEventReport(kEventReportDelayMs);
         return;
     }
     const int high = code >> 8;

@@ -53,7 +53,6 @@ public:
     // Tile timer that runs OnEventReport, and its delay after a 0x0401 / 0x0402 report.
     static constexpr uint32_t kEventReportDelayMs = 50;
     // Event codes.
-    static constexpr uint16_t kEventReadAgain = 0x0401;
     static constexpr uint16_t kEventProfilesChanged = 0x0402;
     static constexpr uint8_t kEventProfileSwitch = 0x10;
     static constexpr uint8_t kEventProfileSwitchValue = 0x11;

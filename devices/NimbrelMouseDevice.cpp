@@ -1,11 +1,9 @@
 #include "devices/NimbrelMouseDevice.h"
 
 #include "devices/DeviceKinds.h"
-#include "devices/DeviceOptionUI.h"
 #include "devices/DevicePageViews.h"
 #include "devices/KeyboardRecords.h"
 #include "devices/LightingLists.h"
-#include "platform/DebugOutput.h"
 #include "platform/Event.h"
 #include "profiles/JsonFields.h"
 #include "profiles/MacroLibrary.h"
@@ -17,7 +15,6 @@
 
 namespace {
 
-constexpr const char* kEventRequestLine = "接收到自动添加设备的同步信息要求";
 // Event code parts: 0x10xy / 0x11xy switch to profile y (0x11: with active stage x).
 constexpr int kEventProfileMask = 0x0F;
 constexpr int kEventStageShift = 4;
@@ -78,11 +75,7 @@ void CNimbrelMouseDevice::HandleEventCode(uint16_t code)
 {
     CNimbrelUSBDevice::HandleEventCode(code);
     if (code == kEventReadAgain) {
-        platform::DebugOutput(kEventRequestLine);
-        PostToUi([this] {
-            if (dui::CControlUI* tile = GetTile())
-                tile->SetTimer(CDeviceOptionUI::kEventReportTimer, kEventReportDelayMs);
-        });
+        ScheduleEventReport(kEventReportDelayMs);
         return;
     }
     if (code == kEventClick) {

@@ -41,7 +41,6 @@ class CNimbrelMouseDevice : public CNimbrelUSBDevice, public IDpiStageColours
 public:
     static constexpr std::string_view kClassName = "NimbrelMouseDevice";
     // Event codes.
-    static constexpr uint16_t kEventReadAgain = 0x0401;
     static constexpr uint16_t kEventClick = 0x0403;
     static constexpr uint8_t kEventProfileSwitch = 0x10;
     static constexpr uint8_t kEventProfileSwitchStage = 0x11;

@@ -33,6 +33,7 @@ constexpr std::string_view kLedPrefix = "light_";
 constexpr std::string_view kProfilePanelName = "DeviceProfileItem";
 constexpr std::string_view kLightPanelName = "LightControlItem";
 constexpr const char* kDefaultLightFile = "default_light.json";
+constexpr const char* kEventRequestLine = "接收到自动添加设备的同步信息要求";
 // The highest brightness level and speed the lighting panel's sliders offer.
 constexpr int kLightLevelMax = 4;
 constexpr int kUnchanged = -1;
@@ -1051,6 +1052,15 @@ void CNimbrelUSBDevice::ReadEvents(EventSide& side, platform::Event& stop)
 void CNimbrelUSBDevice::HandleEventCode(uint16_t code)
 {
     eventCode_ = code;
+}
+
+void CNimbrelUSBDevice::ScheduleEventReport(uint32_t delayMs)
+{
+    platform::DebugOutput(kEventRequestLine);
+    PostToUi([this, delayMs] {
+        if (dui::CControlUI* tile = GetTile())
+            tile->SetTimer(CDeviceOptionUI::kEventReportTimer, delayMs);
+    });
 }
 
 std::string_view CNimbrelUSBDevice::EventReaderExitLine() const

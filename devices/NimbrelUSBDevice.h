@@ -75,6 +75,8 @@ public:
     // The longest event report a reader takes.
     static constexpr size_t kMaxEventReport = 4097;
     static constexpr uint32_t kLightingStopLimitMs = 1000;
+    // The event report that asks the page to read the device again.
+    static constexpr uint16_t kEventReadAgain = 0x0401;
     // Pause after a lighting frame the device did not accept.
     static constexpr uint32_t kRejectedFramePauseMs = 200;
     // Light display the page gives every LED button when it binds it.
@@ -321,6 +323,9 @@ protected:
     virtual void ShowApplyOutcome(const ProfileApplyOutcome&) {}
     // An event code from a reader thread (runs on that thread). The base stores it for OnEventReport.
     virtual void HandleEventCode(uint16_t code);
+    // A report asked for the device to be read again (any thread): the request is logged and the tile
+    // runs OnEventReport after delayMs.
+    void ScheduleEventReport(uint32_t delayMs);
     // The debug line a reader writes when it ends.
     virtual std::string_view EventReaderExitLine() const;
 

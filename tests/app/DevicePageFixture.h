@@ -3,7 +3,6 @@
 // simulated product: Attach opens the command link on the cable or the receiver and runs the attach as
 // the tile does; Settle waits until the device's work and its hand-backs to the page are done.
 
-#include "app/ControlRegistry.h"
 #include "devices/SupportedDevices.h"
 #include "dui/testing/UiTestHarness.h"
 #include "link/DeviceLink.h"
@@ -12,7 +11,7 @@
 #include "tools/devsim/DeviceSimulator.h"
 
 #include "tests/app/PageFactory.h"
-#include "tests/platform/ScratchFolder.h"
+#include "tests/app/SkinRuntimeTest.h"
 
 #include <gtest/gtest.h>
 
@@ -41,18 +40,14 @@ struct DevicePageSetUp
 };
 
 template <class Device>
-class DevicePageFixture : public ScratchRuntimeTest
+class DevicePageFixture : public SkinRuntimeTest
 {
 protected:
     explicit DevicePageFixture(DevicePageSetUp setUp) : setUp_(std::move(setUp)) {}
 
     void SetUp() override
     {
-        ScratchRuntimeTest::SetUp();
-        dui::testing::EnsureApplication();
-        RegisterControlClasses();
-        savedPath_ = dui::CPaintManagerUI::GetResourcePath();
-        dui::CPaintManagerUI::SetResourcePath(std::string(ORVANT_SOURCE_DIR) + "/skin/");
+        SkinRuntimeTest::SetUp();
         std::filesystem::create_directories(hid_);
         sim_ = std::make_unique<devsim::CDeviceSimulator>(hid_);
         ASSERT_TRUE(sim_->AddDevice(setUp_.product));
@@ -74,7 +69,7 @@ protected:
         if (page_)
             page_->StopAllWork();
         sim_.reset();
-        dui::CPaintManagerUI::SetResourcePath(savedPath_);
+        SkinRuntimeTest::TearDown();
     }
 
     // Opens the command link on the cable or the receiver and runs the attach, as the tile does.
@@ -108,7 +103,6 @@ protected:
     ScopedEnv exeDir_{"ORVANT_EXE_DIR", std::string(ORVANT_SOURCE_DIR)};
     std::string hid_ = scratch_.Path() + "hid";
     ScopedEnv virtualHid_{"ORVANT_VIRTUAL_HID", hid_};
-    std::string savedPath_;
     std::unique_ptr<devsim::CDeviceSimulator> sim_;
     dui::testing::CUiTestHarness harness_{{998, 465}};
     PageFactory factory_{harness_.Manager(), Device::kClassName, [] { return new Device; },

@@ -15,6 +15,7 @@
 #include "profiles/StorageHelpers.h"
 
 #include "tests/app/PageFactory.h"
+#include "tests/app/SkinRuntimeTest.h"
 #include "tests/platform/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,13 @@
 namespace orvant_test {
 namespace {
 
-class HeadsetPage : public ScratchRuntimeTest
+class HeadsetPage : public SkinRuntimeTest
 {
 protected:
     void SetUp() override
     {
-        ScratchRuntimeTest::SetUp();
-        dui::testing::EnsureApplication();
-        RegisterControlClasses();
+        SkinRuntimeTest::SetUp();
         CHeadsetAudio::ResetEndpoints();
-        savedPath_ = dui::CPaintManagerUI::GetResourcePath();
-        dui::CPaintManagerUI::SetResourcePath(std::string(ORVANT_SOURCE_DIR) + "/skin/");
         // A headset output behind another output, its microphone, and their state.
         library_.outputs = {{5, audioconf::kTypeOtherOutput, 0, 1}, {9, audioconf::kTypeHeadsetOutput, 0, 1}};
         library_.inputs = {{3, audioconf::kTypeMicrophone, 0, 0}};
@@ -58,7 +55,7 @@ protected:
         if (page_)
             page_->StopAllWork();
         CNimbrelHS6533Device::SetMessageHandler({});
-        dui::CPaintManagerUI::SetResourcePath(savedPath_);
+        SkinRuntimeTest::TearDown();
     }
 
     // Builds the page and starts its audio as the main window does, then loads its profile as an attach
@@ -112,7 +109,6 @@ protected:
     }
 
     ScopedEnv exeDir_{"ORVANT_EXE_DIR", std::string(ORVANT_SOURCE_DIR)};
-    std::string savedPath_;
     FakeAudioLibrary library_;
     dui::testing::CUiTestHarness harness_{{998, 465}};
     PageFactory factory_{harness_.Manager(),

@@ -15,6 +15,7 @@
 #include "dui/testing/UiTestHarness.h"
 #include "panels/DeviceProfileUI.h"
 
+#include "tests/app/SkinRuntimeTest.h"
 #include "tests/platform/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -87,16 +88,12 @@ public:
     std::vector<dui::TFileDialogRequest> requests;
 };
 
-class ProfilePanelTest : public orvant_test::ScratchRuntimeTest
+class ProfilePanelTest : public orvant_test::SkinRuntimeTest
 {
 protected:
     void SetUp() override
     {
-        ScratchRuntimeTest::SetUp();
-        dui::testing::EnsureApplication();
-        RegisterControlClasses();
-        savedPath_ = dui::CPaintManagerUI::GetResourcePath();
-        dui::CPaintManagerUI::SetResourcePath(std::string(ORVANT_SOURCE_DIR) + "/skin/");
+        SkinRuntimeTest::SetUp();
         // The messages' texts are the English file's.
         ASSERT_TRUE(dui::CResourceManager::GetInstance()->LoadLanguage("Language/lan_en.xml"));
         dui::SetFileDialogProvider(&dialog_);
@@ -106,7 +103,7 @@ protected:
     {
         dui::CResourceManager::GetInstance()->ResetTextMap();
         dui::SetFileDialogProvider(nullptr);
-        dui::CPaintManagerUI::SetResourcePath(savedPath_);
+        SkinRuntimeTest::TearDown();
     }
     // Builds the page as the pages are set up, for a device of the kind (the keyboard's folder).
     void Build(int kind)
@@ -140,7 +137,6 @@ protected:
     }
 
     ScopedEnv exeDir_{"ORVANT_EXE_DIR", std::string(ORVANT_SOURCE_DIR)};
-    std::string savedPath_;
     dui::testing::CUiTestHarness harness_{{800, 600}};
     PageFactory factory_{harness_.Manager()};
     FixedDialog dialog_;

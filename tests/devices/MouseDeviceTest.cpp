@@ -5,6 +5,7 @@
 // an offline mouse gets nothing.
 
 #include "AttachedDeviceFixture.h"
+#include "DeviceSetUp.h"
 
 #include "devices/DeviceKinds.h"
 #include "devices/LightEffect.h"
@@ -37,17 +38,7 @@ class MouseDevice : public AttachedDeviceFixture<CNimbrelMouseDevice>
 protected:
     MouseDevice()
         : AttachedDeviceFixture("mouse", kMouseCommand, [] {
-              auto device = std::make_unique<CNimbrelMouseDevice>();
-              device->SetKeyCount(15);
-              device->SetLedCount(15);
-              device->SetTypeIndex(0);
-              device->SetTypeName(kTypeNameMouse);
-              device->SetLightingListName("zentor_light");
-              device->SetProfileId(kProfileId);
-              SupportedDeviceEntry record;
-              record.kind = kKindMouse;
-              device->SetDeviceRecord(record);
-              return device;
+              return MakeDevice<CNimbrelMouseDevice>(kKindMouse, kTypeNameMouse, 0, 15, 15, kProfileId);
           })
     {
     }
