@@ -205,16 +205,16 @@ void CLightingBlockDevice::RefreshBattery()
 
 int CLightingBlockDevice::LoadCurrentProfile()
 {
-    UpdateProfilePaths();
-    const std::string path = GetProfilePath();
-    {
-        std::lock_guard lock(profileLock_);
-        Profile().Load(path);
-    }
-    ApplyProfileLighting();
+    // The base reads the file and applies its lighting; the kind's part comes after.
+    CNimbrelUSBDevice::LoadCurrentProfile();
     std::lock_guard lock(profileLock_);
     LoadKindProfile();
     return 1;
+}
+
+void CLightingBlockDevice::ReadProfileFile(const std::string& path)
+{
+    Profile().Load(path);
 }
 
 int CLightingBlockDevice::ApplyProfileLighting()

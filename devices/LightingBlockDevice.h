@@ -151,6 +151,7 @@ protected:
     // The kind's profile object (guarded by profileLock_).
     virtual CBasicProfiledata& Profile() = 0;
     CBasicProfiledata* KindProfile() override { return &Profile(); }
+    void ReadProfileFile(const std::string& path) override;
     // The index of the kind's model in the shipped lists when the page has no type index.
     virtual int ModelIndex() const = 0;
     // The kind's part of LoadCurrentProfile (under profileLock_), after the profile file was read.
