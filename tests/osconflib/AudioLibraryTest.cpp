@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <regex>
+#include <vector>
 
 namespace osconf_test {
 namespace {
@@ -237,6 +238,41 @@ TEST_F(AudioLibrary, EqualiserIsAFilterInFrontOfTheHeadsetWhoseBandsFollowTheWri
     ASSERT_EQ(Write(output_, "Enable_EQ_GFX", int32_t{0}), 0);
     EXPECT_EQ(ModuleArgument("module-ladspa-sink", "orvant_headset_eq_"), "");
     EXPECT_EQ(SoundServer::Pactl("get-default-sink"), "headset_out\n");
+}
+
+// Sinks that already carry the filter's names (another program's, or a filter whose unloading the server
+// has not finished): the server names the filter's sink otherwise, and what played on the headset goes to
+// the filter all the same, and back to the headset when it is switched off.
+TEST_F(AudioLibrary, TheFilterIsFoundWhenItsNameIsTaken)
+{
+    std::vector<std::string> impostors;
+    for (const char* name : {"orvant_headset_eq_1", "orvant_headset_eq_2"})
+        impostors.push_back(
+            SoundServer::Pactl(std::string("load-module module-null-sink sink_name=") + name));
+    // The default sink is one the filter module made (a line "index name driver ..." of the list).
+    const auto defaultIsTheFilter = [] {
+        std::string name = SoundServer::Pactl("get-default-sink");
+        if (!name.empty())
+            name.pop_back(); // the line's end
+        const std::string sinks = SoundServer::Pactl("list short sinks");
+        return std::regex_search(sinks, std::regex("\\t" + name + "\\tmodule-ladspa-sink\\.c\\t"))
+                   ? ""
+                   : name + "\n" + sinks;
+    };
+    ASSERT_EQ(Write(output_, "Enable_EQ_GFX", int32_t{1}), 0);
+    EXPECT_EQ(defaultIsTheFilter(), "");
+    // Each change of the bands loads the filter again, under the other name.
+    for (const int32_t gain : {6, -4}) {
+        ASSERT_EQ(Write(output_, "EQ_Slider1", gain), 0);
+        EXPECT_NE(ModuleArgument("module-ladspa-sink", "orvant_headset_eq_")
+                      .find("control=" + std::to_string(gain)),
+                  std::string::npos);
+        EXPECT_EQ(defaultIsTheFilter(), "") << "after the gain " << gain;
+    }
+    ASSERT_EQ(Write(output_, "Enable_EQ_GFX", int32_t{0}), 0);
+    EXPECT_EQ(SoundServer::Pactl("get-default-sink"), "headset_out\n");
+    for (const std::string& module : impostors)
+        SoundServer::Pactl("unload-module " + module);
 }
 
 TEST_F(AudioLibrary, WhatTheMachineCannotApplyFailsAndIsLeftOutOfTheFeatures)

@@ -209,6 +209,15 @@ std::optional<uint32_t> CAudioConfiguration::SinkIndex(const std::string& name)
     return std::nullopt;
 }
 
+std::optional<std::string> CAudioConfiguration::SinkOfModule(uint32_t module)
+{
+    if (const auto sinks = session_.Sinks())
+        for (const EndpointInfo& s : *sinks)
+            if (s.ownerModule == module)
+                return s.name;
+    return std::nullopt;
+}
+
 void CAudioConfiguration::AdoptModules()
 {
     const auto modules = session_.Modules();
@@ -219,7 +228,7 @@ void CAudioConfiguration::AdoptModules()
         const auto sink = ArgumentValue(m.argument, "sink_name");
         if (m.name == kLadspaModule && sink && sink->starts_with(kEqualiserSinkPrefix)) {
             equaliser_.module = m.index;
-            equaliser_.sink = *sink;
+            equaliser_.sink = SinkOfModule(m.index).value_or(*sink);
             equaliser_.master = ArgumentValue(m.argument, "sink_master").value_or("");
             equaliser_.generation = sink->ends_with('1') ? 1 : 0;
             if (const auto bands = ParseBands(ArgumentValue(m.argument, "control").value_or("")))
@@ -416,13 +425,17 @@ bool CAudioConfiguration::LoadEqualiser(const std::string& master)
 {
     // A change loads a second filter beside the first, moves the streams over and removes the first, so
     // that nothing playing is cut off.
-    const std::string sink = std::string(kEqualiserSinkPrefix) + (equaliser_.generation % 2 ? "2" : "1");
-    const auto module = session_.LoadModule(kLadspaModule, EqualiserArgument(sink, master, equaliser_.bands));
+    const std::string asked = std::string(kEqualiserSinkPrefix) + (equaliser_.generation % 2 ? "2" : "1");
+    const auto module =
+        session_.LoadModule(kLadspaModule, EqualiserArgument(asked, master, equaliser_.bands));
     if (!module) {
         if (!equaliser_.module)
             equaliserFailed_ = true;
         return false;
     }
+    // The server renames a sink whose name is taken (a filter still being unloaded, or anyone's sink of
+    // that name): the filter's sink is the one its module owns.
+    const std::string sink = SinkOfModule(*module).value_or(asked);
     const std::string previous = equaliser_.module ? equaliser_.sink : master;
     const auto from = SinkIndex(previous);
     const auto to = SinkIndex(sink);

@@ -100,6 +100,8 @@ private:
     // filters' own streams play to the output beneath them).
     void MoveStreams(uint32_t from, uint32_t to, std::set<uint32_t> skip);
     std::optional<uint32_t> SinkIndex(const std::string& name);
+    // The name of the sink a module made, which is not always the name it asked for.
+    std::optional<std::string> SinkOfModule(uint32_t module);
 
     std::mutex lock_;
     CPulseSession session_;
