@@ -18,7 +18,8 @@ CComboWnd* CComboWnd::Open(CComboUI* owner)
     RECT combo = owner->GetPos();
     auto* list = new CComboWnd;
     list->m_pOwner = owner;
-    if (!list->Popup(pm->GetPaintWindow(), {win.left + combo.left, win.top + combo.bottom})) {
+    if (!list->Popup(pm->GetPaintWindow(), {win.left + combo.left, win.top + combo.bottom},
+                     win.top + combo.top)) {
         delete list;
         return nullptr;
     }
@@ -28,7 +29,7 @@ CComboWnd* CComboWnd::Open(CComboUI* owner)
 std::string CComboWnd::GetSkinFile()
 {
     return "<Window><VerticalLayout name='combo_droplist' bkcolor='#FFFFFFFF' bordercolor='#FF808080' "
-           "bordersize='1'/></Window>";
+           "bordersize='1' vscrollbar='true'/></Window>";
 }
 
 void CComboWnd::InitWindow()

@@ -120,7 +120,7 @@ bool CMenuWnd::Init(CMenuElementUI* ownerItem, std::string_view xml, POINT point
     SIZE size = GetClientSize();
     int x = (alignment & eMenuAlignment_Right) ? point.x - size.cx : point.x;
     int y = (alignment & eMenuAlignment_Bottom) ? point.y - size.cy : point.y;
-    MoveWindow(x, y);
+    PlaceOnScreen({x, y}, point.y);
     ShowWindow(true);
     return true;
 }

@@ -2,11 +2,12 @@
 
 namespace dui {
 
-bool CPopupWnd::Popup(HWND owner, POINT topLeft)
+bool CPopupWnd::Popup(HWND owner, POINT topLeft, int anchorTop)
 {
     if (!Create(owner, GetWindowClassName(), WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, topLeft.x,
                 topLeft.y))
         return false;
+    PlaceOnScreen(topLeft, anchorTop);
     ShowWindow(true);
     return true;
 }

@@ -11,8 +11,10 @@ namespace dui {
 class CPopupWnd : public WindowImplBase
 {
 public:
-    // Creates the window above `owner` with the top-left corner at the screen point and shows it.
-    bool Popup(HWND owner, POINT topLeft);
+    // Creates the window above `owner` with the top-left corner at the screen point and shows it, kept on
+    // the screen: above `anchorTop` when it does not fit below (PlaceOnScreen).
+    bool Popup(HWND owner, POINT topLeft, int anchorTop);
+    bool Popup(HWND owner, POINT topLeft) { return Popup(owner, topLeft, topLeft.y); }
     LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
 protected:

@@ -77,7 +77,7 @@ void Drain(HWND hWnd)
             it->second.queue.pop_front();
             window = it->second.window;
         }
-        LRESULT result = window->HandleMessage(p.msg, p.wParam, p.lParam);
+        LRESULT result = window->DeliverMessage(p.msg, p.wParam, p.lParam);
         if (p.wait) {
             p.wait->result = result;
             p.wait->done.Set();
@@ -186,7 +186,7 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (IsUiThread() || !QCoreApplication::instance()) {
         CWindowWnd* window = WindowFromHandle(hWnd);
-        return window ? window->HandleMessage(msg, wParam, lParam) : 0;
+        return window ? window->DeliverMessage(msg, wParam, lParam) : 0;
     }
     auto wait = std::make_shared<SendWait>();
     {

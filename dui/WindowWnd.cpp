@@ -5,6 +5,7 @@
 
 #include "dui/DesktopWatch.h"
 #include "dui/PaintManager.h"
+#include "dui/PopupPlacement.h"
 #include "dui/SizeBoxEdges.h"
 #include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
@@ -310,7 +311,7 @@ private:
     void Send(UINT msg, WPARAM w, LPARAM l)
     {
         if (m_owner)
-            m_owner->HandleMessage(msg, w, l);
+            m_owner->DeliverMessage(msg, w, l);
     }
     void SendMouse(UINT msg, QMouseEvent* e)
     {
@@ -348,6 +349,10 @@ struct CWindowWnd::Impl
     DWORD style = 0;
     UINT closeResult = 0;
     ModalRun* modal = nullptr;
+    // Deliveries under way, and the final message held back until the last of them returns.
+    int deliveries = 0;
+    bool finalHeld = false;
+    HWND finalHandle = nullptr;
 };
 
 CWindowWnd::CWindowWnd() : m_impl(std::make_unique<Impl>()) {}
@@ -473,7 +478,21 @@ void CWindowWnd::EndWindow(bool widgetAlive)
         run->windowClosed = true;
         run->loop.quit();
     }
+    if (m_impl->deliveries > 0) {
+        m_impl->finalHeld = true;
+        m_impl->finalHandle = h;
+        return;
+    }
     OnFinalMessage(h);
+}
+
+LRESULT CWindowWnd::DeliverMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    ++m_impl->deliveries;
+    const LRESULT result = HandleMessage(msg, wParam, lParam);
+    if (--m_impl->deliveries == 0 && std::exchange(m_impl->finalHeld, false))
+        OnFinalMessage(m_impl->finalHandle); // the window may be gone after this
+    return result;
 }
 
 UINT CWindowWnd::ShowModal()
@@ -524,6 +543,31 @@ bool CWindowWnd::GetMonitorRect(RECT& rc) const
     const QRect g = screen->geometry();
     rc = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
     return true;
+}
+
+bool CWindowWnd::GetWorkAreaAt(POINT pt, RECT& rc)
+{
+    rc = {};
+    QScreen* screen = QGuiApplication::screenAt(QPoint(pt.x, pt.y));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QRect g = screen->availableGeometry();
+    rc = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    return true;
+}
+
+void CWindowWnd::PlaceOnScreen(POINT at, int anchorTop)
+{
+    RECT area;
+    if (!m_impl->widget || !GetWorkAreaAt(at, area))
+        return;
+    const SIZE size = GetClientSize();
+    const RECT placed = PlacePopup(size, at, anchorTop, area);
+    MoveWindow(placed.left, placed.top);
+    if (placed.Width() != size.cx || placed.Height() != size.cy)
+        ResizeClient(placed.Width(), placed.Height());
 }
 
 void CWindowWnd::RegisterIconResource(UINT resourceId, std::string_view file)

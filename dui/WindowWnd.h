@@ -64,6 +64,13 @@ public:
     // The rectangle of the monitor the window is on (the primary one before it is shown); false
     // without a screen.
     bool GetMonitorRect(RECT& rc) const;
+    // The work area (the screen less the desktop's panels) of the screen holding the point, else of the
+    // primary screen; false without a screen.
+    static bool GetWorkAreaAt(POINT pt, RECT& rc);
+    // Puts a pop-up on the screen it opens on: at `at` when it fits below, else above `anchorTop`, its
+    // height cut to the screen (its layout scrolls then), never past a screen edge (PlacePopup,
+    // dui/PopupPlacement.h).
+    void PlaceOnScreen(POINT at, int anchorTop);
     void SetIcon(UINT resourceId);
     void SetIconFile(const std::string& path);
     // Icon resources by number: files relative to the resource path.
@@ -93,6 +100,11 @@ public:
     CPaintManagerUI* GetPaintManager() const;
 
     virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Hands a message to HandleMessage: the way every message from outside the window comes in. A window
+    // destroyed while one of its messages is still being handled (a click whose handler ran a modal
+    // dialog, during which the window closed) gets its OnFinalMessage only when the outermost delivery
+    // returns, so the code still handling the earlier message never meets a deleted window.
+    LRESULT DeliverMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
 protected:
     virtual std::string GetWindowClassName() const { return "DuiWindow"; }

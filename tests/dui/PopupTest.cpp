@@ -3,7 +3,9 @@
 
 #include "dui/Combo.h"
 #include "dui/ComboWnd.h"
+#include "dui/ListElement.h"
 #include "dui/MenuWnd.h"
+#include "dui/PopupPlacement.h"
 #include "dui/ResourceManager.h"
 #include "dui/WindowImplBase.h"
 #include "dui/WindowMessages.h"
@@ -237,6 +239,73 @@ TEST_F(ComboPopupTest, DropListClosesWithoutChangeOrWithItsCombo)
     ASSERT_TRUE(root->Remove(combo, true));
     delete combo;
     EXPECT_TRUE(PumpEventsUntil([&] { return !IsWindow(h); }));
+}
+
+// Where a pop-up goes on a 1000 × 800 work area starting at (0, 40): below its anchor when it fits, above
+// it when there is more room there, cut to the room it gets, never past an edge.
+TEST(PopupPlacementTest, PopupsStayOnTheScreen)
+{
+    const RECT area{0, 40, 1000, 800};
+    const struct
+    {
+        const char* what;
+        SIZE size;
+        POINT at;
+        int anchorTop;
+        RECT placed;
+    } kCases[] = {
+        {"fits below", {100, 200}, {50, 100}, 70, {50, 100, 150, 300}},
+        {"flips above its anchor", {100, 200}, {50, 700}, 670, {50, 470, 150, 670}},
+        {"taller than the room on either side: cut, on the larger side",
+         {100, 1263},
+         {50, 300},
+         270,
+         {50, 300, 150, 800}},
+        {"taller than the screen, anchor low: above, cut", {100, 1263}, {50, 760}, 730, {50, 40, 150, 730}},
+        {"past the right edge: moved left", {160, 88}, {990, 100}, 100, {840, 100, 1000, 188}},
+        {"at the pointer in the bottom-right corner", {160, 88}, {995, 795}, 795, {840, 707, 1000, 795}},
+        {"left of the screen: moved right", {100, 50}, {-30, 100}, 100, {0, 100, 100, 150}},
+        {"wider than the screen: cut", {1200, 50}, {10, 100}, 100, {0, 100, 1000, 150}},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(PlacePopup(c.size, c.at, c.anchorTop, area), c.placed) << c.what;
+}
+
+// A menu opened at the screen's bottom-right corner (the tray) and a drop list far longer than the
+// screen both lie wholly on the screen; the list scrolls to its last item.
+TEST_F(ComboPopupTest, PopupsOpenedNearTheEdgeFitTheScreen)
+{
+    RECT screen;
+    ASSERT_TRUE(CWindowWnd::GetWorkAreaAt({0, 0}, screen));
+    const auto onScreen = [&](const RECT& r) { return RectWithin(r, screen); };
+
+    CMenuWnd* menu =
+        CMenuWnd::CreateMenu("menu.xml", {screen.right - 5, screen.bottom - 5}, &owner.GetPaintManagerUI());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(onScreen(menu->GetWindowRect()));
+    menu->DestroyWindow();
+
+    for (int i = 0; i < 80; ++i) {
+        auto* item = new CListLabelElementUI;
+        item->SetText("item " + std::to_string(i));
+        combo->Add(item);
+    }
+    owner.MoveWindow(screen.left + 20, screen.bottom - 150);
+    ASSERT_TRUE(ClickInWindow(owner.GetHWND(), "profile_combo"));
+    CComboWnd* list = combo->GetDropList();
+    ASSERT_NE(list, nullptr);
+    const RECT placed = list->GetWindowRect();
+    EXPECT_TRUE(onScreen(placed)) << placed.top << ".." << placed.bottom;
+    EXPECT_LT(placed.bottom, owner.GetWindowRect().top + 1) << "above the combo: more room there";
+    CPaintManagerUI& pm = list->GetPaintManagerUI();
+    pm.UpdateLayout();
+    auto* rows = static_cast<CContainerUI*>(pm.FindControl("combo_droplist")->GetInterface("Container"));
+    ASSERT_NE(rows->GetVerticalScrollBar(), nullptr) << "a list cut to the screen scrolls";
+    rows->SetScrollPos({0, rows->GetScrollRange().cy});
+    pm.UpdateLayout();
+    const RECT last = pm.FindControl("combo_item_82")->GetPos();
+    EXPECT_LE(last.bottom, list->GetClientSize().cy) << "the last item can be reached";
+    list->DestroyWindow();
 }
 
 } // namespace

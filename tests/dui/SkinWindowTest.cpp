@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
+
+#include <functional>
 
 using namespace dui;
 
@@ -28,6 +31,8 @@ public:
     bool initSawLayout = false;
     bool* finalFlag = nullptr;
     bool deleteSelf = false;
+    // Runs instead of the custom control's click, when set.
+    std::function<void()> onCustomClick;
 
     std::string GetWindowClassName() const override { return "MsgWnd"; }
     std::string GetSkinFile() override { return "XML_MSG"; }
@@ -43,6 +48,8 @@ public:
             return Close(1);
         if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender->GetName() == "cancel_btn")
             return Close(0);
+        if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender->GetName() == "custom" && onCustomClick)
+            return onCustomClick();
         WindowImplBase::Notify(msg);
     }
     LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM, bool& handled) override
@@ -169,6 +176,39 @@ TEST_F(SkinWindowTest, AnOwnedWindowEndsWithItsOwner)
         EXPECT_TRUE(finalSeen) << (modal ? "modal" : "shown");
         EXPECT_FALSE(IsWindow(h));
     }
+}
+
+// A click whose handler runs a modal dialog, during which the window closes (a pop-up closes when the
+// dialog takes the focus): the window ends, but its final message, which may delete it, waits until the
+// click has been handled, so the rest of that handling (the paint manager finding the control under the
+// pointer on the button-up) never meets a deleted window.
+TEST_F(SkinWindowTest, AWindowClosedUnderItsOwnClickEndsWhenTheClickIsHandled)
+{
+    bool finalSeen = false;
+    bool finalDuringClick = false;
+    auto* w = new CMsgTestWnd;
+    w->finalFlag = &finalSeen;
+    w->deleteSelf = true;
+    HWND h = w->Create(nullptr, "msgwnd", UI_WNDSTYLE_DIALOG, 0);
+    ASSERT_NE(h, nullptr);
+    w->ShowWindow(true);
+    w->onCustomClick = [&] {
+        w->Close(0);
+        QEventLoop modal; // the dialog's own loop, which also handles the window's queued close
+        QTimer::singleShot(3000, &modal, &QEventLoop::quit);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!IsWindow(h))
+                modal.quit();
+        });
+        poll.start(1);
+        modal.exec();
+        finalDuringClick = finalSeen;
+    };
+    ASSERT_TRUE(dui::testing::ClickInWindow(h, "custom"));
+    EXPECT_FALSE(IsWindow(h)) << "closed during the modal run";
+    EXPECT_FALSE(finalDuringClick) << "the window ended under its own click";
+    EXPECT_TRUE(finalSeen) << "and ended once the click was handled";
 }
 
 // The application told to quit while a modal window runs (the program stopped by a signal with a
