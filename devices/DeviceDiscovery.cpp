@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "devices/DeviceIdentity.h"
 #include "link/HidBackend.h"
 #include "link/HidPath.h"
 #include "platform/DebugOutput.h"
@@ -162,8 +163,13 @@ bool CDeviceDiscovery::Probe(const char* path)
     candidate.usage = probe_.GetUsage();
     const uint64_t node = probe_.GetNodeIdentity();
     probe_.Close();
+    // Ids that the receivers share with other devices: the device says which it is.
+    CDeviceSlotList::RowFilter accepts;
+    if (slots_.NeedsIdentity(candidate)) {
+        accepts = RowsForAnswer(AnswersAsReceiver(candidate.path));
+    }
     int index = -1;
-    if (slots_.ClaimSlot(candidate, index)) {
+    if (slots_.ClaimSlot(candidate, index, accepts)) {
         claimedNodes_[static_cast<size_t>(index)] = node;
         listener_.OnDeviceArrived(index);
     }

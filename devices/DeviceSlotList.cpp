@@ -83,23 +83,28 @@ bool CDeviceSlotList::AllSlotsTaken() const
     return std::none_of(slots_.begin(), slots_.end(), IsFree);
 }
 
-bool CDeviceSlotList::ClaimSlot(SupportedDeviceEntry& candidate, int& index)
+bool CDeviceSlotList::NeedsIdentity(const SupportedDeviceEntry& candidate) const
 {
     const auto& table = SupportedDeviceTable();
-    const auto row = std::find_if(table.begin(), table.end(),
-                                  [&](const SupportedDeviceEntry& r) { return SameInterface(r, candidate); });
-    if (row == table.end()) {
-        return false;
-    }
-    candidate.kind = row->kind;
-    candidate.role = row->role;
+    const auto matches = [&](bool receiver) {
+        return std::any_of(table.begin(), table.end(), [&](const SupportedDeviceEntry& r) {
+            return SameInterface(r, candidate) && IsReceiverKind(r.kind) == receiver;
+        });
+    };
+    return matches(true) && matches(false);
+}
+
+bool CDeviceSlotList::ClaimSlot(SupportedDeviceEntry& candidate, int& index, const RowFilter& accepts)
+{
     std::lock_guard<std::mutex> guard(lock_);
     if (HoldsPathLocked(candidate.path)) {
         return false; // one interface holds one slot, even where several rows describe it
     }
     for (size_t i = 0; i < slots_.size(); ++i) {
         SupportedDeviceEntry& slot = slots_[i];
-        if (SameInterface(slot, candidate) && IsFree(slot)) {
+        if (SameInterface(slot, candidate) && IsFree(slot) && (!accepts || accepts(slot))) {
+            candidate.kind = slot.kind;
+            candidate.role = slot.role;
             slot.connected = 1;
             slot.path = candidate.path;
             ++changes_;

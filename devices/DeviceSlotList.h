@@ -8,6 +8,7 @@
 // slot's path is never read while the discovery thread rewrites it.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -38,12 +39,16 @@ public:
     bool IsCandidate(const SupportedDeviceEntry& candidate) const;
     // True when every slot is connected or holds a path.
     bool AllSlotsTaken() const;
-    // Matches the candidate's vendor, product, collection, interface, usage page and usage against the
-    // table's first such row and copies that row's kind and role into it; then takes the first free slot
-    // with those six values: marks it connected, stores the candidate's path and gives its index.
-    // False (nothing changed but the candidate's kind and role) when either search fails or a slot
-    // holds the candidate's path already.
-    bool ClaimSlot(SupportedDeviceEntry& candidate, int& index);
+    // True when the candidate's vendor, product, collection, interface, usage page and usage match both
+    // receiver rows and rows of other kinds (the placeholder product ids): only the device's own answer
+    // tells which it is.
+    bool NeedsIdentity(const SupportedDeviceEntry& candidate) const;
+    // Takes the first free slot whose vendor, product, collection, interface, usage page and usage are the
+    // candidate's and whose row the filter accepts (every row without a filter): copies the slot's kind
+    // and role into the candidate, marks it connected, stores the candidate's path and gives its index.
+    // False (nothing changed) when no such slot is free or a slot holds the candidate's path already.
+    using RowFilter = std::function<bool(const SupportedDeviceEntry&)>;
+    bool ClaimSlot(SupportedDeviceEntry& candidate, int& index, const RowFilter& accepts = {});
     // Frees a slot whose interface is gone: not connected, empty path. False for an index out of range.
     bool ReleaseSlot(int index);
 

@@ -207,6 +207,40 @@ TEST_F(DiscoveryFixture, SecondProductIdZeroDeviceTakesTheNextRows)
     EXPECT_NE(slots_.Slot(6).path.find("mouse-receiver"), std::string::npos);
 }
 
+// The mouse pad shares the receivers' ids (placeholder product ids) and collections: its own answer
+// to the receivers' online query (refused) makes it a pad, whichever devices were plugged before it.
+TEST_F(DiscoveryFixture, AMousePadIsToldFromTheReceiversByItsOwnAnswer)
+{
+    const struct
+    {
+        std::vector<std::string> devices; // plugged in this order
+        std::vector<int> arrived;         // sorted
+    } kCases[] = {
+        {{"mousepad"}, {8, 9}},
+        {{"mousepad", "keyboard-receiver"}, {2, 3, 8, 9}},
+        {{"keyboard", "mouse", "mousepad", "headset"}, {0, 1, 4, 5, 8, 9, 10}},
+        {{"keyboard-receiver", "mouse-receiver", "mousepad"}, {2, 3, 6, 7, 8, 9}},
+    };
+    for (const auto& c : kCases) {
+        const std::string what = ::testing::PrintToString(c.devices);
+        for (const std::string& device : c.devices)
+            ASSERT_TRUE(sim_->HasDevice(device) ? sim_->Plug(device) : sim_->AddDevice(device)) << device;
+        ASSERT_TRUE(discovery_->Start());
+        ASSERT_TRUE(listener_.WaitFor(ArrivalsReach(c.arrived.size()))) << what;
+        std::vector<int> arrived = listener_.Slots(Kind::Arrived);
+        std::sort(arrived.begin(), arrived.end());
+        EXPECT_EQ(arrived, c.arrived) << what;
+        EXPECT_EQ(slots_.Slot(8).kind, kKindMousePad) << what;
+        EXPECT_NE(slots_.Slot(8).path.find(sim_->SocketPath("mousepad", 1)), std::string::npos) << what;
+        discovery_->Stop(platform::WorkerThread::kDefaultStopLimitMs);
+        for (const std::string& device : c.devices)
+            ASSERT_TRUE(sim_->Unplug(device)) << device;
+        for (int i = 0; i < CDeviceSlotList::Count(); ++i)
+            slots_.ReleaseSlot(i);
+        listener_.Clear();
+    }
+}
+
 TEST_F(DiscoveryFixture, MatchingIdsWithOtherUsagesAreProbedButNeverArrive)
 {
     // The headset's ids and interface, but a boot keyboard's usages in its single collection.
