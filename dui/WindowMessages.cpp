@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace dui {
 
@@ -48,6 +49,11 @@ std::deque<uintptr_t> g_woken;
 uintptr_t g_nextHandle = 1;
 std::map<std::string, UINT, std::less<>> g_messageNames;
 platform::Event g_loopEnded{platform::Event::Kind::ManualReset};
+// The message loop runs; a quit came while it did not (it then ends at once); the code of the last quit.
+// Guarded by g_lock.
+bool g_loopRunning = false;
+bool g_quitPending = false;
+int g_quitCode = 0;
 
 uintptr_t Key(HWND h)
 {
@@ -220,19 +226,25 @@ UINT RegisterWindowMessage(std::string_view name)
 void PostQuitMessage(int code)
 {
     // Posted like a wake: nothing carried, under g_lock, which the call takes first.
-    static int quitCode = 0; // guarded by g_lock
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
     std::lock_guard lock(g_lock);
-    quitCode = code;
+    g_quitCode = code;
     QMetaObject::invokeMethod(
         app,
         [] {
             int code = 0;
             {
                 std::lock_guard lock(g_lock);
-                code = quitCode;
+                code = g_quitCode;
+                // Only the message loop is ended. Outside it (before it runs, or where none runs, as in
+                // tests) Qt's exit would instead end every event loop started later, modal runs included;
+                // the message loop then ends as soon as it starts.
+                if (!g_loopRunning) {
+                    g_quitPending = true;
+                    return;
+                }
             }
             QCoreApplication::exit(code);
         },
@@ -263,9 +275,18 @@ int RunMessageLoop()
         return -1;
     }
     g_loopEnded.Reset();
+    {
+        std::lock_guard lock(g_lock);
+        if (std::exchange(g_quitPending, false)) {
+            g_loopEnded.Set();
+            return g_quitCode;
+        }
+        g_loopRunning = true;
+    }
     int code = QCoreApplication::exec();
     g_loopEnded.Set();
     std::lock_guard lock(g_lock);
+    g_loopRunning = false;
     for (auto& [id, record] : g_windows)
         Release(record.queue);
     return code;

@@ -8,6 +8,7 @@
 #include "app/MsgWnd.h"
 #include "app/StartUp.h"
 #include "dui/PaintManager.h"
+#include "dui/ResourceManager.h"
 #include "dui/testing/UiTestHarness.h"
 
 #include "tests/app/PumpEvents.h"
@@ -44,6 +45,8 @@ protected:
     {
         dui::CPaintManagerUI::SetAllDPI(96);
         CMsgWnd::SetPresenter({});
+        // The window's language (a test may have switched it) goes with the window.
+        dui::CResourceManager::GetInstance()->ResetTextMap();
     }
 
     // Where a test may serve virtual devices (made on demand). Discovery reads the variable on its own

@@ -5,6 +5,7 @@
 
 #include "app/ControlRegistry.h"
 #include "dui/PaintManager.h"
+#include "dui/ResourceManager.h"
 #include "dui/testing/UiTestHarness.h"
 
 #include "tests/platform/ScratchFolder.h"
@@ -23,8 +24,15 @@ protected:
         RegisterControlClasses();
         savedPath_ = dui::CPaintManagerUI::GetResourcePath();
         dui::CPaintManagerUI::SetResourcePath(std::string(ORVANT_SOURCE_DIR) + "/skin/");
+        // Every test starts from the same (empty) text table, whatever an earlier test loaded: texts show
+        // their keys or English fallbacks unless the test loads a language.
+        dui::CResourceManager::GetInstance()->ResetTextMap();
     }
-    void TearDown() override { dui::CPaintManagerUI::SetResourcePath(savedPath_); }
+    void TearDown() override
+    {
+        dui::CResourceManager::GetInstance()->ResetTextMap();
+        dui::CPaintManagerUI::SetResourcePath(savedPath_);
+    }
 
     std::string savedPath_;
 };

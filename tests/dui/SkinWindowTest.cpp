@@ -211,9 +211,33 @@ TEST_F(SkinWindowTest, AWindowClosedUnderItsOwnClickEndsWhenTheClickIsHandled)
     EXPECT_TRUE(finalSeen) << "and ended once the click was handled";
 }
 
+// A quit posted while the message loop does not run (a test's main window going away) ends no modal
+// run started later. (The message loop, once it runs, ends at once with the quit's code; running it here
+// would end the loop for the rest of the process.)
+TEST_F(SkinWindowTest, AQuitPostedOutsideTheMessageLoopEndsOnlyTheMessageLoop)
+{
+    PostQuitMessage(3);
+    dui::testing::PumpEventsUntil([] { return false; }, 50); // the quit is handled meanwhile
+    auto* w = new CMsgTestWnd;
+    w->deleteSelf = true;
+    HWND h = w->Create(nullptr, "msgwnd", UI_WNDSTYLE_DIALOG, 0);
+    ASSERT_NE(h, nullptr);
+    PostMessage(h, kClickMessage, 1, 0); // confirm
+    QTimer::singleShot(3000, [h] { PostMessage(h, WM_CLOSE, 99, 0); });
+    EXPECT_EQ(w->ShowModal(), 1u) << "the run lasted until its window closed";
+}
+
+// Qt ends every event loop started after the application was told to quit, until its own loop runs
+// again: a short run of it puts the application back as the other tests expect it.
+void RunApplicationAgain()
+{
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
 // The application told to quit while a modal window runs (the program stopped by a signal with a
 // message box open): the run ends and the window goes with it, so a window that deletes itself when
-// closed is not left behind. Quitting ends every later loop of this process, so this is its last step.
+// closed is not left behind.
 TEST_F(SkinWindowTest, AModalWindowGoesWithItsRunWhenTheApplicationQuits)
 {
     bool finalSeen = false;
@@ -226,6 +250,7 @@ TEST_F(SkinWindowTest, AModalWindowGoesWithItsRunWhenTheApplicationQuits)
     EXPECT_EQ(w->ShowModal(), 0u);
     EXPECT_TRUE(finalSeen);
     EXPECT_FALSE(IsWindow(h));
+    RunApplicationAgain();
 }
 
 TEST_F(SkinWindowTest, CaptionButtonsRunSystemCommands)
