@@ -196,6 +196,13 @@ private:
     std::atomic<int> screenWidth_{0};
     std::atomic<int> screenHeight_{0};
     std::atomic<bool> previewQueued_{false};
+    // The frame last sent and when (device worker only): an unchanged frame goes again only after
+    // kUnchangedFrameMs, so effects that hold still (off, static, ripples without a click) do not stream
+    // the same frame at the pump's rate.
+    static constexpr uint32_t kUnchangedFrameMs = 1000;
+    std::array<uint32_t, mouse::kLedCount> lastSentFrame_{};
+    uint32_t lastSentTick_ = 0;
+    bool frameSent_ = false;
 
     // Lighting thread state.
     platform::WorkerThread lightingThread_;

@@ -167,5 +167,17 @@ void CNimbrelMouseDevice::SendLightFrame()
     // The page shows the newest frame; one showing waits at a time.
     if (!previewQueued_.exchange(true))
         PostToUi([this] { ShowFrameOnLedButtons(); });
+    // The pump calls every few milliseconds; the lighting thread changes the frame at most every 7 ms and
+    // many effects not at all. A changed frame goes at once, an unchanged one now and then (so one the
+    // link dropped is not missed for long).
+    std::array<uint32_t, mouse::kLedCount> frame{};
+    for (int led = 0; led < mouse::kLedCount; ++led)
+        frame[static_cast<size_t>(led)] = GetLedColour(led);
+    const uint32_t now = platform::GetTickCount();
+    if (frameSent_ && frame == lastSentFrame_ && now - lastSentTick_ < kUnchangedFrameMs)
+        return;
+    frameSent_ = true;
+    lastSentFrame_ = frame;
+    lastSentTick_ = now;
     CNimbrelUSBDevice::SendLightFrame();
 }

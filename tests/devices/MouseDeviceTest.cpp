@@ -44,6 +44,18 @@ protected:
     }
 
     // Profile 0's settings block.
+    // Waits (boundedly) until the condition holds.
+    template <class Pred>
+    static bool Within(Pred pred)
+    {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
     std::vector<uint8_t> Block()
     {
         const auto settings = Memory(Region::Settings);
@@ -204,15 +216,6 @@ TEST_F(MouseDevice, TheMousesOwnSwitchesSetItsProfileAndStage)
 TEST_F(MouseDevice, LitInStepItsLightingThreadLeavesTheLedsToTheSynchronisedLighting)
 {
     AttachAndSettle();
-    const auto within = [](auto pred) {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    };
     // Its own lighting: steady red.
     LightEffect steady;
     steady.mode = 3;
@@ -220,27 +223,59 @@ TEST_F(MouseDevice, LitInStepItsLightingThreadLeavesTheLedsToTheSynchronisedLigh
     steady.red = 255;
     device_->SetLightEffect(steady.ToWords());
     const uint32_t red = PackFrameEntry(255, 0, 0, lighting::BrightnessOfLevel(4));
-    ASSERT_TRUE(within([&] { return device_->GetLedColour(0) == red; }));
+    ASSERT_TRUE(Within([&] { return device_->GetLedColour(0) == red; }));
 
     // In step: once the thread has seen the flag, the LEDs keep what the synchronised lighting paints.
     device_->SetSynchronised(true);
     const uint64_t seen = device_->LightingIdlePasses();
-    ASSERT_TRUE(within([&] { return device_->LightingIdlePasses() > seen; }));
+    ASSERT_TRUE(Within([&] { return device_->LightingIdlePasses() > seen; }));
     const uint32_t blue = PackFrameEntry(0, 0, 255, 255);
     for (int led = 0; led < device_->GetLedCount(); ++led)
         device_->SetLedColour(led, blue);
     const uint64_t painted = device_->LightingIdlePasses();
-    ASSERT_TRUE(within([&] { return device_->LightingIdlePasses() >= painted + 3; }));
+    ASSERT_TRUE(Within([&] { return device_->LightingIdlePasses() >= painted + 3; }));
     for (int led = 0; led < device_->GetLedCount(); ++led)
         EXPECT_EQ(device_->GetLedColour(led), blue) << "LED " << led;
 
     // Let go, its own lighting comes back; a read of the mouse's settings lets go too.
     device_->SetSynchronised(false);
-    EXPECT_TRUE(within([&] { return device_->GetLedColour(0) == red; }));
+    EXPECT_TRUE(Within([&] { return device_->GetLedColour(0) == red; }));
     device_->SetSynchronised(true);
     device_->PostDeviceWork("settings-read", [this](platform::Event&) { device_->ReadSettings(); });
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(device_->IsSynchronised());
+}
+
+// The tile's pump asks for a frame every few milliseconds; the mouse gets one when its lighting changed.
+// An effect that holds still (here "off": black) does not stream the same frame at the pump's rate.
+TEST_F(MouseDevice, TheMouseGetsAFrameWhenItsLightingChangesNotAtEveryPump)
+{
+    constexpr uint8_t kFrameCommand = 0x12;
+    AttachAndSettle();
+    const auto pump = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            device_->PostDeviceWork("frame", [this](platform::Event&) { device_->SendLightFrame(); });
+        return Settle();
+    };
+    LightEffect off;
+    off.mode = 9;
+    device_->SetLightEffect(off.ToWords());
+    ASSERT_TRUE(Within([&] { return device_->GetLedColour(0) == 0; }));
+    ASSERT_TRUE(pump(1));
+    const int first = CommandCount("mouse", kFrameCommand);
+    ASSERT_TRUE(pump(40));
+    EXPECT_LE(CommandCount("mouse", kFrameCommand), first + 1) << "40 pumps of the same black frame";
+
+    LightEffect steady;
+    steady.mode = 3;
+    steady.brightness = 4;
+    steady.red = 255;
+    device_->SetLightEffect(steady.ToWords());
+    ASSERT_TRUE(Within([&] { return device_->GetLedColour(0) != 0; }));
+    const int before = CommandCount("mouse", kFrameCommand);
+    ASSERT_TRUE(pump(1));
+    EXPECT_EQ(CommandCount("mouse", kFrameCommand), before + 1) << "a changed frame goes at once";
+    EXPECT_EQ(Memory(Region::Frame).at(0), 0xFE) << "LED 0's red at full brightness";
 }
 
 TEST_F(MouseDevice, ThroughTheReceiverInItsChunksAndNothingWhileOffline)
