@@ -118,6 +118,12 @@ void CMacroCommands::Run(CNimbrelUSBDevice* device, MacroAction action, int argu
 void CMacroCommands::Record(CNimbrelUSBDevice* device, CMacroControlUI& panel, int argument)
 {
     StopRecording(device);
+    // With no macro chosen (an empty list) the recording goes into a new one, not into nothing.
+    if (panel.GetSelectedMacroIndex() < 0) {
+        if (panel.AddMacro().empty())
+            return;
+        LibraryChanged(device, panel);
+    }
     const int delayMode = argument & 0xFF;
     const int captureMode = argument >> 8;
     panel.StartRecording(delayMode == 0 ? panel.ChosenDelayMode() : delayMode);
@@ -196,15 +202,16 @@ void CMacroCommands::Export(CMacroControlUI& panel)
 void CMacroCommands::DeleteEverywhere(CNimbrelUSBDevice* device, CMacroControlUI& panel)
 {
     const int deleted = panel.GetSelectedMacroIndex();
-    if (deleted < 0 || showMessage_(kConfirmDelete, true, kTwoButtons) != 1)
+    if (deleted < 0)
         return;
     IDeviceKeyMap* keyMap = CKeyAssignCommands::KeyMapOf(device);
     std::vector<KeyAssignmentEntry> keys = keyMap ? keyMap->GetKeyMap() : std::vector<KeyAssignmentEntry>{};
     const bool played = std::any_of(keys.begin(), keys.end(), [&](const KeyAssignmentEntry& key) {
         return PlaysMacro(key) && key.Param1 == deleted;
     });
-    // Asked before any profile changes, so that "no" leaves every profile as it was.
-    if (played && showMessage_(kConfirmKeysLoseMacro, true, kTwoButtons) != 1)
+    // One question, asked before any profile changes so that "no" leaves every profile as it was: the
+    // one that names the keys of this profile when some play the macro.
+    if (showMessage_(played ? kConfirmKeysLoseMacro : kConfirmDelete, true, kTwoButtons) != 1)
         return;
     if (CDeviceProfileUI* profiles = CProfileCommands::PanelOf(device)) {
         std::vector<std::string> others;

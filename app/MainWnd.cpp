@@ -171,6 +171,8 @@ void CMainWnd::OnWindowInit()
     // The bus has no message filter to open: every registered message reaches the endpoint.
     BroadcastLightOwner(1);
     m_language.ApplyLanguage(m_language.ReadLanguageIndex());
+    if (const std::string image = CSkinFrame::RememberedImage(UserDataFolder()); !image.empty())
+        Receive(dui::SkinChangedParam{0, 0, image});
     CDevicePages::Hooks hooks;
     hooks.closeChildWindows = [this] { CloseChildWindows(); };
     hooks.stopKeyCapture = [this] { HookControl(false); };

@@ -451,8 +451,6 @@ constexpr RouteRule kEditRules[] = {
     LightRule("deng_audioedit_R", L::AudioEdit, 0, D::Keyboard),
     LightRule("deng_audioedit_G", L::AudioEdit, 1, D::Keyboard),
     LightRule("deng_audioedit_B", L::AudioEdit, 2, D::Keyboard),
-    // Stopping key capture must also work once the device has gone.
-    Exact("keyset_keyboard_text_edit", D::Always, &Hook, 0),
     Exact("bullet_x_eidt"),
     Exact("bullet_y_eidt"),
     Exact("bullet_delay_eidt"),
@@ -466,6 +464,12 @@ constexpr RouteRule kEditRules[] = {
     Refresh("keyset_mousefire_interval_edit"),
     Refresh("keyset_mousefire_num_edit"),
     Refresh("keyset_macro_cycle_edit"),
+};
+
+// The key capture's edit stops capturing when it loses the focus; Return is a key it captures.
+constexpr RouteRule kCaptureEditRules[] = {
+    // Stopping key capture must also work once the device has gone.
+    Exact("keyset_keyboard_text_edit", D::Always, &Hook, 0),
 };
 
 constexpr RouteRule kColourRules[] = {
@@ -520,7 +524,9 @@ constexpr NotifyTypeEntry kTypes[] = {
     {"valuechanged", kSliderRules, {}, true},
     {"movevaluechanged", kSliderDragRules, {}, true},
     {"itemselect", kComboRules, kComboRefreshRules, true},
-    {"killfocus", kEditRules, {}, true},
+    {"killfocus", kEditRules, kCaptureEditRules, true},
+    // A value typed and confirmed with Return counts at once, as when the box loses the focus.
+    {"return", kEditRules, {}, true},
     {"click_select_end", kSelectEndRules, {}, true},
     {"itemactivate", kItemActivateRules, {}, true},
     {"setfocus", kSetFocusRules, {}, true},

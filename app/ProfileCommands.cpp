@@ -10,6 +10,7 @@ namespace {
 constexpr const char* kNameTaken = "message_text_5";
 constexpr const char* kNameBlank = "message_text_25";
 constexpr const char* kConfirmReset = "message_text_22";
+constexpr const char* kConfirmDelete = "message_text_profile_delete";
 constexpr const char* kMacrosFailed = "message_text_7";
 constexpr const char* kMacrosTooLong = "message_text_16";
 constexpr const char* kKeyTableTooLong = "message_text_keytable";
@@ -52,7 +53,9 @@ void CProfileCommands::Run(CNimbrelUSBDevice* device, ProfileAction action)
         panel->AddProfile();
         break;
     case ProfileAction::Delete:
-        panel->DeleteProfile();
+        // A profile deleted is gone with its settings: asked first, as a reset is.
+        if (showMessage_(kConfirmDelete, true, kTwoButtons) == 1)
+            panel->DeleteProfile();
         break;
     case ProfileAction::Copy:
         panel->CopyProfile();

@@ -7,6 +7,8 @@
 #include "dui/WindowWnd.h"
 #include "profiles/StorageHelpers.h"
 
+#include <filesystem>
+
 namespace {
 
 constexpr std::string_view kCustomFilter = "(*.png) | *.png |(*.*)|*.*||";
@@ -31,7 +33,9 @@ dui::HWND CSkinFrame::Open(dui::HWND owner, dui::CControlUI* anchor, int scale, 
         const dui::RECT origin = ownerWindow->GetWindowRect();
         const dui::RECT button = anchor->GetPos();
         const dui::RECT self = frame->GetWindowRect();
-        frame->MoveWindow(origin.left + button.right - (self.right - self.left), origin.top + button.bottom);
+        frame->PlaceOnScreen(
+            {origin.left + button.right - (self.right - self.left), origin.top + button.bottom},
+            origin.top + button.top);
     }
     frame->ShowWindow(true);
     return frame->GetHWND();
@@ -81,5 +85,18 @@ void CSkinFrame::ChooseCustomImage()
     if (!dui::ShowOpenFileDialog(GetHWND(), dui::ParseFilterString(kCustomFilter), path, "png", "*.png")) {
         return;
     }
-    dui::ObserverImpl<dui::SkinChangedParam>::GetInstance().Broadcast({0, 0, path});
+    ChooseImage(path, "1");
+}
+
+std::string CSkinFrame::RememberedImage(const std::string& userDataFolder)
+{
+    const Json::Value record = readjsonFile(userDataFolder + std::string(kRecordFile));
+    if (!record.isObject() || !record["SKINIMAGE"].isObject() ||
+        record["SKINIMAGE"]["FLAGS"].asString() != "1")
+        return {};
+    const std::string image = record["SKINIMAGE"]["IMAGE"].asString();
+    // A picture of the user's own lies outside the skin (an absolute path), and may have gone meanwhile.
+    if (image.empty() || (image.front() == '/' && !std::filesystem::is_regular_file(image)))
+        return {};
+    return image;
 }

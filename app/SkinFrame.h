@@ -4,7 +4,8 @@
 // shipped in the skin ("skin_image_btn", remembered in "main.ini" in the user data folder, section
 // "SKINIMAGE": "FLAGS" "1" and "IMAGE"), a plain colour ("skin_color_btn", not remembered), the standard
 // background ("skin_reset": "FLAGS" "0") or a PNG of the user's own through the open-file dialog
-// ("skin_Custom"). The frame closes when it loses activation or on Escape, and deletes itself.
+// ("skin_Custom", remembered like a shipped picture). The main window shows the remembered picture again
+// at start. The frame closes when it loses activation or on Escape, and deletes itself.
 //
 // UI thread only.
 
@@ -28,6 +29,10 @@ public:
     // Opens a frame at the anchor (a control of the owner window): its right edge on the anchor's right
     // edge, its top on the anchor's bottom, at the owner's scale. The frame's handle, or nullptr.
     static dui::HWND Open(dui::HWND owner, dui::CControlUI* anchor, int scale, std::string userDataFolder);
+
+    // The picture remembered in the user data folder's record: empty when none is, the standard one was
+    // chosen last, or the user's own picture is gone.
+    static std::string RememberedImage(const std::string& userDataFolder);
 
 protected:
     std::string GetWindowClassName() const override { return std::string(kClassName); }

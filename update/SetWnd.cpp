@@ -35,6 +35,11 @@ constexpr std::string_view kStatusImage = "update_status_image";
 constexpr std::string_view kWindowTexts[] = {"GetUpdateInfoText", "HaveUpdateInfoText", "NoUpdateInfoText",
                                              "ISUpdateINGText", "UpdateIsLastText"};
 constexpr std::string_view kNoServiceText = "NoUpdateServiceText";
+// The mark beside the state line, by window state: a tick where the check came through, a warning where
+// no answer came (no service, or it did not answer).
+constexpr std::string_view kStateMarks[] = {"common/update/status.png", "common/update/status.png",
+                                            "common/update/warning.png", "common/update/status.png",
+                                            "common/update/status.png"};
 
 void SelectPage(dui::CControlUI* control, int page)
 {
@@ -192,10 +197,10 @@ void CSetWnd::Notify(dui::TNotifyUI& msg)
 void CSetWnd::OnClick(const std::string& name)
 {
     if (dui::EqualsNoCase(name, kNoticeButton)) {
+        // The list takes the notice's room; the window keeps its size (at its scale).
         if (dui::CControlUI* notice = Find(kNotice)) {
             notice->SetVisible(false);
         }
-        ResizeClient(kWidth, kHeight);
     } else if (dui::EqualsNoCase(name, kUpdateButton)) {
         SelectPage(Find(kTabs), 1);
     } else if (dui::EqualsNoCase(name, kConfirmButton)) {
@@ -383,6 +388,8 @@ void CSetWnd::ShowWindowState()
     }
     if (dui::CControlUI* image = Find(kStatusImage)) {
         image->SetVisible(state != kWndChecking);
+        if (state >= 0 && state < static_cast<int>(std::size(kStateMarks)))
+            image->SetBkImage(kStateMarks[state]);
     }
     dui::CControlUI* text = Find(kStatusText);
     if (!text || state < 0 || state >= static_cast<int>(std::size(kWindowTexts))) {

@@ -15,6 +15,9 @@
 
 #include <QTimer>
 
+#include <filesystem>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,9 +95,13 @@ class FileChoice : public dui::IFileDialogProvider
 public:
     std::string answer;
     dui::TFileDialogRequest asked;
+    // What happens on the desktop while the dialog is open.
+    std::function<void()> whileOpen;
     bool RunFileDialog(const dui::TFileDialogRequest& request, std::string& path) override
     {
         asked = request;
+        if (whileOpen)
+            whileOpen();
         if (answer.empty())
             return false;
         path = answer;
@@ -119,8 +126,55 @@ TEST_F(AboutAndSkinFrameTest, AnOwnPictureComesThroughTheFileDialogAndCancelling
     choice.answer = "/home/someone/Pictures/mine.png";
     ASSERT_TRUE(dui::testing::ClickInWindow(frame, "skin_Custom"));
     EXPECT_EQ(Root()->GetBkImage(), choice.answer);
-    EXPECT_TRUE(Record().isNull()) << "an own picture is not remembered";
+    EXPECT_EQ(Record()["SKINIMAGE"]["FLAGS"].asString(), "1") << "an own picture is remembered too";
+    EXPECT_EQ(Record()["SKINIMAGE"]["IMAGE"].asString(), choice.answer);
     dui::SetFileDialogProvider(nullptr);
 }
+
+// The dialog takes the focus from the frame, which closes as pop-ups do; the picture chosen is still
+// set, and the end of the click that opened the dialog does not touch the closed frame.
+TEST_F(AboutAndSkinFrameTest, APictureChosenAfterTheFrameClosedUnderTheDialogIsSet)
+{
+    FileChoice choice;
+    choice.answer = "/home/someone/Pictures/mine.png";
+    dui::SetFileDialogProvider(&choice);
+    const dui::HWND frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    choice.whileOpen = [&] {
+        dui::SendMessage(frame, dui::WM_ACTIVATE, 1, 0);
+        dui::SendMessage(frame, dui::WM_ACTIVATE, 0, 0);
+        EXPECT_TRUE(orvant_test::PumpUntil([&] { return !dui::IsWindow(frame); })) << "the frame closed";
+    };
+    ASSERT_TRUE(dui::testing::ClickInWindow(frame, "skin_Custom"));
+    EXPECT_FALSE(dui::IsWindow(frame));
+    EXPECT_EQ(Root()->GetBkImage(), choice.answer);
+    dui::SetFileDialogProvider(nullptr);
+}
+
+// A start with a picture remembered shows it again; one of the user's own that is gone since leaves the
+// background of the layout.
+class RememberedPictureTest : public AboutAndSkinFrameTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        const std::string folder = CMainWnd::UserDataFolder();
+        std::filesystem::create_directories(folder);
+        picture_ = GetParam() ? "bg/bg_1.png" : folder + "gone.png";
+        Json::Value record;
+        record["SKINIMAGE"]["FLAGS"] = "1";
+        record["SKINIMAGE"]["IMAGE"] = picture_;
+        writejsonFile(folder + "main.ini", record);
+        AboutAndSkinFrameTest::SetUp();
+    }
+    std::string picture_;
+};
+
+TEST_P(RememberedPictureTest, TheRememberedPictureIsShownAfterARestart)
+{
+    EXPECT_EQ(Root()->GetBkImage(), GetParam() ? picture_ : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureThereOrGone, RememberedPictureTest, ::testing::Bool());
 
 } // namespace

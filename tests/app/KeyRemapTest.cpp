@@ -124,11 +124,14 @@ protected:
         ASSERT_TRUE(harness_.Click("key_" + std::to_string(position)));
         ASSERT_TRUE(harness_.SelectItem("keyset_function_combo", category));
     }
-    // Records a macro in a delay mode: A down, 120 ms, A up, 50 ms, B down, 30 ms, B up.
-    void RecordAbMacro(int delayMode)
+    // Records a macro in a delay mode: A down, 120 ms, A up, 50 ms, B down, 30 ms, B up; into a macro
+    // added first, or with none chosen.
+    void RecordAbMacro(int delayMode, bool addFirst = true)
     {
         ASSERT_TRUE(harness_.Click("macro_Op_tab"));
-        ASSERT_TRUE(harness_.Click("macro_btn_name_add"));
+        if (addFirst) {
+            ASSERT_TRUE(harness_.Click("macro_btn_name_add"));
+        }
         macros_.Run(page_, MacroAction::Record, delayMode | CMacroControlUI::kAppend << 8);
         ASSERT_TRUE(Editor().IsRecording());
         const struct
@@ -377,6 +380,15 @@ TEST_F(KeyRemapTest, RecordingEditsAroundTheChosenEvent)
     EXPECT_EQ(library.ReadEvents(0), expected) << "each step is saved";
 }
 
+// Recording with no macro in the list records into a new one.
+TEST_F(KeyRemapTest, RecordingWithNoMacroMakesOne)
+{
+    ASSERT_TRUE(Editor().MacroNames().empty());
+    RecordAbMacro(CMacroControlUI::kNoDelay, false);
+    EXPECT_EQ(Editor().MacroNames().size(), 1u);
+    EXPECT_EQ(Editor().RowEvents().size(), 4u) << "A and B, down and up";
+}
+
 TEST_F(KeyRemapTest, DeletingAMacroRenumbersTheKeysOfEveryProfile)
 {
     ASSERT_TRUE(harness_.Click("macro_Op_tab"));
@@ -396,7 +408,7 @@ TEST_F(KeyRemapTest, DeletingAMacroRenumbersTheKeysOfEveryProfile)
     ASSERT_TRUE(harness_.SelectItem("macro_name_list", 1));
     ASSERT_TRUE(harness_.Click("macro_btn_name_sub"));
     Settle();
-    EXPECT_EQ(boxes_, (std::vector<std::string>{"message_text_4", "message_text_2"}));
+    EXPECT_EQ(boxes_, std::vector<std::string>{"message_text_2"}) << "asked once, naming the keys";
     for (const std::string& file : {current, other}) {
         SCOPED_TRACE(file);
         EXPECT_EQ(StoredKey(file, kKeyA), 0x700000u);

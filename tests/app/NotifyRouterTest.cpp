@@ -127,6 +127,9 @@ TEST(NotifyRouterTest, NamesReachTheirRulesWithIndexAndCaseRule)
         {"click", "unknown_btn", "", 0},
         {"selectchanged", "Device_Select", "device_select", 0},
         {"killfocus", "zentor_DPI_edit_1", "zentor_DPI_edit_", 1},
+        {"return", "deng_edit_B", "deng_edit_B", 0},
+        {"return", "DPI_edit_2", "DPI_edit_", 2},
+        {"return", "keyset_keyboard_text_edit", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + std::string(c.name));

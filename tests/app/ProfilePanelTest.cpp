@@ -209,8 +209,14 @@ TEST_F(ProfilePanelTest, TheComboBoxFollowsEveryOperation)
     EXPECT_EQ(Combo()->GetText(), "Ночь 夜");
     EXPECT_TRUE(messages_.empty());
 
-    // Deleting the second profile selects the first again, as a choice the window then applies.
+    // Deleting asks first; cancelled, nothing goes.
     panel_->SelectProfile(1, false);
+    answer_ = 0;
+    Run(ProfileAction::Delete);
+    EXPECT_EQ(messages_, std::vector<std::string>{"message_text_profile_delete"});
+    EXPECT_EQ(ComboNames(), (std::vector<std::string>{"Ночь 夜", "profile2", "profile1 copy"}));
+    // Deleting the second profile selects the first again, as a choice the window then applies.
+    answer_ = 1;
     harness_.ClearNotifications();
     Run(ProfileAction::Delete);
     EXPECT_EQ(ComboNames(), (std::vector<std::string>{"Ночь 夜", "profile1 copy"}));

@@ -95,9 +95,10 @@ protected:
         return {server.BaseUrl(), TestCertificates::Get().caFile};
     }
     // Opens the window on the service (an empty base URL: none configured) and waits for its rows.
-    void Open(UpdateEndpoint endpoint, std::vector<UpdateTarget> targets = Targets())
+    void Open(UpdateEndpoint endpoint, std::vector<UpdateTarget> targets = Targets(), int dpi = 96)
     {
         CSetWnd::Setup setup;
+        setup.dpi = dpi;
         setup.parent = parent_.GetHWND();
         setup.targets = std::move(targets);
         setup.endpoint = std::move(endpoint);
@@ -215,6 +216,7 @@ TEST_F(SetWndTest, ChecksWithoutAnAnswerSaySo)
         Open(endpoint);
         ASSERT_TRUE(UntilWindowState(kWndNoAnswer));
         EXPECT_EQ(StatusLine(), c.status);
+        EXPECT_EQ(Find("update_status_image")->GetBkImage(), "common/update/warning.png") << "not a tick";
         EXPECT_EQ(RowText(0, "update_status_text"), "Could not check");
         EXPECT_EQ(RowText(0, "OldRev"), "V0105");
         EXPECT_FALSE(Find("update_fw_and_ap")->IsVisible());
@@ -348,6 +350,17 @@ TEST_F(SetWndTest, BrokenDownloadsFailTheRowAndLeaveNothing)
 }
 
 // Closing cuts short a service that never answers.
+// "Got it" hides the notice; the window keeps its size (at scale 1.5 too), so the list keeps its columns.
+TEST_F(SetWndTest, GotItHidesTheNoticeAndTheWindowKeepsItsSize)
+{
+    Open({}, Targets(), 144);
+    const dui::SIZE before = wnd_->GetClientSize();
+    EXPECT_EQ(before, (dui::SIZE{CSetWnd::kWidth * 3 / 2, CSetWnd::kHeight * 3 / 2}));
+    ASSERT_TRUE(Click("set_in_update_wnd_btn"));
+    EXPECT_FALSE(Find("update_tishi_layout")->IsVisible());
+    EXPECT_EQ(wnd_->GetClientSize(), before);
+}
+
 TEST_F(SetWndTest, TheCloseButtonCutsShortASilentService)
 {
     UpdateServer service(R"({"updates": {"*": {"stall": true}}})");
