@@ -4,12 +4,16 @@
 #include "devices/DeviceKeyMap.h"
 #include "devices/DeviceKinds.h"
 #include "devices/NimbrelUSBDevice.h"
+#include "dui/ResourceManager.h"
 #include "panels/KeySetControlUI.h"
 #include "profiles/MacroLibrary.h"
 
 #include <vector>
 
 namespace {
+
+// The caption before the key being assigned ("Key: Esc").
+constexpr const char* kKeyCaption = "key_caption_text";
 
 constexpr uint8_t kLeftButtonType = 0x10;
 constexpr uint8_t kLeftButtonBit = 0x01;
@@ -127,8 +131,10 @@ void CKeyAssignCommands::ChooseKey(CNimbrelUSBDevice* device, int position)
     panel.SetMacroNames(MacroNamesOf(*device));
     keyMap.SetEditedKey(position);
     const dui::CControlUI* button = device->GetKeyButton(position);
-    panel.SetKeyCaption(button && !button->GetText().empty() ? "Key: " + button->GetText()
-                                                             : "Key " + std::to_string(position));
+    const std::string caption = dui::CResourceManager::GetInstance()->GetText(kKeyCaption, "text");
+    panel.SetKeyCaption(
+        caption + " " +
+        (button && !button->GetText().empty() ? button->GetText() : std::to_string(position)));
     panel.ShowCode(CodeOf(key), DefaultCodeOf(key));
 }
 

@@ -104,10 +104,15 @@ bool IsMovement(const MacroEvent& event)
            event.type != MacroEvent::kMouseButton;
 }
 
-dui::CLabelUI* NewLabel(std::string_view text, dui::DWORD colour, int width)
+// The direction of a key or button event: language keys, so the rows follow a language switch.
+constexpr std::string_view kDownText = "macro_event_down";
+constexpr std::string_view kUpText = "macro_event_up";
+
+// A label of a row; `resourceText`: the text is a language key.
+dui::CLabelUI* NewLabel(std::string_view text, dui::DWORD colour, int width, bool resourceText = false)
 {
     auto* label = new dui::CLabelUI;
-    label->SetResourceText(false);
+    label->SetResourceText(resourceText);
     label->SetText(text);
     label->SetTextColor(colour);
     label->SetFixedWidth(width);
@@ -249,7 +254,8 @@ dui::CControlUI* CMacroControlUI::MakeRow(const MacroEvent& event) const
     if (IsMovement(event))
         row->Add(NewLabel(std::to_string(event.button), kTextColour, kDirectionWidth));
     else
-        row->Add(NewLabel(event.down ? "down" : "up", event.down ? kDownColour : kUpColour, kDirectionWidth));
+        row->Add(NewLabel(event.down ? kDownText : kUpText, event.down ? kDownColour : kUpColour,
+                          kDirectionWidth, true));
     auto* delay = new dui::CEditUI;
     delay->SetName(kDelayEditName);
     delay->SetResourceText(false);

@@ -4,6 +4,7 @@
 
 #include "dui/CheckBox.h"
 #include "dui/Progress.h"
+#include "dui/ResourceManager.h"
 
 #include <cstdio>
 
@@ -52,6 +53,21 @@ void SetPlainText(dui::CControlUI* control, const std::string& text)
             control->SetText(text);
         }
     }
+}
+
+// A row's name: the user's word for the target where the language table has one ("update_name_" and the
+// target's name: "Mouse" for "MS"), shown as a language key so it follows a language switch; else the
+// name as it is.
+void SetNameText(dui::CControlUI* control, const std::string& name)
+{
+    const std::string key = "update_name_" + name;
+    if (control && dui::CResourceManager::GetInstance()->GetText(key, "text") != key) {
+        control->SetResourceText(true);
+        if (control->GetRawText() != key)
+            control->SetText(key);
+        return;
+    }
+    SetPlainText(control, name);
 }
 
 } // namespace
@@ -120,7 +136,7 @@ void CUpdateInfoListItemUI::Show(const UpdateRow& row)
         shownUnanswered_ = row.unanswered;
         ApplyLook(row.State(), row.unanswered);
     }
-    SetPlainText(check_, row.info.name);
+    SetNameText(check_, row.info.name);
     const std::string latest = row.State() == kUpdateNothingToDo ? std::string() : row.info.latestVersion;
     SetPlainText(newVersion_, latest);
     SetShown(newVersion_, !latest.empty());

@@ -200,12 +200,17 @@ TEST(LanguageFilesTest, EveryKeyTheCodeShowsIsALanguageKey)
     std::set<std::string> keys;
     // Message keys and the lighting panel's direction texts named in the code.
     const std::regex messageKey("\"(message_text_[A-Za-z0-9_]+|light_set_[a-z_]+_text)\"");
+    // The texts the pages and panels compose, each a key with the English shown while a file lacks it,
+    // and the keys of the macro rows and the key caption.
+    const std::regex composedKey("(?:PanelText|PageText) k[A-Za-z]+\\{\"([A-Za-z0-9_]+)\"|"
+                                 "\"(macro_event_[a-z]+|key_caption_text)\"");
     for (const char* folder : {"app", "panels", "devices", "audio", "update"}) {
         for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
             const std::string text = ReadSource(entry.path());
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), messageKey);
-                 it != std::sregex_iterator(); ++it)
-                keys.insert((*it)[1]);
+            for (const std::regex* pattern : {&messageKey, &composedKey})
+                for (auto it = std::sregex_iterator(text.begin(), text.end(), *pattern);
+                     it != std::sregex_iterator(); ++it)
+                    keys.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
         }
     }
     ASSERT_FALSE(keys.empty());

@@ -14,6 +14,7 @@
 #include "dui/VerticalLayout.h"
 #include "dui/testing/UiTestHarness.h"
 #include "platform/DebugOutput.h"
+#include "tests/dui/SkinStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -31,83 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kSkin = fs::path(ORVANT_SOURCE_DIR) / "skin";
-
-// Sub-layout elements of the main window and the files that replace them.
-const std::map<std::string, std::string> kSubLayouts = {
-    {"deviceprofileui", "XML\\CustomControlXML\\DeviceProfile.xml"},
-    {"lightsetcontrolui", "XML\\CustomControlXML\\LightControl.xml"},
-    {"voice6533setcontrolui", "XML\\CustomControlXML\\Voice6533Control.xml"},
-    {"magicsetcontrolui", "XML\\CustomControlXML\\MagicControl.xml"},
-    {"keysetcontrolui", "XML\\CustomControlXML\\KeySetControl.xml"},
-    {"macrosetcontrolui", "XML\\CustomControlXML\\MacroControl.xml"},
-    {"shootkeysetcontrolui", "XML\\CustomControlXML\\ShootControl.xml"},
-    {"virtualsetcontrolui", "XML\\CustomControlXML\\VirtualSet.xml"},
-};
-
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-// Stands in for the main window's element table: plain library controls of the same kind for the
-// program's own classes and the menu window's elements, the sub-layout files built the way the window builds
-// them. Names it does not know are recorded.
-class CStandInCallback : public IDialogBuilderCallback
-{
-public:
-    explicit CStandInCallback(CPaintManagerUI* manager) : m_manager(manager) {}
-    std::set<std::string> unknown;
-
-    CControlUI* CreateControl(std::string_view className) override
-    {
-        const std::string name = Lower(className);
-        static const std::set<std::string> kHorizontal = {
-            "deviceoption",       "mpdevicepower",         "deviceprofile",       "nimbrelkeyboarddevice",
-            "nimbrelmousedevice", "nimbrelmousepaddevice", "nimbrelhs6533device", "updateinfolistitem",
-            "keysetcontrol",      "macrocontrol",          "shootcontrol",        "lightcontrol",
-            "voice6533control",   "magiccontrol"};
-        if (kHorizontal.count(name))
-            return new CHorizontalLayoutUI;
-        if (name == "selectpanel")
-            return new CVerticalLayoutUI;
-        if (name == "devicekeybutton")
-            return new CButtonUI;
-        // The menu window's own elements.
-        if (name == "menu")
-            return new CMenuUI;
-        if (name == "menuelement")
-            return new CMenuElementUI;
-        if (auto it = kSubLayouts.find(name); it != kSubLayouts.end())
-            return CDialogBuilder().Create(it->second, {}, nullptr, m_manager);
-        unknown.insert(std::string(className));
-        return nullptr;
-    }
-
-private:
-    CPaintManagerUI* m_manager;
-};
-
-std::string ReadText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<fs::path> ShippedLayouts()
-{
-    std::vector<fs::path> files;
-    for (const auto& e : fs::recursive_directory_iterator(kSkin / "XML"))
-        if (e.is_regular_file() && e.path().extension() == ".xml")
-            files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
+using namespace skin_test;
 
 class SkinFilesTest : public ::testing::Test
 {
@@ -116,13 +41,7 @@ protected:
     {
         dui::testing::EnsureApplication();
         CPaintManagerUI::SetResourcePath(kSkin.string() + "/");
-        // Sub-layouts are built without a callback: their roots come from the program's class
-        // registry, which stands in here as for the callback.
-        for (const char* panel :
-             {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI", "CShootControlUI", "CLightControlUI",
-              "CVoice6533ControlUI", "CMagicControlUI"})
-            CControlFactory::GetInstance()->RegistControl(
-                panel, []() -> CControlUI* { return new CHorizontalLayoutUI; });
+        skin_test::RegisterPanelStandIns();
     }
 };
 
@@ -304,10 +223,17 @@ TEST_F(SkinFilesTest, DevicePagesHaveTheStructureThePageBindsTo)
 TEST_F(SkinFilesTest, EveryNamedImageExists)
 {
     // Image descriptions: a bare file name as the value, or file='...' inside a description.
-    const std::regex described("file='([^']+)'");
+    const std::regex described("file='([^'\"]+)'");
     const std::regex bare("=\"([^\"']+\\.png)\"");
     int seen = 0;
-    for (const fs::path& file : ShippedLayouts()) {
+    // The layouts, and the code that sets pictures of its own (the battery display, the device tiles).
+    std::vector<fs::path> files = ShippedLayouts();
+    for (const char* folder : {"panels", "devices", "app", "pages"})
+        if (fs::is_directory(fs::path(ORVANT_SOURCE_DIR) / folder))
+            for (const auto& entry : fs::recursive_directory_iterator(fs::path(ORVANT_SOURCE_DIR) / folder))
+                if (entry.path().extension() == ".cpp")
+                    files.push_back(entry.path());
+    for (const fs::path& file : files) {
         const std::string text = ReadText(file);
         for (const std::regex* re : {&described, &bare}) {
             for (auto it = std::sregex_iterator(text.begin(), text.end(), *re); it != std::sregex_iterator();

@@ -420,12 +420,14 @@ def main():
     write(os.path.join(skin, "common", "base1.png"), rainbow())
     write(os.path.join(skin, "common", "swatch_ring.png"), swatch_ring())
     update_pictures(skin)
+    power_pictures(skin)
 
 
 # The settings window's pictures (common/update/): the check box of an update row, the state line's
 # busy ring and state mark, the row's done mark, and the update badge over the settings button.
 RED = (0xE5, 0x48, 0x4D)
 GREEN = (0x3C, 0xC8, 0x7A)
+AMBER = (0xF2, 0xB1, 0x34)
 
 
 def check_box(on, enabled):
@@ -452,6 +454,13 @@ def round_mark(color):
     return c
 
 
+def warning_mark():
+    c = Canvas(18, 18)
+    draw(c, ellipse(9, 9, 8.5, 8.5), AMBER)
+    draw(c, union(segment(9, 4.5, 9, 10.5, 2.2), ellipse(9, 13.6, 1.2, 1.2)), BLACK)
+    return c
+
+
 def badge():
     c = Canvas(8, 8)
     draw(c, ellipse(4, 4, 3.8, 3.8), RED)
@@ -466,7 +475,63 @@ def update_pictures(skin):
     write(os.path.join(folder, "ring.png"), busy_ring())
     write(os.path.join(folder, "status.png"), round_mark(ACCENT))
     write(os.path.join(folder, "done.png"), round_mark(GREEN))
+    write(os.path.join(folder, "warning.png"), warning_mark())
     write(os.path.join(skin, "common", "caption", "update_badge.png"), badge())
+
+
+# The battery display's pictures (power/): the charging state as a battery at the left of its 150 x 16
+# line, and the phone lying on a mouse pad as a 16 x 16 mark.
+def battery(level, color):
+    body = minus(rrect(1, 3, 23, 13, 2), rrect(2.5, 4.5, 21.5, 11.5, 1))
+    fill = rrect(3.5, 5.5, 3.5 + 17 * level, 10.5, 0.5)
+    return union(body, rrect(23, 6, 25, 10, 0.8)), fill, color
+
+
+def bolt(dx):
+    return union(segment(dx + 7, 2, dx + 3.5, 8.5, 1.6), segment(dx + 3.5, 8.5, dx + 8, 8.5, 1.6),
+                 segment(dx + 8, 8.5, dx + 4.5, 15, 1.6))
+
+
+def power_state(level, color, mark=None):
+    c = Canvas(150, 16)
+    body, fill, fill_color = battery(level, color)
+    draw(c, body, GREY)
+    draw(c, fill, fill_color)
+    if mark:
+        draw(c, mark, WHITE)
+    return c
+
+
+def waves(dx):
+    return union(ring(dx, 8, 5.5, 4.2, -50, 50), ring(dx, 8, 8.5, 7.2, -50, 50))
+
+
+def phone(kind):
+    c = Canvas(16, 16)
+    draw(c, minus(rrect(4, 1, 12, 15, 1.6), rrect(5.3, 2.6, 10.7, 12.2, 0.6)), GREY)
+    if kind == "no_device":
+        draw(c, segment(2, 14, 14, 2, 1.3), RED)
+    elif kind == "iphone":
+        draw(c, rrect(6.8, 2.6, 9.2, 3.6, 0.5), GREY)
+        draw(c, ellipse(8, 13.6, 0.7, 0.7), WHITE)
+    elif kind == "samsung":
+        draw(c, rrect(6, 13.3, 10, 13.9, 0.3), WHITE)
+        draw(c, ellipse(8, 3.4, 0.5, 0.5), GREY)
+    else:
+        draw(c, ellipse(8, 13.6, 0.7, 0.7), ACCENT)
+    return c
+
+
+def power_pictures(skin):
+    folder = os.path.join(skin, "power")
+    write(os.path.join(folder, "power.png"), power_state(0.6, GREEN))
+    write(os.path.join(folder, "powered.png"), power_state(1.0, GREEN))
+    write(os.path.join(folder, "powering.png"), power_state(0.6, ACCENT, bolt(8)))
+    c = power_state(0.6, ACCENT, bolt(8))
+    draw(c, waves(29), ACCENT)
+    write(os.path.join(folder, "wuxian_powering.png"), c)
+    for kind in ("no_device", "iphone", "samsung", "other"):
+        write(os.path.join(folder, "Phone_type_" + kind + ".png"), phone(kind))
 
 
 if __name__ == "__main__":
