@@ -8,6 +8,14 @@
 
 namespace dui {
 
+namespace {
+
+constexpr DWORD kItemTextColour = 0xFFF2F5FA;
+constexpr DWORD kHotItemColour = 0xFF262A33;
+constexpr DWORD kChosenItemColour = 0xFF0B4F80;
+
+} // namespace
+
 CComboWnd* CComboWnd::Open(CComboUI* owner)
 {
     CPaintManagerUI* pm = owner ? owner->GetManager() : nullptr;
@@ -28,7 +36,7 @@ CComboWnd* CComboWnd::Open(CComboUI* owner)
 
 std::string CComboWnd::GetSkinFile()
 {
-    return "<Window><VerticalLayout name='combo_droplist' bkcolor='#FFFFFFFF' bordercolor='#FF808080' "
+    return "<Window><VerticalLayout name='combo_droplist' bkcolor='#FF1B1E25' bordercolor='#FF3A404D' "
            "bordersize='1' vscrollbar='true'/></Window>";
 }
 
@@ -48,8 +56,11 @@ void CComboWnd::InitWindow()
         row->SetFixedHeight(item->GetFixedHeight() > 0 ? item->GetFixedHeight() : kDefaultItemHeight);
         row->SetTextPadding({4, 0, 4, 0});
         row->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        // The skin's dark colours: light text, the chosen item and the one under the pointer marked.
+        row->SetTextColor(kItemTextColour);
+        row->SetHotBkColor(kHotItemColour);
         if (i == m_pOwner->GetCurSel())
-            row->SetBkColor(0xFFD0E0F0);
+            row->SetBkColor(kChosenItemColour);
         list->Add(row);
         height += row->GetFixedHeight();
     }
