@@ -75,7 +75,10 @@ drive select device_profile_combo 1
 drive text device_profile_name_edit Raid 夜 night
 drive click device_profile_edit_save_btn
 drive select device_profile_combo 2
-drive click device_sub_btn
+# Deleting a profile asks first; the box takes the next command.
+send click device_sub_btn
+drive click confirm_btn
+wait_line "automation: ok click device_sub_btn" 1 || fail "deleting the profile did not end"
 [ "$(names)" = "profile1|Raid 夜 night 1" ] || fail "after rename and delete: $(names)"
 # macros: the macro names of the library file, one line, separated by '|'.
 macros() {

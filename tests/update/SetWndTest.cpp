@@ -178,6 +178,27 @@ TEST_F(SetWndTest, UpToDateShowsTheStoredDateAndClearsTheBadge)
     EXPECT_EQ(server.Requests().size(), 2u);
 }
 
+// With a language loaded the rows name their targets in its words, not by their codes.
+TEST_F(SetWndTest, RowsNameTheirTargetsInTheLanguagesWords)
+{
+    dui::CResourceManager* rm = dui::CResourceManager::GetInstance();
+    const struct
+    {
+        const char* file;
+        const char* mouse;
+        const char* program;
+    } kCases[] = {{"Language/lan_en.xml", "Mouse", "This program"},
+                  {"Language/lan_cn.xml", "鼠标", "本程序"}};
+    for (const auto& c : kCases) {
+        ASSERT_TRUE(rm->LoadLanguage(c.file));
+        Open({});
+        EXPECT_EQ(RowText(0, "check_name_select"), c.mouse) << c.file;
+        EXPECT_EQ(RowText(1, "check_name_select"), c.program) << c.file;
+        wnd_.reset();
+    }
+    rm->ResetTextMap();
+}
+
 TEST_F(SetWndTest, ChecksWithoutAnAnswerSaySo)
 {
     struct Case
