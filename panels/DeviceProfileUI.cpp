@@ -207,9 +207,14 @@ void CDeviceProfileUI::AddProfile()
 {
     if (!Combo())
         return;
-    // The selection stays where it is until the user chooses (the list file names the new profile).
-    if (list_.Add() >= 0)
-        FillCombo(GetSelectedIndex());
+    // The new profile is the one in use, as the list file names it: chosen as the user would choose it,
+    // so the window applies it to the device (it does not stay on the old one while the file names the
+    // new).
+    const int added = list_.Add();
+    if (added < 0)
+        return;
+    FillCombo(GetSelectedIndex());
+    SelectProfile(added, true);
 }
 
 void CDeviceProfileUI::DeleteProfile()

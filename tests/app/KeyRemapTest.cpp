@@ -396,6 +396,7 @@ TEST_F(KeyRemapTest, DeletingAMacroRenumbersTheKeysOfEveryProfile)
         ASSERT_TRUE(harness_.Click("macro_btn_name_add"));
     CDeviceProfileUI& profiles = *CProfileCommands::PanelOf(page_);
     profiles.AddProfile();
+    profiles.SelectProfile(0, false); // the keys are set on the first profile, the one in use
     ASSERT_EQ(profiles.GetProfileCount(), 2);
     const std::string current = page_->GetProfilePath();
     const std::string other = profiles.GetProfileFilePath(1);

@@ -197,9 +197,13 @@ TEST_F(ProfilePanelTest, EachKindShowsItsFunctionTabs)
 
 TEST_F(ProfilePanelTest, TheComboBoxFollowsEveryOperation)
 {
+    harness_.ClearNotifications();
     Run(ProfileAction::Add);
     EXPECT_EQ(ComboNames(), (std::vector<std::string>{"profile1", "profile2"}));
-    EXPECT_EQ(Combo()->GetCurSel(), 0) << "the selection waits for the user's choice";
+    EXPECT_EQ(Combo()->GetCurSel(), 1) << "the new profile is the one in use";
+    EXPECT_EQ(harness_.Count(dui::DUI_MSGTYPE_ITEMSELECT, "device_profile_combo"), 1)
+        << "chosen as the user would, so the window applies it";
+    panel_->SelectProfile(0, false);
     Run(ProfileAction::Copy);
     EXPECT_EQ(ComboNames(), (std::vector<std::string>{"profile1", "profile2", "profile1 copy"}));
 
@@ -249,6 +253,7 @@ TEST_F(ProfilePanelTest, ANameTypedBeforeTheChoiceIsAppliedIsKept)
 TEST_F(ProfilePanelTest, RenameProblemsAreTold)
 {
     Run(ProfileAction::Add);
+    panel_->SelectProfile(0, false); // back on the first, to rename it
     struct Case
     {
         const char* name;

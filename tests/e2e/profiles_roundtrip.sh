@@ -68,9 +68,10 @@ for _ in $(seq 50); do [ -S "$ORVANT_VIRTUAL_HID/keyboard-mi01.hid" ] && break; 
 
 start_app
 [ "$(names)" = "profile1 0" ] || fail "first start: $(names)"
+# A new profile is the one in use at once; the copy is of it.
 drive click device_add_btn
 drive click device_copy_btn
-[ "$(names)" = "profile1|profile2|profile1 copy 1" ] || fail "after add and copy: $(names)"
+[ "$(names)" = "profile1|profile2|profile2 copy 1" ] || fail "after add and copy: $(names)"
 drive select device_profile_combo 1
 drive text device_profile_name_edit Raid 夜 night
 drive click device_profile_edit_save_btn
