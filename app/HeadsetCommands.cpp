@@ -21,10 +21,17 @@ void RunHeadsetAction(CNimbrelUSBDevice* device, HeadsetAction action, int argum
     case HeadsetAction::CustomEq:
         headset->ApplyCustomEq();
         break;
-    case HeadsetAction::SaveCustomEq:
-        if (headset->SaveCustomEq() == 0 && message)
-            message(kCustomEqNameTakenKey, true, CMsgWnd::kConfirmOnly);
+    case HeadsetAction::SaveCustomEq: {
+        // Every refusal is told: a save that does nothing would look like one that worked.
+        const int result = headset->SaveCustomEq();
+        const std::string_view key = result == CNimbrelHS6533Device::kEqNameTaken  ? kCustomEqNameTakenKey
+                                     : result == CNimbrelHS6533Device::kEqNoName   ? kCustomEqNoNameKey
+                                     : result == CNimbrelHS6533Device::kEqListFull ? kCustomEqListFullKey
+                                                                                   : std::string_view();
+        if (!key.empty() && message)
+            message(key, true, CMsgWnd::kConfirmOnly);
         break;
+    }
     case HeadsetAction::DeleteCustomEq:
         headset->DeleteCustomEq();
         break;

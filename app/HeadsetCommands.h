@@ -15,6 +15,8 @@ using HeadsetMessageFn = std::function<int(std::string_view text, bool isKey, in
 
 // The message for a custom equaliser name that is taken.
 inline constexpr std::string_view kCustomEqNameTakenKey = "message_text_5";
+inline constexpr std::string_view kCustomEqNoNameKey = "message_text_eq_no_name";
+inline constexpr std::string_view kCustomEqListFullKey = "message_text_eq_full";
 
 // Nothing when the device is not a headset.
 void RunHeadsetAction(CNimbrelUSBDevice* device, HeadsetAction action, int argument,

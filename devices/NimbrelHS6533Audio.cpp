@@ -214,7 +214,7 @@ int CNimbrelHS6533Device::SaveCustomEq()
 {
     IHeadsetAudioView* view = AudioView();
     if (!view)
-        return -1;
+        return kEqNoPage;
     const std::string name = view->GetCustomEqNameText();
     std::vector<int32_t> values(kBandCount);
     for (int b = 0; b < kBandCount; ++b)
@@ -223,20 +223,20 @@ int CNimbrelHS6533Device::SaveCustomEq()
         // The sliders go into the custom equaliser selected.
         const int selected = view->GetCustomEqSelection();
         if (selected < 0)
-            return -1;
+            return kEqNoName;
         std::lock_guard lock(profileLock_);
         settings_.CustomEqSeletIndex = selected;
         profile_.SetHeadsetSettings(settings_);
         profile_.SetCustomEqValues(selected, values);
         profile_.Save();
-        return 1;
+        return kEqSaved;
     }
     const int count = view->GetCustomEqCount();
     if (count >= kMaxCustomEqs)
-        return -1;
+        return kEqListFull;
     for (int i = 0; i < count; ++i)
         if (SameName(view->GetCustomEqName(i), name))
-            return 0;
+            return kEqNameTaken;
     view->AddCustomEqName(name);
     const int index = view->GetCustomEqCount() - 1;
     view->SelectCustomEq(index);
@@ -247,7 +247,7 @@ int CNimbrelHS6533Device::SaveCustomEq()
     profile_.SetCustomEqValues(index, values);
     profile_.SetCustomEqNames(eqNames_);
     profile_.Save();
-    return 1;
+    return kEqSaved;
 }
 
 void CNimbrelHS6533Device::DeleteCustomEq()

@@ -70,7 +70,16 @@ public:
     void ToggleMonitorMute();
     void ToggleMagicVoice();
     void SetMagicVoiceType(int effect);
-    // 1 saved; 0 the name exists already; -1 nothing to save (full list, or no name and no selection).
+    // What SaveCustomEq did: saved; the name exists already; no page to read; no name typed and no
+    // equaliser chosen to save into; the list holds kMaxCustomEqs already.
+    enum SaveEqResult : int
+    {
+        kEqSaved = 1,
+        kEqNameTaken = 0,
+        kEqNoPage = -1,
+        kEqNoName = -2,
+        kEqListFull = -3
+    };
     int SaveCustomEq();
     void DeleteCustomEq();
 

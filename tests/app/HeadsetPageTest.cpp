@@ -271,12 +271,12 @@ TEST_F(HeadsetPage, TwentyCustomEqualisersAreTheMost)
         Panel().SetCustomEqNameText("eq" + std::to_string(i));
         ASSERT_EQ(page_->SaveCustomEq(), 1);
     }
-    Panel().SetCustomEqNameText("one more");
-    EXPECT_EQ(page_->SaveCustomEq(), -1);
+    // Each refusal is told.
+    SaveNamed("one more");
     EXPECT_EQ(Panel().GetCustomEqCount(), 20);
     Panel().SelectCustomEq(-1);
-    Panel().SetCustomEqNameText("");
-    EXPECT_EQ(page_->SaveCustomEq(), -1) << "no name and nothing chosen";
+    SaveNamed("");
+    EXPECT_EQ(messages_, (std::vector<std::string>{"message_text_eq_full", "message_text_eq_no_name"}));
 }
 
 TEST_F(HeadsetPage, MicrophoneAndMonitorChangesAreStoredOnlyWhenTheLibraryTookThem)
