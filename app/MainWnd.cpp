@@ -219,6 +219,7 @@ void CMainWnd::OnWindowInit()
     m_sleep.Start([window = GetHWND()](bool suspending) {
         dui::SendMessage(window, kWmPowerBroadcast, suspending ? kPowerSuspend : kPowerResumeAutomatic, 0);
     });
+    m_focus.Start(GetHWND(), DesktopFactsFromEnvironment());
     StartAudio();
     SetTimer(kTimerRelayout, 100);
     m_initialised = true;
@@ -324,6 +325,11 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
     if (msg == UM_DEVICE_ARRIVED || msg == UM_DEVICE_REMOVED) {
         OnDeviceMessage(msg, wParam, lParam); // completes the discovery's wait also while suspended
         DevicesChanged();
+        handled = true;
+        return 0;
+    }
+    if (msg == CFocusProfiles::kFocusMessage) {
+        m_focus.OnFocusMessage();
         handled = true;
         return 0;
     }
@@ -568,6 +574,7 @@ void CMainWnd::OnTimer(dui::UINT id)
         break;
     case kTimerProfile:
         m_profiles.ApplyChosen(CurrentDevice());
+        m_focus.HandChosen(CurrentDevice());
         break;
     case kTimerGameEffect:
         m_game.Restore();
@@ -677,6 +684,8 @@ void CMainWnd::StartProfileTimer()
 void CMainWnd::RunProfileAction(ProfileAction action)
 {
     m_profiles.Run(CurrentDevice(), action);
+    // Profiles added, removed or reset: the links the focus follows are read again.
+    DevicesChanged();
 }
 
 void CMainWnd::SelectFunctionTab(int tab)
@@ -986,6 +995,7 @@ void CMainWnd::DevicesChanged()
          {&m_pages->Keyboards(), &m_pages->Mice(), &m_pages->MousePads(), &m_pages->Headsets()}) {
         all.insert(all.end(), list->begin(), list->end());
     }
+    m_focus.DevicesChanged(all);
     m_sync.SetDevices(std::move(all));
     // A page made after the lighting was handed to another program (or while asleep) follows that.
     const bool control = m_powerOn && m_lightControl != 0;
@@ -1189,6 +1199,7 @@ void CMainWnd::StopWorkers()
         m_sync.Stop(kSyncStopMs);
     }
     m_sleep.Stop();
+    m_focus.Stop();
 }
 
 void CMainWnd::OnDestroy()

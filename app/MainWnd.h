@@ -24,6 +24,7 @@
 #include "app/BusReceiver.h"
 #include "app/DeviceHook.h"
 #include "app/DevicePages.h"
+#include "app/FocusProfiles.h"
 #include "app/GameEffect.h"
 #include "app/InterfaceLanguage.h"
 #include "app/KeyAssignCommands.h"
@@ -193,6 +194,7 @@ public:
     // The open music window, or nullptr.
     MusicWnd* MusicWindow() const { return m_musicWnd; }
     CSyncLighting& SyncLighting() { return m_sync; }
+    CFocusProfiles& FocusProfiles() { return m_focus; }
     CGameEffect& GameEffect() { return m_game; }
     // The sleep watcher listens on the system bus.
     bool FollowsSleep() const { return m_sleep.IsListening(); }
@@ -270,6 +272,7 @@ private:
     CSyncLighting m_sync;                          // worker slot 8; stopped before the pages go
     CGameEffect m_game{nullptr};                   // given the panel's mode display on initialisation
     platform::CSleepWatcher m_sleep;
+    CFocusProfiles m_focus; // its watcher stops with the other workers
     MusicWnd* m_musicWnd = nullptr; // while the music window is open
     bool m_recordBoxOpen = false;
     CUpdateVersionQuery m_settingsVersions{"update-version"};

@@ -36,10 +36,11 @@ void CallLater(const QDBusMessage& message, QObject* context, Then then)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, then](QDBusPendingCallWatcher*) {
-        then(watcher->reply());
-        watcher->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, then](QDBusPendingCallWatcher*) {
+                         then(watcher->reply());
+                         watcher->deleteLater();
+                     });
 }
 
 std::string RuntimeFolder()
@@ -75,8 +76,8 @@ bool CKWinFocusBackend::Start(Report report)
     }
     problem_ = "KWin has not run the focus script yet";
     // A script of an earlier run that ended without unloading it would keep the name: unload first.
-    QDBusMessage unload =
-        QDBusMessage::createMethodCall(Q(kKWinService), Q(kScriptingPath), Q(kScriptingInterface), Q("unloadScript"));
+    QDBusMessage unload = QDBusMessage::createMethodCall(Q(kKWinService), Q(kScriptingPath),
+                                                         Q(kScriptingInterface), Q("unloadScript"));
     unload << Q(kPluginName);
     CallLater(unload, receiver_.get(), [this](const QDBusMessage&) { LoadScript(); });
     return true;
@@ -93,8 +94,8 @@ void CKWinFocusBackend::LoadScript()
             return;
         }
     }
-    QDBusMessage load =
-        QDBusMessage::createMethodCall(Q(kKWinService), Q(kScriptingPath), Q(kScriptingInterface), Q("loadScript"));
+    QDBusMessage load = QDBusMessage::createMethodCall(Q(kKWinService), Q(kScriptingPath),
+                                                       Q(kScriptingInterface), Q("loadScript"));
     load << QString::fromStdString(file) << Q(kPluginName);
     CallLater(load, receiver_.get(), [this](const QDBusMessage& reply) {
         const int id = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
@@ -113,14 +114,16 @@ void CKWinFocusBackend::RunScript(int id)
 {
     // KWin 6 keeps scripts under /Scripting/Script<id>, KWin 5 under /<id>.
     const QString paths[] = {QStringLiteral("/Scripting/Script%1").arg(id), QStringLiteral("/%1").arg(id)};
-    QDBusMessage run = QDBusMessage::createMethodCall(Q(kKWinService), paths[0], Q(kScriptInterface), Q("run"));
+    QDBusMessage run =
+        QDBusMessage::createMethodCall(Q(kKWinService), paths[0], Q(kScriptInterface), Q("run"));
     CallLater(run, receiver_.get(), [this, older = paths[1]](const QDBusMessage& reply) {
         if (reply.type() == QDBusMessage::ReplyMessage) {
             loaded_ = true;
             problem_.clear();
             return;
         }
-        QDBusMessage again = QDBusMessage::createMethodCall(Q(kKWinService), older, Q(kScriptInterface), Q("run"));
+        QDBusMessage again =
+            QDBusMessage::createMethodCall(Q(kKWinService), older, Q(kScriptInterface), Q("run"));
         CallLater(again, receiver_.get(), [this](const QDBusMessage& second) {
             loaded_ = second.type() == QDBusMessage::ReplyMessage;
             problem_ = loaded_ ? "" : "KWin did not run the focus script";
@@ -172,16 +175,18 @@ void CGnomeFocusBackend::AskExtensionState()
 {
     if (!receiver_)
         return;
-    QDBusMessage ask =
-        QDBusMessage::createMethodCall(Q(kShellService), Q(kShellPath), Q(kShellInterface), Q("GetExtensionInfo"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(Q(kShellService), Q(kShellPath), Q(kShellInterface),
+                                                      Q("GetExtensionInfo"));
     ask << Q(kExtensionUuid);
     CallLater(ask, receiver_.get(), [this](const QDBusMessage& reply) {
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return;
         const QVariantMap info = qdbus_cast<QVariantMap>(reply.arguments().first());
         enabled_ = info.value(QStringLiteral("state")).toInt() == kStateEnabled;
-        platform::DebugPrintf("focus watcher: the GNOME Shell extension is %s\n",
-                              enabled_ ? "enabled" : info.isEmpty() ? "not installed" : "not enabled");
+        platform::DebugPrintf("focus watcher: the GNOME Shell extension is %s\n", enabled_ ? "enabled"
+                                                                                  : info.isEmpty()
+                                                                                      ? "not installed"
+                                                                                      : "not enabled");
     });
 }
 

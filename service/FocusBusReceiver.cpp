@@ -40,6 +40,6 @@ void CFocusBusReceiver::Focus(const QString& pid, const QString& windowClass, co
 {
     ++reports_;
     if (report_)
-        report_(focusreport::ProgramOfReport(pid.toStdString(), windowClass.toStdString(), instance.toStdString(),
-                                             title.toStdString()));
+        report_(focusreport::ProgramOfReport(pid.toStdString(), windowClass.toStdString(),
+                                             instance.toStdString(), title.toStdString()));
 }

@@ -68,8 +68,9 @@ std::vector<RunningProgram> RunningPrograms(const std::string& procRoot)
     }
     std::sort(programs.begin(), programs.end(),
               [](const RunningProgram& a, const RunningProgram& b) { return a.name < b.name; });
-    programs.erase(std::unique(programs.begin(), programs.end(),
-                               [](const RunningProgram& a, const RunningProgram& b) { return a.name == b.name; }),
-                   programs.end());
+    programs.erase(
+        std::unique(programs.begin(), programs.end(),
+                    [](const RunningProgram& a, const RunningProgram& b) { return a.name == b.name; }),
+        programs.end());
     return programs;
 }

@@ -54,7 +54,8 @@ struct CWlrootsFocusBackend::State
     void Settle()
     {
         FocusedProgram now;
-        auto active = std::find_if(toplevels.begin(), toplevels.end(), [](const Toplevel& t) { return t.activated; });
+        auto active =
+            std::find_if(toplevels.begin(), toplevels.end(), [](const Toplevel& t) { return t.activated; });
         if (active != toplevels.end()) {
             now.names = ProgramNames({active->appId});
             now.title = active->title;
@@ -87,7 +88,8 @@ void OnState(void* data, zwlr_foreign_toplevel_handle_v1*, wl_array* states)
     toplevel->activated = false;
     const auto* values = static_cast<const uint32_t*>(states->data);
     for (size_t i = 0; i < states->size / sizeof(uint32_t); ++i)
-        toplevel->activated = toplevel->activated || values[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED;
+        toplevel->activated =
+            toplevel->activated || values[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED;
 }
 void OnDone(void* data, zwlr_foreign_toplevel_handle_v1*)
 {

@@ -27,8 +27,8 @@ struct Reply
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 {
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
     return reply.p ? reply.p->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
@@ -42,7 +42,8 @@ std::string Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t proper
     if (!reply.p || reply.p->type == XCB_ATOM_NONE)
         return {};
     const int length = xcb_get_property_value_length(reply.p);
-    return std::string(static_cast<const char*>(xcb_get_property_value(reply.p)), static_cast<size_t>(length));
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.p)),
+                       static_cast<size_t>(length));
 }
 
 uint32_t Cardinal(const std::string& value)

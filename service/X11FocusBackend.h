@@ -30,6 +30,6 @@ private:
     std::unique_ptr<Connection> connection_;
     int stopFd_ = -1;
     std::thread thread_;
-    std::string problem_;            // UI thread
+    std::string problem_;                  // UI thread
     std::atomic<bool> displayLost_{false}; // set by the thread
 };

@@ -2,8 +2,8 @@
 // command line), the three list members that hold them, linking and unlinking through the list, and a
 // list file with links read by the earlier reader with nothing lost.
 
-#include "profiles/ProfileList.h"
 #include "profiles/ProgramLinks.h"
+#include "profiles/ProfileList.h"
 
 #include "LegacyProfileList.h"
 #include "ProfileTestSupport.h"
@@ -164,7 +164,8 @@ TEST_F(ProfileListLinksTest, TheEarlierReaderReadsAListWithLinksWithNothingLost)
     ASSERT_EQ(earlier.Count(), list_.Count());
     for (int i = 0; i < list_.Count(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(earlier.Entries()[static_cast<size_t>(i)].name, list_.Entries()[static_cast<size_t>(i)].name);
+        EXPECT_EQ(earlier.Entries()[static_cast<size_t>(i)].name,
+                  list_.Entries()[static_cast<size_t>(i)].name);
         EXPECT_EQ(earlier.Entries()[static_cast<size_t>(i)].id, list_.Entries()[static_cast<size_t>(i)].id);
         EXPECT_EQ(earlier.ProfileFile(i), list_.ProfileFile(i));
     }

@@ -27,8 +27,9 @@ protected:
     {
         // The keyboard links "xterm" and "foot" (two profiles), the mouse only "foot"; both start on
         // their first profile, chosen by hand.
-        EXPECT_TRUE(switcher_.SetDevice(kKeyboard, {{"K1", {}}, {"K2", {"xterm"}}, {"K3", {"foot", "steam"}}}, "K1")
-                        .empty());
+        EXPECT_TRUE(
+            switcher_.SetDevice(kKeyboard, {{"K1", {}}, {"K2", {"xterm"}}, {"K3", {"foot", "steam"}}}, "K1")
+                .empty());
         EXPECT_TRUE(switcher_.SetDevice(kMouse, {{"M1", {}}, {"M2", {"Foot"}}}, "M1").empty());
     }
     CFocusProfileSwitcher switcher_;
@@ -43,11 +44,11 @@ TEST_F(FocusProfileSwitcherTest, FocusBringsLinkedProfilesAndTheHandChosenOneBac
     };
     const Step steps[] = {
         {{"xterm"}, {{kKeyboard, "K2"}}},
-        {{"xterm", "XTerm"}, {}},                       // the same program again
+        {{"xterm", "XTerm"}, {}},                        // the same program again
         {{"foot"}, {{kKeyboard, "K3"}, {kMouse, "M2"}}}, // every device with a link
-        {{"bash", "Steam"}, {{kMouse, "M1"}}},          // another name of the program, case ignored
-        {{"gimp"}, {{kKeyboard, "K1"}}},                // unlinked: the hand-chosen profiles
-        {{}, {}},                                       // no window: still the hand-chosen ones
+        {{"bash", "Steam"}, {{kMouse, "M1"}}},           // another name of the program, case ignored
+        {{"gimp"}, {{kKeyboard, "K1"}}},                 // unlinked: the hand-chosen profiles
+        {{}, {}},                                        // no window: still the hand-chosen ones
         {{"unknown", "foot"}, {{kKeyboard, "K3"}, {kMouse, "M2"}}}, // a fall-back name matches
     };
     for (const Step& step : steps) {
@@ -104,7 +105,8 @@ TEST_F(FocusProfileSwitcherTest, ChangedLinksAndDevicesTakeEffectAtOnce)
 
 TEST(ProgramNamesTest, EmptyAndRepeatedNamesAreDropped)
 {
-    EXPECT_EQ(ProgramNames({"xterm", "", "XTerm", "xterm", "foot"}), (std::vector<std::string>{"xterm", "foot"}));
+    EXPECT_EQ(ProgramNames({"xterm", "", "XTerm", "xterm", "foot"}),
+              (std::vector<std::string>{"xterm", "foot"}));
 }
 
 } // namespace

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Profiles follow the focused program on X11: a virtual X server with a real window manager (openbox)
+# and real programs (xterm, xmessage, xev), focused in turn with xdotool. The keyboard's profile linked
+# to the focused program reaches its memory within a second; an unlinked program brings the profile
+# chosen by hand back, also after the user chose another one; focus flapping between two programs
+# faster than an apply settles ends on the last program's profile without queueing applies.
+set -u
+bin=${1:?usage: focus_x11.sh BIN_FOLDER}
+source "$(dirname "$0")/msg_common.bash"
+source "$(dirname "$0")/program_common.bash"
+source "$(dirname "$0")/focus_common.bash"
+export ORVANT_AUTOMATION=1
+for tool in Xvfb openbox xdotool xterm xmessage xev; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/setup.sh installs it)"
+done
+helpers=()
+stop_helpers() { [ ${#helpers[@]} -gt 0 ] && { kill "${helpers[@]}" 2>/dev/null; wait "${helpers[@]}" 2>/dev/null; }; helpers=(); }
+trap 'stop_sim; [ -n "$listener" ] && { kill "$listener" 2>/dev/null; wait "$listener" 2>/dev/null; }; listener=""; stop_helpers; cleanup' EXIT
+
+# The X server on a free display number, its window manager, and the programs.
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+helpers+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE XDG_CURRENT_DESKTOP ORVANT_FOCUS_BACKEND
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+helpers+=($!)
+until_true xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || fail "openbox did not start"
+until_true sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+xterm -fa "DejaVu Sans Mono" -title first-program &
+helpers+=($!)
+xmessage -title second-program "second program" &
+helpers+=($!)
+xev -name third-program >/dev/null &
+helpers+=($!)
+# window TITLE: the window's id once it is mapped.
+window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+mapped() { [ -n "$(window "$1")" ]; }
+for t in first-program second-program third-program; do
+    until_true mapped $t || fail "the window $t did not appear"
+done
+# focus TITLE: the window manager activates the window, as a click on it would.
+focus() {
+    xdotool windowactivate --sync "$(window "$1")" 2>/dev/null ||
+        fail "xdotool could not activate $1"
+}
+focus third-program
+
+make_profiles xterm:9 xmessage:6
+start_sim --report-interval 1 keyboard
+start_app
+wait_count "focus watcher: X11" 1 || fail "the X11 focus watcher did not start"
+wait_count "keyboard profile applied" 1 150 || fail "the keyboard never got the profile on attach"
+shows 2 "unlinked program on attach"
+
+focus first-program
+shows 9 "xterm focused"
+focus second-program
+shows 6 "xmessage focused"
+focus third-program
+shows 2 "xev focused: the hand-chosen profile is back"
+
+# The user chooses U by hand (xev keeps the focus); a linked program comes and goes: U comes back.
+drive select device_profile_combo 3
+shows 4 "U chosen by hand"
+focus first-program
+shows 9 "xterm focused again"
+focus third-program
+shows 4 "xev focused again: the new hand choice is back"
+
+# Flapping: the focus goes back and forth ten times as fast as the window manager follows (one xdotool
+# run, not waiting for each activation); it ends on xmessage. Applies that wait fold into one, and a newer one supersedes the running one, so far fewer
+# applies complete than the focus changed.
+before=$(count "keyboard profile applied")
+a=$(window first-program) b=$(window second-program)
+xdotool windowactivate "$a" windowactivate "$b" windowactivate "$a" windowactivate "$b" windowactivate "$a" \
+    windowactivate "$b" windowactivate "$a" windowactivate "$b" windowactivate "$a" windowactivate "$b" 2>/dev/null ||
+    fail "xdotool could not flap the focus"
+# The window manager may pass over an activation asked for too fast; the last program is made sure of.
+focus second-program
+shows 6 "after flapping, xmessage focused"
+wait_count "keyboard profile applied" $((before + 1)) 150 || fail "no apply completed after flapping"
+applied=$(( $(count "keyboard profile applied") - before ))
+switches=10
+echo "$me: flapping: $switches focus changes, $applied applies completed"
+[ "$applied" -lt "$switches" ] || fail "flapping completed $applied applies for $switches focus changes"
+[ "$(effect)" = 6 ] || fail "after flapping the keyboard holds effect $(effect)"
+
+stop_app
+echo "focus_x11: ok"
