@@ -37,6 +37,9 @@ packages=(
   # (openbox) and compositor (sway, headless), real programs (xterm, xmessage and xev of x11-utils; foot
   # on Wayland) and focus them with xdotool and swaymsg.
   libxcb1-dev libwayland-dev openbox xdotool xterm sway foot
+  # The KWin script's and the GNOME Shell extension's messages are checked by running them under node
+  # against stand-ins of the compositors' objects.
+  nodejs
 )
 
 missing=()
