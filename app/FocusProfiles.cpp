@@ -2,9 +2,14 @@
 
 #include "app/ProfileCommands.h"
 #include "devices/NimbrelUSBDevice.h"
+#include "dui/ResourceManager.h"
 #include "dui/WindowMessages.h"
 #include "panels/DeviceProfileUI.h"
 #include "platform/DebugOutput.h"
+
+namespace {
+constexpr const char* kNotFollowed = "focus_not_followed";
+} // namespace
 
 void CFocusProfiles::Start(dui::HWND window, const DesktopFacts& facts)
 {
@@ -38,6 +43,9 @@ void CFocusProfiles::DevicesChanged(const std::vector<CNimbrelUSBDevice*>& devic
         CDeviceProfileUI* panel = CProfileCommands::PanelOf(device);
         if (!panel)
             continue;
+        panel->SetFocusNote(watcher_.IsFollowing()
+                                ? std::string()
+                                : dui::CResourceManager::GetInstance()->GetText(kNotFollowed, "text"));
         std::vector<CFocusProfileSwitcher::LinkedProfile> profiles;
         for (const CProfileList::Entry& entry : panel->List().Entries())
             profiles.push_back({entry.id, entry.links});
@@ -83,7 +91,12 @@ std::string CFocusProfiles::StatusText() const
 {
     const std::string problem = watcher_.Problem();
     if (!watcher_.IsFollowing())
-        return "Profiles cannot follow programs here: " + problem;
-    return problem.empty() ? "Following the focused program (" + watcher_.Name() + ")"
-                           : watcher_.Name() + ": " + problem;
+        return "none (" + problem + ")";
+    return problem.empty() ? watcher_.Name() : watcher_.Name() + " (" + problem + ")";
+}
+
+void CFocusProfiles::RefreshStatus()
+{
+    if (IFocusBackend* backend = watcher_.Backend())
+        backend->Refresh();
 }

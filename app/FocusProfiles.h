@@ -42,6 +42,8 @@ public:
     const CFocusWatcher& Watcher() const { return watcher_; }
     // What the panel and the settings window say: the back end, or why the focus is not followed.
     std::string StatusText() const;
+    // Asks the back end again what keeps it from working (the answer may come later).
+    void RefreshStatus();
 
 private:
     void ApplySwitches(const std::vector<CFocusProfileSwitcher::Switch>& switches);

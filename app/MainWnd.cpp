@@ -193,6 +193,17 @@ void CMainWnd::OnWindowInit()
     });
     m_pages = std::make_unique<CDevicePages>(m_pm, this, GetHWND(), std::move(hooks));
     m_pages->CreateBuiltInPages();
+    m_links = std::make_unique<CProgramLinkCommands>(
+        [this](const std::string& xml) {
+            dui::POINT at{};
+            if (!dui::GetCursorPos(at)) {
+                const dui::RECT rc = GetWindowRect();
+                at = {rc.left, rc.top};
+            }
+            return dui::CMenuWnd::CreateMenu(xml, at, &m_pm) != nullptr;
+        },
+        show);
+    m_focus.Start(GetHWND(), DesktopFactsFromEnvironment());
     DevicesChanged();
     m_automation.SetRouter([this](std::string_view type, std::string_view name) {
         const NotifyTypeEntry* entry = CNotifyRouter::FindType(type);
@@ -219,7 +230,6 @@ void CMainWnd::OnWindowInit()
     m_sleep.Start([window = GetHWND()](bool suspending) {
         dui::SendMessage(window, kWmPowerBroadcast, suspending ? kPowerSuspend : kPowerResumeAutomatic, 0);
     });
-    m_focus.Start(GetHWND(), DesktopFactsFromEnvironment());
     StartAudio();
     SetTimer(kTimerRelayout, 100);
     m_initialised = true;
@@ -683,7 +693,10 @@ void CMainWnd::StartProfileTimer()
 
 void CMainWnd::RunProfileAction(ProfileAction action)
 {
-    m_profiles.Run(CurrentDevice(), action);
+    if ((action == ProfileAction::Link || action == ProfileAction::Unlink) && m_links)
+        m_links->Run(CurrentDevice(), action);
+    else
+        m_profiles.Run(CurrentDevice(), action);
     // Profiles added, removed or reset: the links the focus follows are read again.
     DevicesChanged();
 }
@@ -818,6 +831,8 @@ void CMainWnd::ShowSettingsWindow()
     setup.dataFolder = UserDataFolder();
     setup.downloadFolder = UpdateDataFolder();
     setup.defaultDataFolder = DefaultDataFolder();
+    setup.focusStatus = m_focus.StatusText();
+    m_focus.RefreshStatus(); // the GNOME extension may have been turned on since: asked for next time
     setup.message = [this](std::string_view text) {
         // The settings window's messages are language keys.
         CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, true, CMsgWnd::kConfirmOnly);
@@ -1178,6 +1193,8 @@ void CMainWnd::OnMenuItemClick(const dui::MenuCmd& cmd)
         const bool done = platform::SetAutostart(cmd.bChecked);
         platform::DebugPrintf("start with the desktop %s%s\n", cmd.bChecked ? "on" : "off",
                               done ? "" : ": the autostart entry could not be changed");
+    } else if (m_links && m_links->MenuItem(CurrentDevice(), cmd.szName)) {
+        DevicesChanged(); // the links the focus follows changed
     } else {
         m_router.RouteMenuItem(cmd.szName);
     }

@@ -33,6 +33,7 @@
 #include "app/MouseCommands.h"
 #include "app/NotifyRouter.h"
 #include "app/ProfileCommands.h"
+#include "app/ProgramLinkCommands.h"
 #include "app/RouteTarget.h"
 #include "app/SyncLighting.h"
 #include "app/UpdateVersionQuery.h"
@@ -261,9 +262,10 @@ private:
     CAutomationDriver m_automation;
     CProfileCommands m_profiles{nullptr, {}}; // given the window and its message box on initialisation
     CDeviceHook m_hook;
-    std::unique_ptr<CKeyAssignCommands> m_keys; // made on initialisation
-    std::unique_ptr<CMacroCommands> m_macros;   // made on initialisation
-    std::unique_ptr<CMouseCommands> m_mouse;    // made on initialisation
+    std::unique_ptr<CKeyAssignCommands> m_keys;    // made on initialisation
+    std::unique_ptr<CMacroCommands> m_macros;      // made on initialisation
+    std::unique_ptr<CMouseCommands> m_mouse;       // made on initialisation
+    std::unique_ptr<CProgramLinkCommands> m_links; // made on initialisation
     CLightCommands m_light{[this](uint32_t initial, bool seven) { return PickColour(initial, seven); }};
     bool m_colourPickerOpen = false;
     CWindowCallRelay m_relay;
@@ -272,7 +274,7 @@ private:
     CSyncLighting m_sync;                          // worker slot 8; stopped before the pages go
     CGameEffect m_game{nullptr};                   // given the panel's mode display on initialisation
     platform::CSleepWatcher m_sleep;
-    CFocusProfiles m_focus; // its watcher stops with the other workers
+    CFocusProfiles m_focus;         // its watcher stops with the other workers
     MusicWnd* m_musicWnd = nullptr; // while the music window is open
     bool m_recordBoxOpen = false;
     CUpdateVersionQuery m_settingsVersions{"update-version"};

@@ -311,6 +311,8 @@ constexpr RouteRule kClickRules[] = {
     ProfileButton("device_import_btn", ProfileAction::Import),
     ProfileButton("device_reset_btn", ProfileAction::Reset),
     ProfileButton("device_profile_edit_save_btn", ProfileAction::Rename),
+    ProfileButton("device_link_btn", ProfileAction::Link),
+    ProfileButton("device_unlink_btn", ProfileAction::Unlink),
     KeyRule("key_butt_keysave", KeyPanelAction::Update),
     KeyRule("key_butt_keydefalut", KeyPanelAction::Default),
     KeyRule("key_butt_keycancel", KeyPanelAction::Cancel),

@@ -72,6 +72,9 @@ void CProfileCommands::Run(CNimbrelUSBDevice* device, ProfileAction action)
     case ProfileAction::ToggleMenu:
         panel->ShowMenu(!panel->IsMenuShown());
         break;
+    case ProfileAction::Link:
+    case ProfileAction::Unlink:
+        break; // program links: CProgramLinkCommands, which opens menus over the window
     }
 }
 

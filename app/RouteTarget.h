@@ -21,7 +21,9 @@ enum class ProfileAction
     Import,
     Export,
     Reset,
-    ToggleMenu
+    ToggleMenu,
+    Link,  // the chosen profile to a program: the typed name, or a menu of programs
+    Unlink // a menu of the chosen profile's programs, one to take off
 };
 
 // The key assignment panel's steps (the argument is the key, category box or nothing).

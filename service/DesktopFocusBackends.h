@@ -57,6 +57,7 @@ public:
     std::string Problem() const override;
     // Asks the Shell again (the settings window does when it opens); the answer comes later.
     void AskExtensionState();
+    void Refresh() override { AskExtensionState(); }
 
 private:
     std::unique_ptr<CFocusBusReceiver> receiver_;

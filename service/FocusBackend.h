@@ -26,4 +26,7 @@ public:
     // Empty while it works; else what keeps it from working, for the user (the settings window and the
     // profile panel show it).
     virtual std::string Problem() const = 0;
+    // Asks the desktop again what Problem says, where that can change (an extension turned on); the
+    // answer may come later.
+    virtual void Refresh() {}
 };

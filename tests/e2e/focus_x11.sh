@@ -88,5 +88,41 @@ echo "$me: flapping: $switches focus changes, $applied applies completed"
 [ "$applied" -lt "$switches" ] || fail "flapping completed $applied applies for $switches focus changes"
 [ "$(effect)" = 6 ] || fail "after flapping the keyboard holds effect $(effect)"
 
+# Linking in the profile panel. The profile U (position 3) is linked to xev by its typed name and to
+# xterm from the menu of running programs (which takes xterm from L0); then H is chosen by hand.
+list="$XDG_DATA_HOME/ORVANT X80 PRO/keyboard/ProfileList.ini"
+link_of() { python3 -c 'import json,sys; e=json.load(open(sys.argv[1]))["profilelist"][int(sys.argv[2])]; print(e["profileislink"], e["profilelinkmame"], ",".join(e.get("profilelinkmore", [])))' "$list" "$1"; }
+drive select device_profile_combo 3
+drive text device_link_edit xev
+drive click device_link_btn
+[ "$(link_of 3)" = "1 xev " ] || fail "the typed link is not stored: $(link_of 3)"
+drive click device_link_btn
+until_true grep -q "^link menu: " "$work/app.err" || fail "the link menu did not open"
+grep -q "^link menu: [1-9][0-9]* running programs" "$work/app.err" || fail "the link menu lists no running program"
+drive menu link_program:xterm
+[ "$(link_of 3)" = "1 xev xterm" ] || fail "the menu's link is not stored: $(link_of 3)"
+[ "$(link_of 1)" = "0  " ] || fail "xterm stayed linked to its first profile: $(link_of 1)"
+page_shows() {
+    printf 'get %s' "$1" >"$work/command"
+    "$msg" copydata "$title" 0x4F41 --file "$work/command" >/dev/null 2>&1
+    until_true grep -qxF "automation: $1=$2" "$work/app.err"
+}
+page_shows device_links_label "Follows: xev, xterm" || fail "the panel does not show the links"
+drive select device_profile_combo 0
+shows 2 "H chosen by hand"
+focus first-program
+shows 4 "xterm focused: linked to U now"
+focus third-program
+shows 4 "xev focused: linked to U by its typed name"
+# Unlinked from the menu of the profile's programs: xev brings the hand choice back.
+drive select device_profile_combo 3
+drive click device_unlink_btn
+drive menu unlink_program:xev
+[ "$(link_of 3)" = "1 xterm " ] || fail "unlinking left: $(link_of 3)"
+drive select device_profile_combo 0
+focus second-program
+focus third-program
+shows 2 "xev focused after the unlink: the hand choice"
+
 stop_app
 echo "focus_x11: ok"
