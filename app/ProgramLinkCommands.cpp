@@ -13,6 +13,15 @@ constexpr const char* kNoLinks = "message_text_no_links";
 constexpr const char* kApplications = "applications_menu";
 constexpr int kOneButton = 0;
 constexpr int kMenuWidth = 240;
+// The menus look like the program's other pop-up menus.
+constexpr const char* kMenuStyle =
+    "bkcolor=\"#FF1C1F26\" bordersize=\"1\" bordercolor=\"#FF2B2F3A\" inset=\"4,4,4,4\"";
+constexpr const char* kItemStyle = "height=\"30\" textcolor=\"#FFE6E8EE\" hotbkcolor=\"#FF2A2E38\"";
+
+std::string MenuStart()
+{
+    return "<Window><Menu width=\"" + std::to_string(kMenuWidth) + "\" " + kMenuStyle + ">\n";
+}
 
 std::string Escaped(std::string_view text)
 {
@@ -46,8 +55,9 @@ std::string Item(std::string_view prefix, const std::string& program, const std:
                  const std::string& icon)
 {
     std::string item = "<MenuElement name=\"" + Escaped(std::string(prefix) + program) + "\" text=\"" +
-                       Escaped(text) + "\" resourcetext=\"false\" textpadding=\"34,0,8,0\"";
-    if (!icon.empty())
+                       Escaped(text) + "\" resourcetext=\"false\" textpadding=\"34,0,8,0\" " + kItemStyle;
+    // The image description quotes its file name with apostrophes and has no escape for one inside.
+    if (!icon.empty() && icon.find('\'') == std::string::npos)
         item += " foreimage=\"file=&apos;" + Escaped(icon) + "&apos; dest=&apos;8,4,28,24&apos;\"";
     return item + " />\n";
 }
@@ -67,7 +77,7 @@ std::string CProgramLinkCommands::LinkMenuXml(const std::vector<RunningProgram>&
         if (!app.iconFile.empty())
             icons.try_emplace(app.program, app.iconFile);
     }
-    std::string xml = "<Window><Menu width=\"" + std::to_string(kMenuWidth) + "\">\n";
+    std::string xml = MenuStart();
     size_t shown = 0;
     for (const RunningProgram& program : running) {
         if (shown++ == kMaxRunning)
@@ -76,7 +86,8 @@ std::string CProgramLinkCommands::LinkMenuXml(const std::vector<RunningProgram>&
         xml += Item(kLinkItemPrefix, program.name, program.name, icon == icons.end() ? "" : icon->second);
     }
     if (!apps.empty()) {
-        xml += "<MenuElement name=\"link_applications\" text=\"" + std::string(kApplications) + "\">\n";
+        xml += "<MenuElement name=\"link_applications\" text=\"" + std::string(kApplications) +
+               "\" textpadding=\"34,0,8,0\" " + kItemStyle + ">\n";
         for (size_t i = 0; i < apps.size() && i < kMaxApplications; ++i)
             xml += Item(kLinkItemPrefix, apps[i].program, apps[i].name, apps[i].iconFile);
         xml += "</MenuElement>\n";
@@ -86,7 +97,7 @@ std::string CProgramLinkCommands::LinkMenuXml(const std::vector<RunningProgram>&
 
 std::string CProgramLinkCommands::UnlinkMenuXml(const std::vector<std::string>& links)
 {
-    std::string xml = "<Window><Menu width=\"" + std::to_string(kMenuWidth) + "\">\n";
+    std::string xml = MenuStart();
     for (const std::string& link : links)
         xml += Item(kUnlinkItemPrefix, link, link, "");
     return xml + "</Menu></Window>";

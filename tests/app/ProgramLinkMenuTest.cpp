@@ -43,22 +43,23 @@ std::vector<Element> MenuElements(const std::string& xml)
 
 TEST(ProgramLinkMenuTest, LinkMenuListsRunningProgramsAndApplications)
 {
-    const std::vector<RunningProgram> running = {{"steam", ""}, {"a\"b<&>'", ""}};
-    const std::vector<DesktopApp> apps = {{"Steam & Co", "steam", "/icons/steam's.png"},
-                                          {"Term", "xterm", ""}};
+    const std::vector<RunningProgram> running = {{"steam", ""}, {"a\"b<&>'", ""}, {"xterm", ""}};
+    const std::vector<DesktopApp> apps = {{"Steam & Co", "steam", "/icons/steam&co.png"},
+                                          {"Term", "xterm", "/icons/it's.png"}};
     const std::vector<Element> items = MenuElements(CProgramLinkCommands::LinkMenuXml(running, apps));
-    ASSERT_EQ(items.size(), 5u);
+    ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[0].name, "link_program:steam");
-    EXPECT_EQ(items[0].foreimage, "file='/icons/steam&apos;s.png' dest='8,4,28,24'")
+    EXPECT_EQ(items[0].foreimage, "file='/icons/steam&co.png' dest='8,4,28,24'")
         << "a running program shows its application's icon";
     EXPECT_EQ(items[1].name, "link_program:a\"b<&>'");
     EXPECT_EQ(items[1].text, "a\"b<&>'");
     EXPECT_EQ(items[1].foreimage, "");
-    EXPECT_EQ(items[2].name, "link_applications");
-    EXPECT_EQ(items[2].text, "applications_menu");
-    EXPECT_EQ(items[3].depth, 1);
-    EXPECT_EQ(items[3].text, "Steam & Co");
-    EXPECT_EQ(items[4].name, "link_program:xterm");
+    EXPECT_EQ(items[2].foreimage, "") << "a file name with an apostrophe cannot be described: no icon";
+    EXPECT_EQ(items[3].name, "link_applications");
+    EXPECT_EQ(items[3].text, "applications_menu");
+    EXPECT_EQ(items[4].depth, 1);
+    EXPECT_EQ(items[4].text, "Steam & Co");
+    EXPECT_EQ(items[5].name, "link_program:xterm");
 
     std::vector<RunningProgram> many(100, {"p", ""});
     EXPECT_EQ(MenuElements(CProgramLinkCommands::LinkMenuXml(many, {})).size(),

@@ -125,4 +125,13 @@ focus third-program
 shows 2 "xev focused after the unlink: the hand choice"
 
 stop_app
+
+# Where the focus cannot be followed, the panel says so (here chosen by hand: no back end).
+: >"$work/app.err"
+ORVANT_FOCUS_BACKEND=none start_app
+wait_count "focus watcher: none (this desktop does not tell which program has the focus)" 1 ||
+    fail "the watcher did not say that it follows nothing"
+page_shows device_links_label "No program (not available on this desktop)" ||
+    fail "the panel does not say that profiles cannot follow programs here"
+stop_app
 echo "focus_x11: ok"
