@@ -3,6 +3,7 @@
 #include "platform/DebugOutput.h"
 #include "service/ProcessNames.h"
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -46,6 +47,23 @@ std::string Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t proper
                        static_cast<size_t>(length));
 }
 
+// The process of a window's client as the X server knows it (X-Resource 1.2: local clients only);
+// 0 when it does not say.
+uint32_t ClientProcess(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    Reply<xcb_res_query_client_ids_reply_t> reply(
+        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+    if (!reply.p)
+        return 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.p); it.rem > 0;
+         xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 && it.data->length >= 4)
+            return *xcb_res_client_id_value_value(it.data);
+    }
+    return 0;
+}
+
 uint32_t Cardinal(const std::string& value)
 {
     uint32_t number = 0;
@@ -65,6 +83,7 @@ struct CX11FocusBackend::Connection
     xcb_atom_t name = XCB_ATOM_NONE;
     xcb_atom_t utf8 = XCB_ATOM_NONE;
     xcb_atom_t clientMachine = XCB_ATOM_NONE;
+    bool serverKnowsProcesses = false; // X-Resource 1.2 or later
 
     ~Connection()
     {
@@ -87,6 +106,8 @@ struct CX11FocusBackend::Connection
         gethostname(host, sizeof host - 1);
         if (process != 0 && (machine.empty() || machine == host))
             names.push_back(ExecutableNameOf(static_cast<long>(process)));
+        else if (process == 0 && serverKnowsProcesses)
+            names.push_back(ExecutableNameOf(static_cast<long>(ClientProcess(c, window))));
         // WM_CLASS: instance NUL class NUL.
         const std::string wmClass = Property(c, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
         const size_t split = wmClass.find('\0');
@@ -129,6 +150,14 @@ bool CX11FocusBackend::Start(Report report)
     connection->name = Atom(connection->c, "_NET_WM_NAME");
     connection->utf8 = Atom(connection->c, "UTF8_STRING");
     connection->clientMachine = XCB_ATOM_WM_CLIENT_MACHINE;
+    const xcb_query_extension_reply_t* res = xcb_get_extension_data(connection->c, &xcb_res_id);
+    if (res && res->present) {
+        Reply<xcb_res_query_version_reply_t> version(
+            xcb_res_query_version_reply(connection->c, xcb_res_query_version(connection->c, 1, 2), nullptr));
+        connection->serverKnowsProcesses =
+            version.p &&
+            (version.p->server_major > 1 || (version.p->server_major == 1 && version.p->server_minor >= 2));
+    }
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection->c, connection->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection->c);
@@ -151,11 +180,8 @@ void CX11FocusBackend::Run(Report report)
     report(last);
     const int fd = xcb_get_file_descriptor(x.c);
     for (;;) {
-        pollfd fds[2] = {{stopFd_, POLLIN, 0}, {fd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[0].revents != 0)
-            return;
+        // Events first: reading the window's properties may have queued some inside xcb, and the
+        // descriptor will not wake the wait for those.
         bool changed = false;
         while (xcb_generic_event_t* event = xcb_poll_for_event(x.c)) {
             if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
@@ -169,13 +195,19 @@ void CX11FocusBackend::Run(Report report)
             displayLost_ = true;
             return;
         }
-        if (!changed)
+        if (changed) {
+            FocusedProgram now = x.Focused();
+            if (now != last) {
+                last = now;
+                report(now);
+            }
             continue;
-        FocusedProgram now = x.Focused();
-        if (now != last) {
-            last = now;
-            report(now);
         }
+        pollfd fds[2] = {{stopFd_, POLLIN, 0}, {fd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0)
+            continue;
+        if (fds[0].revents != 0)
+            return;
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // CX11FocusBackend: the focus on an X11 desktop. The window manager names the active window in the root
-// window's _NET_ACTIVE_WINDOW; the window's _NET_WM_PID leads to the process and its executable, and
-// its WM_CLASS (instance and class) names the program too, and alone where the window has no process
-// number (or one of another machine). A thread of its own follows the root window's property changes;
+// window's _NET_ACTIVE_WINDOW; the window's _NET_WM_PID leads to the process and its executable (for a
+// window without one, the X server's own record of its local client's process, X-Resource 1.2), and
+// its WM_CLASS (instance and class) names the program too, and alone where neither tells the process
+// (a client of another machine). A thread of its own follows the root window's property changes;
 // it reports from that thread and ends at Stop (its wait also watches a stop event).
 
 #include "service/FocusBackend.h"

@@ -135,8 +135,9 @@ protected:
         static int argc = 1;
         static char name[] = "test_service";
         static char* argv[] = {name, nullptr};
+        // Kept to the end of the process: Qt's bus connection outlives the tests and needs it.
         if (!QCoreApplication::instance())
-            app_ = std::make_unique<QCoreApplication>(argc, argv);
+            new QCoreApplication(argc, argv);
     }
     static void TearDownTestSuite()
     {
@@ -145,10 +146,8 @@ protected:
         bus_.reset();
     }
     static std::unique_ptr<QProcess> bus_;
-    static std::unique_ptr<QCoreApplication> app_;
 };
 std::unique_ptr<QProcess> PrivateBusTest::bus_;
-std::unique_ptr<QCoreApplication> PrivateBusTest::app_;
 
 TEST_F(PrivateBusTest, TheReportersCallsReachTheReceiverAsPrograms)
 {
