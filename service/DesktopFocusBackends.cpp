@@ -182,6 +182,7 @@ void CGnomeFocusBackend::AskExtensionState()
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return;
         const QVariantMap info = qdbus_cast<QVariantMap>(reply.arguments().first());
+        stateKnown_ = true;
         enabled_ = info.value(QStringLiteral("state")).toInt() == kStateEnabled;
         platform::DebugPrintf("focus watcher: the GNOME Shell extension is %s\n", enabled_ ? "enabled"
                                                                                   : info.isEmpty()
@@ -194,6 +195,7 @@ void CGnomeFocusBackend::Stop()
 {
     receiver_.reset();
     enabled_ = false;
+    stateKnown_ = false;
 }
 
 std::string CGnomeFocusBackend::Problem() const

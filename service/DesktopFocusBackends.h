@@ -58,9 +58,12 @@ public:
     // Asks the Shell again (the settings window does when it opens); the answer comes later.
     void AskExtensionState();
     void Refresh() override { AskExtensionState(); }
+    // True once the Shell has answered.
+    bool ExtensionStateKnown() const { return stateKnown_; }
 
 private:
     std::unique_ptr<CFocusBusReceiver> receiver_;
     std::string problem_;
     bool enabled_ = false;
+    bool stateKnown_ = false;
 };

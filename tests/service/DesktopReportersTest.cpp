@@ -12,6 +12,9 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusVirtualObject>
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -23,6 +26,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
 #include <vector>
 
@@ -121,33 +126,39 @@ TEST(DesktopReportersTest, TheShellExtensionReportsFocusChangesUntilDisabled)
     EXPECT_EQ(Call(calls[2].begin() + 5, calls[2].end()), (Call{"0", "", "", ""}));
 }
 
-// A private session bus for the receiver, and the event loop its calls arrive through.
+// A private session bus for the receiver, and the event loop its calls arrive through. Both are made
+// once per process (Qt's session bus connection and application live to its end, so a repeated run
+// finds them as they were); the bus daemon is ended when the process ends.
+pid_t g_busDaemon = 0;
+
+void EndBusDaemon()
+{
+    if (g_busDaemon > 0)
+        kill(g_busDaemon, SIGTERM);
+}
+
 class PrivateBusTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        bus_ = std::make_unique<QProcess>();
-        bus_->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(bus_->waitForReadyRead(10000)) << "dbus-daemon did not start";
-        const std::string address = bus_->readLine().trimmed().toStdString();
-        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        if (g_busDaemon == 0) {
+            QProcess daemon;
+            daemon.start("dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
+            ASSERT_TRUE(daemon.waitForFinished(10000)) << "dbus-daemon did not start";
+            const QStringList lines = QString::fromUtf8(daemon.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 2) << "dbus-daemon said: " << lines.join(" | ").toStdString();
+            setenv("DBUS_SESSION_BUS_ADDRESS", lines[0].trimmed().toUtf8().constData(), 1);
+            g_busDaemon = static_cast<pid_t>(lines[1].trimmed().toLong());
+            std::atexit(EndBusDaemon);
+        }
         static int argc = 1;
         static char name[] = "test_service";
         static char* argv[] = {name, nullptr};
-        // Kept to the end of the process: Qt's bus connection outlives the tests and needs it.
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv);
     }
-    static void TearDownTestSuite()
-    {
-        bus_->terminate();
-        bus_->waitForFinished(5000);
-        bus_.reset();
-    }
-    static std::unique_ptr<QProcess> bus_;
 };
-std::unique_ptr<QProcess> PrivateBusTest::bus_;
 
 TEST_F(PrivateBusTest, TheReportersCallsReachTheReceiverAsPrograms)
 {
@@ -183,6 +194,110 @@ TEST_F(PrivateBusTest, TheReportersCallsReachTheReceiverAsPrograms)
     EXPECT_TRUE(reports[3].names.empty());
     EXPECT_EQ(reports[5].names, (std::vector<std::string>{"steam", "com.valvesoftware.Steam"}));
     EXPECT_TRUE(reports[6].names.empty());
+}
+
+// KWin's scripting object and the Shell's extension service as the back ends use them, on a
+// connection of their own: the calls are recorded; loadScript answers 7, GetExtensionInfo the state set.
+class FakeDesktop : public QDBusVirtualObject
+{
+public:
+    explicit FakeDesktop(double extensionState) : state_(extensionState)
+    {
+        bus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+            QString::fromUtf8(std::getenv("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("fake-desktop")));
+        EXPECT_TRUE(bus_->registerVirtualObject("/Scripting", this, QDBusConnection::SubPath));
+        EXPECT_TRUE(bus_->registerVirtualObject("/org/gnome/Shell/Extensions", this));
+        EXPECT_TRUE(bus_->registerService("org.kde.KWin"));
+        EXPECT_TRUE(bus_->registerService("org.gnome.Shell.Extensions"));
+    }
+    ~FakeDesktop() override
+    {
+        bus_->unregisterService("org.kde.KWin");
+        bus_->unregisterService("org.gnome.Shell.Extensions");
+        bus_->unregisterObject("/Scripting");
+        bus_->unregisterObject("/org/gnome/Shell/Extensions");
+        bus_.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-desktop"));
+    }
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        std::string call = message.path().toStdString() + " " + message.member().toStdString();
+        for (const QVariant& argument : message.arguments())
+            call += " " + argument.toString().toStdString();
+        calls.push_back(call);
+        QDBusMessage reply = message.createReply();
+        if (message.member() == "loadScript")
+            reply << 7;
+        else if (message.member() == "unloadScript")
+            reply << true;
+        else if (message.member() == "GetExtensionInfo")
+            reply << QVariantMap{{QStringLiteral("state"), state_}};
+        connection.send(reply);
+        return true;
+    }
+    std::vector<std::string> calls;
+
+private:
+    std::unique_ptr<QDBusConnection> bus_;
+    double state_;
+};
+
+// Runs the event loop until the condition holds (10 s at most).
+template <class Condition>
+bool Until(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return condition();
+}
+
+TEST_F(PrivateBusTest, KWinLoadsRunsAndUnloadsTheScript)
+{
+    FakeDesktop kwin(0);
+    {
+        CKWinFocusBackend backend;
+        ASSERT_TRUE(backend.Start([](const FocusedProgram&) {}));
+        EXPECT_FALSE(backend.Problem().empty()) << "not following until the script runs";
+        ASSERT_TRUE(Until([&] { return backend.Problem().empty(); })) << backend.Problem();
+        ASSERT_EQ(kwin.calls.size(), 3u);
+        EXPECT_EQ(kwin.calls[0], std::string("/Scripting unloadScript ") + CKWinFocusBackend::kPluginName);
+        // The script file it loads is the built-in text.
+        const std::string load = kwin.calls[1];
+        ASSERT_TRUE(load.starts_with("/Scripting loadScript /")) << load;
+        const std::string file = load.substr(std::string("/Scripting loadScript ").size(),
+                                             load.rfind(' ') - std::string("/Scripting loadScript ").size());
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), CKWinFocusBackend::ScriptText());
+        EXPECT_EQ(kwin.calls[2], "/Scripting/Script7 run");
+    }
+    ASSERT_TRUE(Until([&] { return kwin.calls.size() == 4; }));
+    EXPECT_EQ(kwin.calls[3], std::string("/Scripting unloadScript ") + CKWinFocusBackend::kPluginName)
+        << "stopping unloads it";
+}
+
+TEST_F(PrivateBusTest, TheGnomeBackEndSaysWhileTheExtensionIsNotEnabled)
+{
+    struct Case
+    {
+        double state;
+        bool enabled;
+    };
+    for (const Case c : {Case{2, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.state);
+        FakeDesktop shell(c.state);
+        CGnomeFocusBackend backend;
+        ASSERT_TRUE(backend.Start([](const FocusedProgram&) {}));
+        EXPECT_NE(backend.Problem().find(CGnomeFocusBackend::kExtensionUuid), std::string::npos);
+        ASSERT_TRUE(Until([&] { return backend.ExtensionStateKnown(); }));
+        ASSERT_EQ(shell.calls.size(), 1u);
+        EXPECT_EQ(shell.calls[0], std::string("/org/gnome/Shell/Extensions GetExtensionInfo ") +
+                                      CGnomeFocusBackend::kExtensionUuid);
+        EXPECT_EQ(backend.Problem().empty(), c.enabled) << backend.Problem();
+    }
 }
 
 } // namespace
