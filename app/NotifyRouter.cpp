@@ -344,6 +344,7 @@ constexpr RouteRule kClickRules[] = {
     HeadsetRule("hs_EQ_btn_save", HeadsetAction::SaveCustomEq),
     HeadsetRule("hs_EQ_btn_delete", HeadsetAction::DeleteCustomEq),
     ExactCase("profile_fun_spread_btn", &Profile, static_cast<int>(ProfileAction::ToggleMenu)),
+    ExactCase("profile_links_btn", &Profile, static_cast<int>(ProfileAction::ToggleLinks)),
     MacroRule("macro_inset_moveleftkey_btn", MacroAction::InsertMove, 0, kCase),
     MacroRule("macro_inset_moverightkey_btn", MacroAction::InsertMove, 1, kCase),
     MacroRule("macro_inset_moveupkey_btn", MacroAction::InsertMove, 2, kCase),

@@ -70,7 +70,10 @@ void CProfileCommands::Run(CNimbrelUSBDevice* device, ProfileAction action)
         Reset(device, *panel);
         break;
     case ProfileAction::ToggleMenu:
-        panel->ShowMenu(!panel->IsMenuShown());
+        panel->ToggleMenuPage(CDeviceProfileUI::kToolsPage);
+        break;
+    case ProfileAction::ToggleLinks:
+        panel->ToggleMenuPage(CDeviceProfileUI::kLinksPage);
         break;
     case ProfileAction::Link:
     case ProfileAction::Unlink:

@@ -22,6 +22,7 @@ enum class ProfileAction
     Export,
     Reset,
     ToggleMenu,
+    ToggleLinks, // the fold-out shows the profile's programs (or folds away when it does)
     Link,  // the chosen profile to a program: the typed name, or a menu of programs
     Unlink // a menu of the chosen profile's programs, one to take off
 };

@@ -3,6 +3,7 @@
 #include "panels/DeviceProfileUI.h"
 
 #include "dui/ResourceManager.h"
+#include "dui/TabLayout.h"
 
 namespace {
 
@@ -10,6 +11,25 @@ constexpr const char* kNotLinkedKey = "profile_not_linked";
 constexpr const char* kLinkedToKey = "profile_linked_to";
 
 } // namespace
+
+int CDeviceProfileUI::MenuPage() const
+{
+    dui::CControlUI* pages = Find(kMenuPagesName);
+    auto* tabs = pages ? static_cast<dui::CTabLayoutUI*>(pages->GetInterface("TabLayout")) : nullptr;
+    return tabs ? tabs->GetCurSel() : kToolsPage;
+}
+
+void CDeviceProfileUI::ToggleMenuPage(int page)
+{
+    if (IsMenuShown() && MenuPage() == page) {
+        ShowMenu(false);
+        return;
+    }
+    dui::CControlUI* pages = Find(kMenuPagesName);
+    if (auto* tabs = pages ? static_cast<dui::CTabLayoutUI*>(pages->GetInterface("TabLayout")) : nullptr)
+        tabs->SelectItem(page);
+    ShowMenu(true);
+}
 
 std::vector<std::string> CDeviceProfileUI::ChosenLinks() const
 {

@@ -68,6 +68,13 @@ public:
     void SetEditedName(std::string_view name);
     void ShowMenu(bool show);
     bool IsMenuShown() const;
+    // The fold-out's pages: the profile tools, the profile's programs. Toggling a page folds the
+    // fold-out away when it shows that page, else shows it with that page.
+    static constexpr int kToolsPage = 0;
+    static constexpr int kLinksPage = 1;
+    static constexpr std::string_view kMenuPagesName = "profile_menu_pages";
+    void ToggleMenuPage(int page);
+    int MenuPage() const;
     // The list as stored now, and a profile's file.
     int GetProfileCount();
     std::string GetProfileFilePath(int position) const;

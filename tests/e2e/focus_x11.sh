@@ -89,9 +89,11 @@ echo "$me: flapping: $switches focus changes, $applied applies completed"
 [ "$(effect)" = 6 ] || fail "after flapping the keyboard holds effect $(effect)"
 
 # Linking in the profile panel. The profile U (position 3) is linked to xev by its typed name and to
-# xterm from the menu of running programs (which takes xterm from L0); then H is chosen by hand.
+# xterm from the menu of running programs (which takes xterm from L0); then H is chosen by hand. The
+# panel's programs button shows its programs page in the fold-out's place.
 list="$XDG_DATA_HOME/ORVANT X80 PRO/keyboard/ProfileList.ini"
 link_of() { python3 -c 'import json,sys; e=json.load(open(sys.argv[1]))["profilelist"][int(sys.argv[2])]; print(e["profileislink"], e["profilelinkmame"], ",".join(e.get("profilelinkmore", [])))' "$list" "$1"; }
+drive click profile_links_btn
 drive select device_profile_combo 3
 drive text device_link_edit xev
 drive click device_link_btn
