@@ -195,6 +195,17 @@ void CMainWnd::OnWindowInit()
     });
     m_pages = std::make_unique<CDevicePages>(m_pm, this, GetHWND(), std::move(hooks));
     m_pages->CreateBuiltInPages();
+    m_links = std::make_unique<CProgramLinkCommands>(
+        [this](const std::string& xml) {
+            dui::POINT at{};
+            if (!dui::GetCursorPos(at)) {
+                const dui::RECT rc = GetWindowRect();
+                at = {rc.left, rc.top};
+            }
+            return dui::CMenuWnd::CreateMenu(xml, at, &m_pm) != nullptr;
+        },
+        show);
+    m_focus.Start(GetHWND(), DesktopFactsFromEnvironment());
     DevicesChanged();
     m_automation.SetRouter([this](std::string_view type, std::string_view name) {
         const NotifyTypeEntry* entry = CNotifyRouter::FindType(type);
@@ -326,6 +337,11 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
     if (msg == UM_DEVICE_ARRIVED || msg == UM_DEVICE_REMOVED) {
         OnDeviceMessage(msg, wParam, lParam); // completes the discovery's wait also while suspended
         DevicesChanged();
+        handled = true;
+        return 0;
+    }
+    if (msg == CFocusProfiles::kFocusMessage) {
+        m_focus.OnFocusMessage();
         handled = true;
         return 0;
     }
@@ -570,6 +586,7 @@ void CMainWnd::OnTimer(dui::UINT id)
         break;
     case kTimerProfile:
         m_profiles.ApplyChosen(CurrentDevice());
+        m_focus.HandChosen(CurrentDevice());
         break;
     case kTimerGameEffect:
         m_game.Restore();
@@ -678,7 +695,12 @@ void CMainWnd::StartProfileTimer()
 
 void CMainWnd::RunProfileAction(ProfileAction action)
 {
-    m_profiles.Run(CurrentDevice(), action);
+    if ((action == ProfileAction::Link || action == ProfileAction::Unlink) && m_links)
+        m_links->Run(CurrentDevice(), action);
+    else
+        m_profiles.Run(CurrentDevice(), action);
+    // Profiles added, removed or reset: the links the focus follows are read again.
+    DevicesChanged();
 }
 
 void CMainWnd::SelectFunctionTab(int tab)
@@ -811,6 +833,8 @@ void CMainWnd::ShowSettingsWindow()
     setup.dataFolder = UserDataFolder();
     setup.downloadFolder = UpdateDataFolder();
     setup.defaultDataFolder = DefaultDataFolder();
+    setup.focusStatus = m_focus.StatusText();
+    m_focus.RefreshStatus(); // the GNOME extension may have been turned on since: asked for next time
     setup.message = [this](std::string_view text) {
         // The settings window's messages are language keys.
         CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, true, CMsgWnd::kConfirmOnly);
@@ -988,6 +1012,7 @@ void CMainWnd::DevicesChanged()
          {&m_pages->Keyboards(), &m_pages->Mice(), &m_pages->MousePads(), &m_pages->Headsets()}) {
         all.insert(all.end(), list->begin(), list->end());
     }
+    m_focus.DevicesChanged(all);
     m_sync.SetDevices(std::move(all));
     // A page made after the lighting was handed to another program (or while asleep) follows that.
     const bool control = m_powerOn && m_lightControl != 0;
@@ -1170,6 +1195,8 @@ void CMainWnd::OnMenuItemClick(const dui::MenuCmd& cmd)
         const bool done = platform::SetAutostart(cmd.bChecked);
         platform::DebugPrintf("start with the desktop %s%s\n", cmd.bChecked ? "on" : "off",
                               done ? "" : ": the autostart entry could not be changed");
+    } else if (m_links && m_links->MenuItem(CurrentDevice(), cmd.szName)) {
+        DevicesChanged(); // the links the focus follows changed
     } else {
         m_router.RouteMenuItem(cmd.szName);
     }
@@ -1191,6 +1218,7 @@ void CMainWnd::StopWorkers()
         m_sync.Stop(kSyncStopMs);
     }
     m_sleep.Stop();
+    m_focus.Stop();
 }
 
 void CMainWnd::OnDestroy()

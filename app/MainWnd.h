@@ -24,6 +24,7 @@
 #include "app/BusReceiver.h"
 #include "app/DeviceHook.h"
 #include "app/DevicePages.h"
+#include "app/FocusProfiles.h"
 #include "app/GameEffect.h"
 #include "app/InterfaceLanguage.h"
 #include "app/KeyAssignCommands.h"
@@ -32,6 +33,7 @@
 #include "app/MouseCommands.h"
 #include "app/NotifyRouter.h"
 #include "app/ProfileCommands.h"
+#include "app/ProgramLinkCommands.h"
 #include "app/RouteTarget.h"
 #include "app/SyncLighting.h"
 #include "app/UpdateVersionQuery.h"
@@ -193,6 +195,7 @@ public:
     // The open music window, or nullptr.
     MusicWnd* MusicWindow() const { return m_musicWnd; }
     CSyncLighting& SyncLighting() { return m_sync; }
+    CFocusProfiles& FocusProfiles() { return m_focus; }
     CGameEffect& GameEffect() { return m_game; }
     // The sleep watcher listens on the system bus.
     bool FollowsSleep() const { return m_sleep.IsListening(); }
@@ -259,9 +262,10 @@ private:
     CAutomationDriver m_automation;
     CProfileCommands m_profiles{nullptr, {}}; // given the window and its message box on initialisation
     CDeviceHook m_hook;
-    std::unique_ptr<CKeyAssignCommands> m_keys; // made on initialisation
-    std::unique_ptr<CMacroCommands> m_macros;   // made on initialisation
-    std::unique_ptr<CMouseCommands> m_mouse;    // made on initialisation
+    std::unique_ptr<CKeyAssignCommands> m_keys;    // made on initialisation
+    std::unique_ptr<CMacroCommands> m_macros;      // made on initialisation
+    std::unique_ptr<CMouseCommands> m_mouse;       // made on initialisation
+    std::unique_ptr<CProgramLinkCommands> m_links; // made on initialisation
     CLightCommands m_light{[this](uint32_t initial, bool seven) { return PickColour(initial, seven); }};
     bool m_colourPickerOpen = false;
     CWindowCallRelay m_relay;
@@ -270,6 +274,7 @@ private:
     CSyncLighting m_sync;                          // worker slot 8; stopped before the pages go
     CGameEffect m_game{nullptr};                   // given the panel's mode display on initialisation
     platform::CSleepWatcher m_sleep;
+    CFocusProfiles m_focus;         // its watcher stops with the other workers
     MusicWnd* m_musicWnd = nullptr; // while the music window is open
     bool m_recordBoxOpen = false;
     CUpdateVersionQuery m_settingsVersions{"update-version"};

@@ -73,8 +73,14 @@ void CProfileCommands::Run(CNimbrelUSBDevice* device, ProfileAction action)
         Reset(device, *panel);
         break;
     case ProfileAction::ToggleMenu:
-        panel->ShowMenu(!panel->IsMenuShown());
+        panel->ToggleMenuPage(CDeviceProfileUI::kToolsPage);
         break;
+    case ProfileAction::ToggleLinks:
+        panel->ToggleMenuPage(CDeviceProfileUI::kLinksPage);
+        break;
+    case ProfileAction::Link:
+    case ProfileAction::Unlink:
+        break; // program links: CProgramLinkCommands, which opens menus over the window
     }
 }
 

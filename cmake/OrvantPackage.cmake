@@ -51,6 +51,8 @@ if(TARGET osConfLib)
           PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()
 install(FILES ${ORVANT_PACKAGING_DIR}/70-orvant-x80-pro.rules DESTINATION lib/udev/rules.d)
+# The GNOME Shell extension that tells the program the focused window (the user enables it once).
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/service/gnome-shell/ DESTINATION share/gnome-shell/extensions)
 install(FILES ${ORVANT_PACKAGING_DIR}/${ORVANT_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${ORVANT_GENERATED_DIR}/${ORVANT_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${ORVANT_PACKAGING_DIR}/icons/hicolor DESTINATION share/icons)

@@ -146,6 +146,7 @@ void CDeviceProfileUI::SelectProfile(int position, bool notify)
         return;
     combo->SelectItem(position, false, notify);
     SetEditedName(list_.Entries()[static_cast<size_t>(position)].name);
+    ShowLinks();
 }
 
 void CDeviceProfileUI::ShowChosenName()
@@ -153,6 +154,7 @@ void CDeviceProfileUI::ShowChosenName()
     const int position = GetSelectedIndex();
     if (position >= 0 && static_cast<size_t>(position) < list_.Entries().size())
         SetEditedName(list_.Entries()[static_cast<size_t>(position)].name);
+    ShowLinks();
 }
 
 bool CDeviceProfileUI::StoreChosen()

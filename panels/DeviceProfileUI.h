@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dui {
 class CComboUI;
@@ -28,6 +29,9 @@ public:
     static constexpr std::string_view kComboName = "device_profile_combo";
     static constexpr std::string_view kNameEditName = "device_profile_name_edit";
     static constexpr std::string_view kMenuName = "profile_menu_layout";
+    // Program links (DeviceProfileLinks.cpp).
+    static constexpr std::string_view kLinkEditName = "device_link_edit";
+    static constexpr std::string_view kLinksLabelName = "device_links_label";
     static constexpr int kItemHeight = 30;
     // Function tabs 1-8.
     static constexpr std::string_view kTabNames[] = {"deng_Op_tab",   "key_Op_tab",       "macro_Op_tab",
@@ -64,6 +68,13 @@ public:
     void SetEditedName(std::string_view name);
     void ShowMenu(bool show);
     bool IsMenuShown() const;
+    // The fold-out's pages: the profile tools, the profile's programs. Toggling a page folds the
+    // fold-out away when it shows that page, else shows it with that page.
+    static constexpr int kToolsPage = 0;
+    static constexpr int kLinksPage = 1;
+    static constexpr std::string_view kMenuPagesName = "profile_menu_pages";
+    void ToggleMenuPage(int page);
+    int MenuPage() const;
     // The list as stored now, and a profile's file.
     int GetProfileCount();
     std::string GetProfileFilePath(int position) const;
@@ -81,6 +92,17 @@ public:
 
     const CProfileList& List() const { return list_; }
 
+    // Program links of the chosen profile. Link and unlink answer false for an unusable name, nothing
+    // chosen, or a list that could not be written; either shows the links again.
+    bool LinkProgram(std::string_view program);
+    bool UnlinkProgram(std::string_view program);
+    std::vector<std::string> ChosenLinks() const;
+    // The name typed in the link edit; cleared once linked.
+    std::string GetLinkEditText() const;
+    // Shows the chosen profile's links, and, while profiles cannot follow programs here, why (the note).
+    void ShowLinks();
+    void SetFocusNote(std::string note);
+
 private:
     dui::CComboUI* Combo() const;
     dui::CControlUI* Find(std::string_view name) const;
@@ -92,4 +114,5 @@ private:
 
     int kind_ = 0;
     CProfileList list_;
+    std::string focusNote_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/DebugOutput.h"
 #include "profiles/JsonFields.h"
+#include "profiles/ProgramLinks.h"
 #include "profiles/StorageHelpers.h"
 #include "profiles/StoredNames.h"
 
@@ -17,17 +18,14 @@ constexpr const char* kList = "profilelist";
 constexpr const char* kSelect = "profileselect";
 constexpr const char* kName = "profilename";
 constexpr const char* kId = "profileUUID";
-constexpr const char* kIsLink = "profileislink";
-constexpr const char* kLinkName = "profilelinkmame";
 constexpr const char* kFirstName = "profile1";
 
-Json::Value ListEntry(const std::string& name, const std::string& id)
+Json::Value ListEntry(const std::string& name, const std::string& id, const std::vector<std::string>& links = {})
 {
     Json::Value entry(Json::objectValue);
     entry[kName] = name;
     entry[kId] = id;
-    entry[kIsLink] = 0;
-    entry[kLinkName] = "";
+    profiles::WriteProgramLinks(entry, links);
     return entry;
 }
 
@@ -84,8 +82,9 @@ void CProfileList::Reread()
             continue;
         }
         const std::string name = Text(item, kName);
-        list_[kList].append(ListEntry(name, id));
-        entries_.push_back({name, id});
+        std::vector<std::string> links = profiles::ReadProgramLinks(item);
+        list_[kList].append(ListEntry(name, id, links));
+        entries_.push_back({name, id, std::move(links)});
     }
 }
 
@@ -242,6 +241,46 @@ CProfileList::RenameResult CProfileList::Rename(int position, std::string_view n
         writejsonFile(file, document);
     }
     return RenameResult::Renamed;
+}
+
+bool CProfileList::SetLinks(int position, const std::vector<std::string>& programs)
+{
+    Reread();
+    if (position < 0 || position >= Count())
+        return false;
+    Json::Value& item = list_[kList][position];
+    profiles::WriteProgramLinks(item, programs);
+    entries_[static_cast<size_t>(position)].links = profiles::ReadProgramLinks(item);
+    return WriteList();
+}
+
+bool CProfileList::LinkProgram(int position, std::string_view program)
+{
+    const std::string name = profiles::ProgramLinkName(program);
+    Reread();
+    if (name.empty() || position < 0 || position >= Count())
+        return false;
+    // A program brings one profile of the device to the front: it leaves any other profile it was on.
+    for (int i = 0; i < Count(); ++i) {
+        std::vector<std::string> links = entries_[static_cast<size_t>(i)].links;
+        std::erase_if(links, [&](const std::string& l) { return profiles::SameProgram(l, name); });
+        if (i == position)
+            links.push_back(name);
+        Json::Value& item = list_[kList][i];
+        profiles::WriteProgramLinks(item, links);
+        entries_[static_cast<size_t>(i)].links = profiles::ReadProgramLinks(item);
+    }
+    return WriteList() && entries_[static_cast<size_t>(position)].links.back() == name;
+}
+
+bool CProfileList::UnlinkProgram(int position, std::string_view program)
+{
+    Reread();
+    if (position < 0 || position >= Count())
+        return false;
+    std::vector<std::string> links = entries_[static_cast<size_t>(position)].links;
+    std::erase_if(links, [&](const std::string& l) { return profiles::SameProgram(l, program); });
+    return SetLinks(position, links);
 }
 
 bool CProfileList::Export(int position, const std::string& path)

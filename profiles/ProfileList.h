@@ -1,7 +1,8 @@
 #pragma once
 // CProfileList: the named profiles of one device kind. The device folder holds the list file
-// "ProfileList.ini" (a JSON document: "profilelist" with "profilename", "profileUUID", "profileislink"
-// and "profilelinkmame" per entry, and "profileselect") and one profile file per entry, named after the
+// "ProfileList.ini" (a JSON document: "profilelist" with "profilename", "profileUUID" and the program
+// links ("profileislink", "profilelinkmame", "profilelinkmore", ProgramLinks.h) per entry, and
+// "profileselect") and one profile file per entry, named after the
 // entry's identifier with ".Json". The list file is the truth: every operation reads it again before it
 // changes anything, and writes it whole.
 //
@@ -35,6 +36,8 @@ public:
     {
         std::string name;
         std::string id;
+        // The programs whose focus brings this profile to the front (ProgramLinks.h), in order.
+        std::vector<std::string> links = {};
     };
 
     enum class RenameResult
@@ -84,6 +87,14 @@ public:
     bool Export(int position, const std::string& path);
     // Replaces the entry's profile with the default one (a headset keeps its custom equalisers).
     bool Reset(int position);
+
+    // Program links (see ProgramLinks.h); each false when the entry is out of range, the name unusable
+    // or the list could not be written. SetLinks replaces the entry's links; LinkProgram adds one,
+    // taking it from any other profile of the device (a program brings one profile to the front);
+    // UnlinkProgram drops one.
+    bool SetLinks(int position, const std::vector<std::string>& programs);
+    bool LinkProgram(int position, std::string_view program);
+    bool UnlinkProgram(int position, std::string_view program);
 
 private:
     // Reads the list file into list_ and entries_ (dropping entries that cannot be used).

@@ -31,6 +31,16 @@ packages=(
   # plays the login manager's sleep signal (the suspend tests). Qt's D-Bus module, through which the
   # program hears of suspend and resume, comes with qt6-base-dev.
   dbus-daemon python3-dbus python3-gi
+  # Profiles that follow the focused program: the X11 back end reads the window manager's properties
+  # through xcb (and the X server's record of a window's process through xcb-res); the wlroots one
+  # speaks the toplevel protocol through libwayland-client (its client code made by wayland-scanner, in
+  # libwayland-dev). Their end-to-end tests run a real window manager (openbox) and compositor (sway,
+  # headless), real programs (xterm, xmessage and xev of x11-utils; foot on Wayland) and focus them
+  # with xdotool and swaymsg.
+  libxcb1-dev libxcb-res0-dev libwayland-dev openbox xdotool xterm sway foot
+  # The KWin script's and the GNOME Shell extension's messages are checked by running them under node
+  # against stand-ins of the compositors' objects.
+  nodejs
 )
 
 missing=()

@@ -102,6 +102,10 @@ void CSetWnd::OnWindowInit()
     }
     initialised_ = true;
     FillLanguages();
+    if (dui::CControlUI* focus = m_pm.FindControl("focus_watcher_text")) {
+        focus->SetText(setup_.focusStatus);
+        focus->SetToolTip(setup_.focusStatus);
+    }
     lastCheckDate_ = ReadLastCheckDate(setup_.dataFolder);
     const bool service = !setup_.endpoint.baseUrl.empty();
     if (service) {

@@ -55,6 +55,8 @@ public:
         std::string defaultDataFolder; // holds "Language.config"
         MessagePresenter message;
         DownloadLimits limits;
+        // How profiles follow the focused program here (the focus watcher's back end, or why not).
+        std::string focusStatus;
     };
 
     explicit CSetWnd(Setup setup);
