@@ -234,11 +234,16 @@ TEST_F(MouseDevice, LitInStepItsLightingThreadLeavesTheLedsToTheSynchronisedLigh
     for (int led = 0; led < device_->GetLedCount(); ++led)
         EXPECT_EQ(device_->GetLedColour(led), blue) << "LED " << led;
 
-    // Let go, its own lighting comes back; a read of the mouse's settings lets go too.
+    // Let go, its own lighting comes back.
     device_->SetSynchronised(false);
     EXPECT_TRUE(within([&] { return device_->GetLedColour(0) == red; }));
+    // The program's own read of the settings (an attach that was still running when the mouse joined)
+    // keeps it in step; a change the mouse reports of itself lets it go.
     device_->SetSynchronised(true);
-    device_->PostDeviceWork("settings-read", [this](platform::Event&) { device_->ReadSettings(); });
+    device_->PostDeviceWork("attached", [this](platform::Event&) { device_->OnAttached(); });
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(device_->IsSynchronised());
+    device_->PostDeviceWork("event", [this](platform::Event&) { device_->OnEventReport(); });
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(device_->IsSynchronised());
 }
