@@ -10,9 +10,9 @@ its thread count, in these states:
 - the window hidden in the tray (target under 0.5 %);
 and with all four attached:
 - lighting in step ("deng_same_mode" from the keyboard in its colour cycle; target under 5 %);
-- music playing: the keyboard in its music mode, level frames arriving as the capture program sends them
-  (a hundred a second), the other three still in step; also the music frames the keyboard gets against
-  its transport limit.
+- music playing: the keyboard in its music mode (a second start of the program, with that profile),
+  level frames arriving as the capture program sends them (a hundred a second), the other three in their
+  built-in effects; also the music frames the keyboard gets a second.
 
 CPU is the program's own time from /proc over the measuring time; the machine's load over the same time is
 printed beside it, since other work on the machine makes the figures noisy.
@@ -135,8 +135,9 @@ def report(label, m, target=None):
 # ---- one run: the program and the simulator with a set of devices ---------------------------------------
 
 class Run:
-    def __init__(self, devices):
+    def __init__(self, devices, music=False):
         self.devices = devices
+        self.music = music
         self.work = tempfile.mkdtemp(prefix="orvant-measure-cpu-")
         w = self.work
         self.env = dict(os.environ, XDG_RUNTIME_DIR=f"{w}/runtime", XDG_DATA_HOME=f"{w}/data",
@@ -215,17 +216,17 @@ class Run:
         time.sleep(3)  # attach work done, effects running
 
     def write_keyboard_profiles(self):
-        """The keyboard's profiles: the colour cycle (which has a form in step) and music."""
+        """The keyboard's profile: the colour cycle (which has a form in step), or music."""
         folder = f"{self.env['XDG_DATA_HOME']}/ORVANT X80 PRO/keyboard"
         os.makedirs(folder)
         base = json.load(open(os.path.join(bin_dir, "DefaultData", "keyboard.Json"), encoding="utf-8"))
-        for uuid, mode in (("cycle", 4), ("music", 29)):
-            doc = json.loads(json.dumps(base))
-            doc["profilename"], doc["profileUUID"] = uuid, uuid
-            doc["Device"][0]["LightInfo"].update(SelectItem=mode, MultiColor=1, Light=4, Speed=4)
-            json.dump(doc, open(f"{folder}/{uuid}.Json", "w", encoding="utf-8"))
-        json.dump({"profilelist": [{"profilename": u, "profileUUID": u, "profileislink": 0,
-                                    "profilelinkmame": ""} for u in ("cycle", "music")], "profileselect": 0},
+        uuid, mode = ("music", 29) if self.music else ("cycle", 4)
+        doc = json.loads(json.dumps(base))
+        doc["profilename"], doc["profileUUID"] = uuid, uuid
+        doc["Device"][0]["LightInfo"].update(SelectItem=mode, MultiColor=1, Light=4, Speed=4)
+        json.dump(doc, open(f"{folder}/{uuid}.Json", "w", encoding="utf-8"))
+        json.dump({"profilelist": [{"profilename": uuid, "profileUUID": uuid, "profileislink": 0,
+                                    "profilelinkmame": ""}], "profileselect": 0},
                   open(f"{folder}/ProfileList.ini", "w", encoding="utf-8"))
 
     def show_page(self, device):
@@ -291,8 +292,17 @@ def measure_set(devices):
         run.wait_for(lambda: "synchronised lighting: effect 3 on 4 devices" in run.log(), "no lighting in step")
         time.sleep(2)
         report("lighting in step, keyboard page", measure(run.app.pid, args.seconds), 5)
+    finally:
+        run.stop(keep=sys.exc_info()[0] is not None)
+    if len(devices) > 1:
+        measure_music(devices)
 
-        run.drive("select device_profile_combo 1")
+
+def measure_music(devices):
+    run = Run(devices, music=True)
+    try:
+        run.start()
+        run.show_page("keyboard")
         run.wait_for(lambda: "keyboard frames streaming" in run.log(), "the music mode did not stream")
         levels = []
         for n in range(4):
