@@ -20,7 +20,9 @@ printed beside it, since other work on the machine makes the figures noisy.
 Usage: measure-cpu.py [BIN_FOLDER] [SECONDS] [REPORT_INTERVAL_MS] [--only all|keyboard|mouse|mousepad|headset]
                       [--serial-usb]
 --serial-usb runs the simulator with its old USB model (see orvant-devsim --serial-reports)."""
-import argparse, json, os, shutil, struct, subprocess, sys, tempfile, threading, time
+import argparse, json, os, shutil, struct, subprocess, sys, tempfile, time
+
+import measuring
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 parser = argparse.ArgumentParser(description="the program's CPU, memory and threads while idle")
@@ -32,7 +34,6 @@ parser.add_argument("--serial-usb", action="store_true")
 args = parser.parse_args()
 bin_dir = os.path.abspath(args.bin_dir)
 TITLE = "ORVANT X80 PRO"
-TICKS = os.sysconf("SC_CLK_TCK")
 DEVICES = ("keyboard", "mouse", "mousepad", "headset")
 # The program's names of the kinds (its debug lines), by the simulator's.
 TYPE_NAMES = {"keyboard": "keyboard", "mouse": "mouse", "mousepad": "MousePad", "headset": "HD"}
@@ -44,14 +45,7 @@ def fail(text):
     sys.exit(f"measure-cpu: {text}")
 
 
-if not os.environ.get("DISPLAY"):
-    if not shutil.which("xvfb-run"):
-        fail("xvfb-run is missing (scripts/setup.sh installs it)")
-    os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv)
-
-for program in ("orvant-x80-pro", "orvant-devsim", "orvant-msg"):
-    if not os.access(os.path.join(bin_dir, program), os.X_OK):
-        fail(f"{program} is not built in {bin_dir}")
+measuring.prepare(bin_dir, fail)
 
 
 # ---- /proc ----------------------------------------------------------------------------------------------
@@ -67,14 +61,8 @@ def thread_times(pid):
             continue  # ended meanwhile
         name = "UI" if tid == str(pid) else text[text.index("(") + 1:text.rindex(")")]
         fields = text.rsplit(")", 1)[1].split()
-        times[tid] = (name, (int(fields[11]) + int(fields[12])) / TICKS)
+        times[tid] = (name, (int(fields[11]) + int(fields[12])) / measuring.TICKS)
     return times
-
-
-def process_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
 
 
 def memory(pid):
@@ -97,7 +85,7 @@ def machine_busy():
 
 def measure(pid, seconds, during=None):
     """The process's CPU over the time (percent of one core), per thread name, and the machine's load."""
-    before_threads, before_total = thread_times(pid), process_seconds(pid)
+    before_threads, before_total = thread_times(pid), measuring.cpu_seconds(pid)
     busy0, all0 = machine_busy()
     start = time.monotonic()
     if during:
@@ -105,7 +93,7 @@ def measure(pid, seconds, during=None):
     else:
         time.sleep(seconds)
     elapsed = time.monotonic() - start
-    after_threads, after_total = thread_times(pid), process_seconds(pid)
+    after_threads, after_total = thread_times(pid), measuring.cpu_seconds(pid)
     busy1, all1 = machine_busy()
     per_name = {}
     for tid, (name, used) in after_threads.items():
@@ -182,15 +170,7 @@ class Run:
 
     def start(self):
         self.write_keyboard_profiles()
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=1"],
-                               stdout=subprocess.PIPE, text=True)
-        self.helpers.append(bus)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-        tray = subprocess.Popen(["/usr/bin/python3", os.path.join(root, "tests", "e2e", "tray_watcher.py")],
-                                env=self.env, stdout=subprocess.PIPE, text=True)
-        self.helpers.append(tray)
-        threading.Thread(target=lambda: [self.tray_lines.append(l.strip()) for l in tray.stdout],
-                         daemon=True).start()
+        self.tray_lines = measuring.start_tray(self.env, self.helpers)
         self.wait_for(lambda: "watching" in self.tray_lines, "the stand-in tray did not start")
 
         # The receivers (with nothing online) come before the mouse pad: its placeholder ids are theirs too.

@@ -16,7 +16,9 @@ meanwhile, so the limit is 1000 / chunks; with --serial-reports (the simulator's
 and its reply take an interval each, 1000 / (2 x chunks).
 
 Usage: measure-lighting.py [BIN_FOLDER] [SECONDS] [--serial-reports]"""
-import json, os, shutil, statistics, struct, subprocess, sys, tempfile, threading, time
+import json, os, shutil, statistics, struct, subprocess, sys, tempfile, time
+
+import measuring
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 serial = "--serial-reports" in sys.argv[1:]
@@ -25,7 +27,6 @@ bin_dir = os.path.abspath(positional[0] if positional else os.path.join(root, "b
 seconds = float(positional[1]) if len(positional) > 1 else 10.0
 REPORTS_PER_CHUNK = 2 if serial else 1
 TITLE = "ORVANT X80 PRO"
-TICKS = os.sysconf("SC_CLK_TCK")
 KEYS = 112  # the simulated keyboard's keys: K × 3 bytes a frame, 56 bytes a chunk
 CHUNKS = (KEYS * 3 + 55) // 56
 
@@ -34,21 +35,8 @@ def fail(text):
     sys.exit(f"measure-lighting: {text}")
 
 
-# Under a virtual X server (the tray needs a desktop platform).
-if not os.environ.get("DISPLAY"):
-    if not shutil.which("xvfb-run"):
-        fail("xvfb-run is missing (scripts/setup.sh installs it)")
-    os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv)
-
-for program in ("orvant-x80-pro", "orvant-devsim", "orvant-msg"):
-    if not os.access(os.path.join(bin_dir, program), os.X_OK):
-        fail(f"{program} is not built in {bin_dir}")
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
+measuring.prepare(bin_dir, fail)
+cpu_seconds = measuring.cpu_seconds
 
 
 def cpu_percent(pid, during):
@@ -101,15 +89,7 @@ try:
               open(f"{folder}/ProfileList.ini", "w", encoding="utf-8"))
 
     # A session bus with the stand-in tray, so that the program can wait hidden in it.
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=1"],
-                           stdout=subprocess.PIPE, text=True)
-    helpers.append(bus)
-    env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-    tray = subprocess.Popen(["/usr/bin/python3", os.path.join(root, "tests", "e2e", "tray_watcher.py")], env=env,
-                            stdout=subprocess.PIPE, text=True)
-    helpers.append(tray)
-    tray_lines = []
-    threading.Thread(target=lambda: [tray_lines.append(l.strip()) for l in tray.stdout], daemon=True).start()
+    tray_lines = measuring.start_tray(env, helpers)
     wait_for(lambda: "watching" in tray_lines, "the stand-in tray did not start")
 
     sim = subprocess.Popen([os.path.join(bin_dir, "orvant-devsim"), "--folder", env["ORVANT_VIRTUAL_HID"],
