@@ -593,6 +593,8 @@ void CDevicePages::ShowPagesOf(const CDeviceOptionUI& tile)
         if (tile.GetPowerPage() >= 0)
             SelectPage(tile.GetPowerLayoutName().c_str(), tile.GetPowerPage());
     }
+    if (const CNimbrelUSBDevice* device = tile.GetDevice())
+        platform::DebugPrintf("device page shown: %s\n", device->GetTypeName().c_str());
 }
 
 dui::CControlUI* CDevicePages::Find(const char* name) const

@@ -465,10 +465,8 @@ void CMainWnd::OnDeviceMessage(dui::UINT msg, dui::WPARAM slot, dui::LPARAM tick
     if (m_powerOn && m_pages) {
         if (msg == UM_DEVICE_ARRIVED) {
             m_pages->OnDeviceArrived(static_cast<int>(slot));
-            // A keyboard that arrives while the window waits in the tray computes no preview.
-            for (CNimbrelUSBDevice* keyboard : m_pages->Keyboards()) {
-                keyboard->SetWindowHidden(StaysInTray() ? 1 : 0);
-            }
+            // A device that arrives while the window is in the tray shows no preview.
+            SetWindowHidden(m_windowHidden || StaysInTray() ? 1 : 0);
         } else {
             m_pages->OnDeviceRemoved(static_cast<int>(slot));
         }
@@ -992,10 +990,12 @@ void CMainWnd::SetWindowFocusState(int state)
 
 void CMainWnd::SetWindowHidden(int hidden)
 {
+    m_windowHidden = hidden != 0;
     if (!m_pages) {
         return;
     }
-    for (const auto* list : {&m_pages->Mice(), &m_pages->Keyboards()}) {
+    for (const auto* list :
+         {&m_pages->Mice(), &m_pages->Keyboards(), &m_pages->MousePads(), &m_pages->Headsets()}) {
         for (CNimbrelUSBDevice* device : *list) {
             device->SetWindowHidden(hidden);
         }

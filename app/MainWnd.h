@@ -257,6 +257,8 @@ private:
     CBusReceiver m_bus;
     dui::CTrayIcon m_tray;
     bool m_startHidden = false;
+    // The window is in the tray: the devices draw no preview (SetWindowHidden).
+    bool m_windowHidden = false;
     CNotifyRouter m_router{*this};
     std::unique_ptr<CDevicePages> m_pages;
     CAutomationDriver m_automation;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <pthread.h>
 
 namespace {
 
@@ -103,15 +104,22 @@ bool CSyncLighting::Apply(CNimbrelUSBDevice& device, const SyncEffect& effect)
     record.red = effect.red;
     record.green = effect.green;
     record.blue = effect.blue;
+    const LightEffect::Words words = record.ToWords();
     device.SetSynchronised(true);
-    device.SetLightEffect(record.ToWords());
+    device.SetLightEffect(words);
     if (showRecord_)
         showRecord_(device);
-    device.CommitProfile();
-    device.ApplyProfileLighting();
-    // The job writes the profile as it is when it runs, so one waiting write serves every change.
-    device.PostDeviceWork("lighting-settings",
-                          [&device](platform::Event&) { device.WriteLightingSettings(0, 0, 1); });
+    // The rest on the device's worker, after what runs there now: a device still attaching reads its own
+    // record back at the end, which would otherwise replace the effect it has just been given.
+    device.PostDeviceWork({}, [&device, words](platform::Event&) {
+        // It left meanwhile (the user, or a change made on the device itself): its own lighting stays.
+        if (!device.IsSynchronised())
+            return;
+        device.SetLightEffect(words);
+        device.CommitProfile();
+        device.ApplyProfileLighting();
+        device.WriteLightingSettings(0, 0, 1);
+    });
     return true;
 }
 
@@ -137,6 +145,7 @@ platform::StopResult CSyncLighting::Stop(uint32_t limitMs)
 
 void CSyncLighting::Run(platform::Event& stop)
 {
+    pthread_setname_np(pthread_self(), "sync-lighting");
     CSyncFrameGenerator generator;
     uint32_t last = platform::GetTickCount();
     for (;;) {
@@ -167,7 +176,7 @@ void CSyncLighting::Run(platform::Event& stop)
             for (int led = 0; led < device->GetLedCount(); ++led)
                 device->SetLedColour(led, *entry);
             // The device's worker sends it now; a send still waiting there takes this frame instead.
-            device->PostDeviceWork("frame", [device](platform::Event&) { device->SendLightFrame(); });
+            device->FrameReady();
         }
         ++frames_;
     }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <pthread.h>
 #include <vector>
 
 #include "devices/DeviceIdentity.h"
@@ -90,13 +91,22 @@ platform::StopResult CDeviceDiscovery::Stop(uint32_t limitMs)
 
 void CDeviceDiscovery::Run(platform::Event& stop)
 {
+    pthread_setname_np(pthread_self(), "discovery");
     for (;;) {
         if (platform::WaitOne(stop, kStopCheckMs)) {
             platform::DebugOutput(kStopLine);
             break;
         }
         Scan();
-        CheckPresence();
+        // A connected interface whose node is still listed as it was is still there: the presence checks
+        // (an open of each) run when the listing changed, and every full listing cycle for a node that
+        // stopped answering without going.
+        std::string stamp = ListingStamp();
+        if (stamp != presenceStamp_ || ++cyclesSincePresence_ >= kFullListingCycles) {
+            CheckPresence();
+            presenceStamp_ = std::move(stamp);
+            cyclesSincePresence_ = 0;
+        }
         if (platform::WaitOne(stop, kCycleMs)) {
             platform::DebugOutput(kStopLine);
             break;

@@ -86,6 +86,9 @@ private:
     CDeviceSlotList& slots_;
     IDiscoveryListener& listener_;
     CHidDevice probe_;
+    // The listing the presence checks last ran on, and the cycles since (thread only).
+    std::string presenceStamp_;
+    uint32_t cyclesSincePresence_ = 0;
     CHidDevice presence_;
     bool firstPassReported_ = false;
     // What the last full listing saw; a retry is due after a failed listing or probe.

@@ -257,8 +257,8 @@ void CDeviceOptionUI::OnTimer(dui::UINT id)
     if (!device_)
         return;
     switch (id) {
-    case kFramePumpTimer:
-        OnFramePump();
+    case kTileStateTimer:
+        OnTileState();
         break;
     case kAttachTimer:
         OnAttach();
@@ -327,31 +327,22 @@ void CDeviceOptionUI::Attached(AttachAnswer answer)
     if (answer.wireless)
         SendWirelessLink(true);
     RunOnDevice("attached", &CNimbrelUSBDevice::OnAttached);
-    SetTimer(kFramePumpTimer, kFirstFrameMs);
+    SetTimer(kTileStateTimer, kTileStateMs);
     if (device_->IsBatteryPowered() && device_->CommandLink().IsOpen())
         SetTimer(kBatteryTimer, kFirstBatteryMs);
     if (device_->IsWireless())
         StartPresenceTimer(kFirstPresenceMs);
 }
 
-void CDeviceOptionUI::OnFramePump()
+void CDeviceOptionUI::OnTileState()
 {
-    // The worker sends the newest frame when it gets to it; while one send waits, the pump adds none. A
-    // device that paces its own frames (and its preview) only has its tile's state kept here.
-    const bool pumps = device_->UsesTileFramePump();
-    if (pumps)
-        RunOnDevice("frame", &CNimbrelUSBDevice::SendLightFrame);
-    // The synchronised option shows whether the device takes part, whatever set or cleared it.
+    // Frames and the page's preview are not the tile's: the painting thread hands each finished frame on
+    // (CNimbrelUSBDevice::FrameReady). The synchronised option shows whether the device takes part,
+    // whatever set or cleared it.
     if (device_->IsSynchronised() != IsSynchronised())
         SetSynchronised(device_->IsSynchronised());
-    if (pumps && IsSelected() && device_->IsLivePreview() && !device_->IsWindowHidden()) {
-        if (dui::CControlUI* panel = device_->GetKeyPanel())
-            panel->Invalidate();
-    }
     if (device_->CommandLink().IsOpen())
-        SetTimer(kFramePumpTimer, !pumps                  ? kTileStateMs
-                                  : device_->IsWireless() ? kWirelessFrameMs
-                                                          : kWiredFrameMs);
+        SetTimer(kTileStateTimer, kTileStateMs);
 }
 
 void CDeviceOptionUI::OnBattery()

@@ -41,7 +41,7 @@ public:
     // Timer ids.
     enum Timer : dui::UINT
     {
-        kFramePumpTimer = 1000,
+        kTileStateTimer = 1000, // keeps the tile's synchronised option with its device
         kAttachTimer = 1001,
         kEventReportTimer = 1002, // started by device code
         kDeferredTaskATimer = 1003,
@@ -52,10 +52,6 @@ public:
     // Periods (ms).
     static constexpr dui::UINT kAttachDelayMs = 500;
     static constexpr dui::UINT kAttachRetryMs = 3000;
-    static constexpr dui::UINT kFirstFrameMs = 5;
-    static constexpr dui::UINT kWiredFrameMs = 5;
-    static constexpr dui::UINT kWirelessFrameMs = 500;
-    // The pump's period for a device that sends its frames itself: it only keeps the tile's state.
     static constexpr dui::UINT kTileStateMs = 250;
     static constexpr dui::UINT kFirstBatteryMs = 50;
     static constexpr dui::UINT kBatteryMs = 5000;
@@ -146,7 +142,7 @@ private:
     void RunOnDevice(std::string_view key, void (CNimbrelUSBDevice::*operation)());
     void OnAttach();
     void Attached(AttachAnswer answer);
-    void OnFramePump();
+    void OnTileState();
     void OnBattery();
     void OnPresence();
     void PresenceAnswered(bool online);

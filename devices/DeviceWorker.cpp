@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <pthread.h>
 
 CDeviceWorker::~CDeviceWorker()
 {
@@ -61,6 +62,7 @@ bool CDeviceWorker::WaitIdle(uint32_t timeoutMs) const
 
 void CDeviceWorker::Run(platform::Event& stop)
 {
+    pthread_setname_np(pthread_self(), "dev-worker");
     platform::Event* events[] = {&stop, &wake_};
     for (;;) {
         Pending next;

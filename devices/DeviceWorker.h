@@ -2,7 +2,7 @@
 // CDeviceWorker: the thread that talks to one device on the window's behalf. The UI thread hands it
 // jobs (queries, writes, lighting frames) and goes on at once; the jobs run one after another, in the
 // order given, so a device never sees two of the window's sequences interleaved. A job posted under a
-// key is dropped while another job of that key still waits: the periodic work (frame pump, presence
+// key is dropped while another job of that key still waits: the periodic work (lighting frames, presence
 // and battery timers) reads the newest state when it runs, so one waiting copy is enough and a slow
 // device never builds a backlog.
 //

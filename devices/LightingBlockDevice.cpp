@@ -9,6 +9,7 @@
 #include "profiles/StorageHelpers.h"
 
 #include <algorithm>
+#include <pthread.h>
 
 namespace {
 
@@ -17,6 +18,8 @@ constexpr const char* kLightingExitLine = "MS灯光线程设定退出";
 constexpr const char* kEventReaderExitLine = "MS设备同步线程设定退出";
 // The panel's sliders: levels and speeds 0-4.
 constexpr int kLightLevelMax = 4;
+// The lighting thread's pass; effects count passes.
+constexpr uint32_t kPassMs = 2;
 // Passes of the lighting thread between two computed steps, by speed 0-4; the same counts serve the
 // sequence player's steps and the light list's colour cycle.
 constexpr int kPassThresholds[] = {28, 23, 18, 13, 7};
@@ -325,27 +328,17 @@ void CLightingBlockDevice::BindPicture(std::string_view panelName)
 
 void CLightingBlockDevice::ShowFrameOnLedButtons()
 {
-    std::vector<uint32_t> frame(static_cast<size_t>(std::max(ledCount_, 0)));
-    for (size_t i = 0; i < frame.size(); ++i)
-        frame[i] = GetLedColour(static_cast<int>(i));
-    if (frame == paintedFrame_)
-        return;
-    paintedFrame_ = frame;
-    PostToUi([this, frame] {
-        for (size_t i = 0; i < frame.size(); ++i) {
-            dui::CControlUI* button = GetLedButton(static_cast<int>(i));
-            auto* display =
-                button
-                    ? static_cast<IKeyButtonDisplay*>(button->GetInterface(IKeyButtonDisplay::kInterfaceName))
-                    : nullptr;
-            if (!display)
-                continue;
-            const uint32_t e = frame[i];
-            const uint32_t colour =
-                FrameEntryByte(e, 0) | FrameEntryByte(e, 2) << 8 | FrameEntryByte(e, 1) << 16;
-            display->SetLightDisplay(colour, FrameEntryByte(e, 3), true);
-        }
-    });
+    for (int i = 0; i < ledCount_; ++i) {
+        dui::CControlUI* button = GetLedButton(i);
+        auto* display =
+            button ? static_cast<IKeyButtonDisplay*>(button->GetInterface(IKeyButtonDisplay::kInterfaceName))
+                   : nullptr;
+        if (!display)
+            continue;
+        const uint32_t e = GetLedColour(i);
+        const uint32_t colour = FrameEntryByte(e, 0) | FrameEntryByte(e, 2) << 8 | FrameEntryByte(e, 1) << 16;
+        display->SetLightDisplay(colour, FrameEntryByte(e, 3), true);
+    }
 }
 
 // Lighting thread ----------------------------------------------------------------------------------------
@@ -364,25 +357,35 @@ void CLightingBlockDevice::StopLightingThread()
 
 void CLightingBlockDevice::RunLighting(platform::Event& stop)
 {
-    while (!platform::WaitOne(stop, 1)) {
-        if (!commandLink_.IsOpen()) {
+    pthread_setname_np(pthread_self(), "blk-lighting");
+    // One pass every kPassMs, one wake each; with no light list laid over the effect, the passes between
+    // two computed steps change nothing, so the thread sleeps through them.
+    uint32_t passes = 1;
+    while (!platform::WaitOne(stop, passes * kPassMs)) {
+        passes = 1;
+        // Closed, or in step with the other devices (the synchronised-lighting worker paints then).
+        if (!commandLink_.IsOpen() || commandLink_.IsSynchronised()) {
             if (platform::WaitOne(stop, kClosedLinkPauseMs))
                 break;
             continue;
         }
-        if (commandLink_.IsSynchronised())
-            continue;
-        platform::SleepMs(1);
         const Block block = BlockSnapshot();
         const int mode = block[kBlockMode];
         if (mode == kModeSequence || mode > kModeOff) {
             PlaySequence();
-        } else if (++passCount_ >= Threshold(kPassThresholds, block[kBlockSpeed])) {
+        } else if (const int threshold = Threshold(kPassThresholds, block[kBlockSpeed]);
+                   ++passCount_ >= threshold) {
             passCount_ = 0;
             ComputeFrame();
+            FrameReady();
+            if (!HasLightList()) {
+                passes = static_cast<uint32_t>(std::max(threshold, 1));
+                passCount_ = threshold - 1;
+            }
             continue;
         }
         ApplyLightListOverlay();
+        FrameReady();
     }
     platform::DebugOutput(kLightingExitLine);
 }
@@ -649,6 +652,12 @@ void CLightingBlockDevice::ResetOverlay()
         led.period = static_cast<uint32_t>(lighting::BlinkPeriod(speed)) * 200u;
         led.threshold = Threshold(kPassThresholds, speed);
     }
+}
+
+bool CLightingBlockDevice::HasLightList() const
+{
+    std::lock_guard lighting(lightingLock_);
+    return !lightList_.empty();
 }
 
 void CLightingBlockDevice::ApplyLightListOverlay()

@@ -84,6 +84,7 @@ public:
     void RefreshBattery() override;
     int LoadCurrentProfile() override;
     void RefreshPage() override;
+    void ShowFramePreview() override { ShowFrameOnLedButtons(); }
     void LoadDefaultProfile() override;
     // These kinds have no keys that play macros.
     void PruneMacroAssignments() override {}
@@ -118,6 +119,8 @@ public:
     void PlaySequence();
     // Lays the light list over the frame.
     void ApplyLightListOverlay();
+    // True when the profile has a light list to lay over the frame.
+    bool HasLightList() const;
 
     // The LEDs of the pairs mode, from the ends towards the middle.
     static constexpr int kPairCount = 7;
@@ -160,8 +163,7 @@ protected:
     void ShowLightingPanel();
     // Binds the kind's picture: its "DeviceKeyButton" children by "key_N" / "light_N".
     void BindPicture(std::string_view panelName);
-    // Paints the page's LED buttons with the frame (from any thread; the painting runs on the UI
-    // thread, and only when the frame changed since the last one painted).
+    // Paints the page's LED buttons with the frame (UI thread; FrameReady asks for it when it changed).
     void ShowFrameOnLedButtons();
 
     ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
@@ -208,6 +210,4 @@ private:
     int stepIndex_ = 0;
     int stepCount_ = 0;
     std::array<OverlayLed, kMaxOverlayLeds> overlay_{};
-    // The frame last handed to the UI thread for painting (device worker only).
-    std::vector<uint32_t> paintedFrame_;
 };

@@ -174,7 +174,6 @@ void CNimbrelHS6533Device::SendLightFrame()
 {
     if (!lightingControl_.load() || !commandLink_.IsOpen())
         return;
-    ShowFrameOnLedButtons();
     std::array<std::array<uint8_t, 3>, 13> colours{};
     const int leds = std::min(ledCount_, static_cast<int>(colours.size()));
     for (int i = 0; i < leds; ++i) {

@@ -84,6 +84,8 @@ void CNimbrelKeyboardDevice::OnAttached()
 
 void CNimbrelKeyboardDevice::OnEventReport()
 {
+    // The keyboard changed its lighting or profiles itself: it no longer follows the synchronised effect.
+    SetSynchronised(false);
     if (GetEventCode() != kEventProfilesChanged) {
         ReadLightingSettings();
         PostToUi([this] { RefreshPage(); });
@@ -171,7 +173,6 @@ int CNimbrelKeyboardDevice::ReadDeviceState()
 
 int CNimbrelKeyboardDevice::ReadLightingSettings()
 {
-    commandLink_.SetSynchronised(false);
     Sequence sequence(sequencer_);
     if (!sequence.Ok())
         return 0;

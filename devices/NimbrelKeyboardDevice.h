@@ -108,7 +108,7 @@ public:
     AudioZuvovIvudoz GetAudioLight() const override;
     // Stores the audio lighting in the profile (the owner commits it) and hands it to the music effect.
     void SetAudioLight(const AudioZuvovIvudoz& record) override;
-    bool UsesTileFramePump() const override { return false; }
+    bool PreviewsRelayedFrames() const override { return false; }
 
     // One step of a mode's effect (0-30; other modes play the sequence) into the frame buffer, as the
     // lighting thread runs it. Preparing a mode clears the reactive state and sets up what the mode

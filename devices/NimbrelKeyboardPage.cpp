@@ -169,7 +169,6 @@ void CNimbrelKeyboardDevice::ShowFrameOnLedButtons()
         const uint32_t colour =
             FrameEntryByte(entry, 0) | (FrameEntryByte(entry, 2) << 8) | (FrameEntryByte(entry, 1) << 16);
         display->SetLightDisplay(colour, FrameEntryByte(entry, 3), on);
-        button->Invalidate();
     }
 }
 

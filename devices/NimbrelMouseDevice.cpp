@@ -67,6 +67,8 @@ void CNimbrelMouseDevice::OnAttached()
 
 void CNimbrelMouseDevice::OnEventReport()
 {
+    // The mouse changed its lighting itself: it no longer follows the synchronised effect.
+    SetSynchronised(false);
     ReadSettings();
     PostToUi([this] { RefreshPage(); });
 }
@@ -159,8 +161,6 @@ int CNimbrelMouseDevice::ReadDeviceState()
 
 int CNimbrelMouseDevice::ReadSettings()
 {
-    // The lighting read from the mouse is its own again: it no longer follows the synchronised effect.
-    commandLink_.SetSynchronised(false);
     Sequence sequence(sequencer_);
     if (!sequence.Ok())
         return 0;

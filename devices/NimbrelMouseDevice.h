@@ -8,9 +8,9 @@
 // settings, the sensor correction, the key and macro panels and the recoil panel, whose four tables go
 // to the mouse as one block; the lighting panel shows the live lighting record and the colour picker
 // sets the stage colours (IDpiStageColours). Its lighting thread computes the effect on the mouse's 15
-// LEDs for the page's preview and the frame pump, except while the mouse is lit in step with the other
-// devices: then the synchronised lighting paints them, until a read of the mouse's settings or a change
-// of its own lighting lets it go.
+// LEDs, hands each frame on to the device and the page's preview (FrameReady), except while the mouse is lit
+// in step with the other devices: then the synchronised lighting paints them, until a read of the mouse's
+// settings or a change of its own lighting lets it go.
 //
 // Threads: the device sequences (ReadDeviceState, ReadSettings, the Write... operations,
 // SendRecoilTables, OnAttached, OnEventReport, RefreshBattery) run on the device worker; RefreshPage,
@@ -60,7 +60,7 @@ public:
     // Operations of the device base as the mouse has them.
     void InitPage() override;
     int ApplyProfileLighting() override;
-    void SendLightFrame() override;
+    void ShowFramePreview() override { ShowFrameOnLedButtons(); }
     void OnAttached() override;
     void OnEventReport() override;
     void RefreshBattery() override;
@@ -195,14 +195,6 @@ private:
     std::string applyStatus_;
     std::atomic<int> screenWidth_{0};
     std::atomic<int> screenHeight_{0};
-    std::atomic<bool> previewQueued_{false};
-    // The frame last sent and when (device worker only): an unchanged frame goes again only after
-    // kUnchangedFrameMs, so effects that hold still (off, static, ripples without a click) do not stream
-    // the same frame at the pump's rate.
-    static constexpr uint32_t kUnchangedFrameMs = 1000;
-    std::array<uint32_t, mouse::kLedCount> lastSentFrame_{};
-    uint32_t lastSentTick_ = 0;
-    bool frameSent_ = false;
 
     // Lighting thread state.
     platform::WorkerThread lightingThread_;

@@ -1,7 +1,7 @@
 // The mouse's lighting thread and its own effect generators: the wave along the LED groups (mode 0),
 // the comet (mode 5), the click ripples (mode 6) and the custom step sequences (modes 10 and above).
-// The thread computes frames into the frame buffer; the tile's frame pump sends them and the page's LED
-// buttons show them. Lighting thread only, but for SendLightFrame (device worker).
+// The thread computes frames into the frame buffer and hands each on (FrameReady): the device worker
+// sends the ones that changed and the page's LED buttons show them. Lighting thread only.
 
 #include "devices/NimbrelMouseDevice.h"
 
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <pthread.h>
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr int kCometFalloff[] = {255, 110, 30};
 
 void CNimbrelMouseDevice::RunLighting(platform::Event& stop)
 {
+    pthread_setname_np(pthread_self(), "ms-lighting");
     for (;;) {
         // In step with the other devices the synchronised-lighting worker paints the LEDs.
         if (!commandLink_.IsOpen() || IsSynchronised()) {
@@ -45,8 +47,10 @@ void CNimbrelMouseDevice::RunLighting(platform::Event& stop)
         if (platform::WaitOne(stop, wait))
             break;
         // The device may have joined the synchronised lighting during the wait.
-        if (!IsSynchronised())
+        if (!IsSynchronised()) {
             GenerateFrame(GetLightEffectRecord());
+            FrameReady();
+        }
     }
     platform::DebugOutput(kLightingExitLine);
 }
@@ -160,24 +164,4 @@ void CNimbrelMouseDevice::PlaySequenceStep()
         current.LEDMultiColor ? lighting::HueWheel(static_cast<int>((now / kSequenceTickMs) % kPaletteSize))
                               : lighting::Rgb{current.red, current.green, current.blue};
     FillFrame(colour.red, colour.green, colour.blue, lighting::BrightnessOfLevel(current.LEDBrightness));
-}
-
-void CNimbrelMouseDevice::SendLightFrame()
-{
-    // The page shows the newest frame; one showing waits at a time.
-    if (!previewQueued_.exchange(true))
-        PostToUi([this] { ShowFrameOnLedButtons(); });
-    // The pump calls every few milliseconds; the lighting thread changes the frame at most every 7 ms and
-    // many effects not at all. A changed frame goes at once, an unchanged one now and then (so one the
-    // link dropped is not missed for long).
-    std::array<uint32_t, mouse::kLedCount> frame{};
-    for (int led = 0; led < mouse::kLedCount; ++led)
-        frame[static_cast<size_t>(led)] = GetLedColour(led);
-    const uint32_t now = platform::GetTickCount();
-    if (frameSent_ && frame == lastSentFrame_ && now - lastSentTick_ < kUnchangedFrameMs)
-        return;
-    frameSent_ = true;
-    lastSentFrame_ = frame;
-    lastSentTick_ = now;
-    CNimbrelUSBDevice::SendLightFrame();
 }

@@ -73,12 +73,6 @@ void CNimbrelMousePadDevice::OnAttached()
     CLightingBlockDevice::OnAttached();
 }
 
-void CNimbrelMousePadDevice::SendLightFrame()
-{
-    ShowFrameOnLedButtons();
-    CLightingBlockDevice::SendLightFrame();
-}
-
 std::array<uint8_t, CNimbrelUSBDevice::kDeviceInfoSize> CNimbrelMousePadDevice::GetDeviceInfo() const
 {
     std::lock_guard lock(profileLock_);

@@ -23,7 +23,6 @@ public:
     void InitPage() override;
     void BindPanels() override;
     void OnAttached() override;
-    void SendLightFrame() override;
 
     // The information block read at the last attach.
     std::array<uint8_t, kDeviceInfoSize> GetDeviceInfo() const;

@@ -385,7 +385,6 @@ void CNimbrelMouseDevice::RefreshSystemControls()
 
 void CNimbrelMouseDevice::ShowFrameOnLedButtons()
 {
-    previewQueued_ = false;
     const bool show = GetFunctionTab() == kLightingTab;
     for (int led = 0; led < GetLedCount(); ++led) {
         dui::CControlUI* button = GetLedButton(led);
@@ -397,7 +396,6 @@ void CNimbrelMouseDevice::ShowFrameOnLedButtons()
         const uint32_t colour =
             FrameEntryByte(entry, 0) | (FrameEntryByte(entry, 2) << 8) | (FrameEntryByte(entry, 1) << 16);
         display->SetLightDisplay(colour, FrameEntryByte(entry, 3), show && button->IsVisible() && entry != 0);
-        button->Invalidate();
     }
 }
 

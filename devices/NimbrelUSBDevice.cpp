@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <pthread.h>
 #include <utility>
 
 namespace {
@@ -864,7 +865,28 @@ void CNimbrelUSBDevice::ChangeLightingInput(std::atomic<bool>& input, bool value
 
 void CNimbrelUSBDevice::SetLivePreview(bool on)
 {
+    frameRelay_.Invalidate();
     ChangeLightingInput(livePreview_, on);
+}
+
+void CNimbrelUSBDevice::FrameReady()
+{
+    std::array<uint32_t, kMaxFrameLeds> frame{};
+    const size_t leds = std::min(frame_.size(), frame.size());
+    for (size_t i = 0; i < leds; ++i)
+        frame[i] = frame_[i].load(std::memory_order_relaxed);
+    const bool previewWanted = PreviewsRelayedFrames() && livePreview_.load() && !windowHidden_.load();
+    const CFrameRelay::Decision d =
+        frameRelay_.Offer(std::span(frame.data(), leds), platform::GetTickCount(), previewWanted);
+    // A stream of frames is background work: the device still counts as idle between requests.
+    if (d.send)
+        PostDeviceWork(
+            "frame", [this](platform::Event&) { SendLightFrame(); }, true);
+    if (d.preview)
+        PostToUi([this] {
+            frameRelay_.PreviewShown();
+            ShowFramePreview();
+        });
 }
 
 void CNimbrelUSBDevice::SetSynchronised(bool on)
@@ -910,8 +932,10 @@ void CNimbrelUSBDevice::ResetProfileFile(CBasicProfiledata& profile)
 
 void CNimbrelUSBDevice::SetWindowHidden(int hidden)
 {
-    if (commandLink_.IsOpen())
+    if (commandLink_.IsOpen()) {
+        frameRelay_.Invalidate();
         ChangeLightingInput(windowHidden_, hidden != 0);
+    }
 }
 
 std::string CNimbrelUSBDevice::DataFolder() const
@@ -1018,6 +1042,7 @@ void CNimbrelUSBDevice::CloseSide(EventSide& side)
 
 void CNimbrelUSBDevice::ReadEvents(EventSide& side, platform::Event& stop)
 {
+    pthread_setname_np(pthread_self(), "dev-events");
     CHidDevice& hid = HidOf(side);
     // The report is read into the reader's own buffer, without the side's lock (closing the side cuts
     // the read short); decoding uses the side's layout, so it runs under the lock that closing takes.

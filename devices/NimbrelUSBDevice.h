@@ -21,6 +21,7 @@
 
 #include "devices/CommandSequence.h"
 #include "devices/DeviceWorker.h"
+#include "devices/FrameRelay.h"
 #include "devices/LightEffect.h"
 #include "devices/SupportedDeviceEntry.h"
 #include "dui/HorizontalLayout.h"
@@ -158,9 +159,11 @@ public:
     // The profile's audio lighting (music style, idle and bar colours); the base has none.
     virtual AudioZuvovIvudoz GetAudioLight() const { return {}; }
     virtual void SetAudioLight(const AudioZuvovIvudoz&) {}
-    // True when the tile's frame pump (timer 1000) is to call SendLightFrame every few milliseconds and
-    // repaint the page; a kind that paces its own frames and preview answers false.
-    virtual bool UsesTileFramePump() const { return true; }
+    // True when the page's picture shows the frames FrameReady relays (ShowFramePreview); a kind that
+    // draws its own preview answers false.
+    virtual bool PreviewsRelayedFrames() const { return true; }
+    // Shows the newest frame on the page's picture (UI thread; see FrameReady).
+    virtual void ShowFramePreview() {}
 
     // Set-up, called once in this order, then InitPage.
     void SetPageLayoutPath(std::string_view path) { pageLayoutPath_ = path; }
@@ -264,6 +267,11 @@ public:
     // Synchronised lighting: the device takes part while its command link's synchronised flag is set.
     bool IsSynchronised() const { return commandLink_.IsSynchronised(); }
     void SetSynchronised(bool on);
+    // The frame (SetLedColour) is complete: the painting thread (the kind's lighting thread, or the
+    // synchronised-lighting worker) hands it on. A changed frame is sent from the device worker (one
+    // waiting send takes the newest frame, so a slow device never builds a queue), and the page's
+    // picture shows it while it is seen, at most every CFrameRelay::kPreviewMs (see CFrameRelay).
+    void FrameReady();
 
     // Files: the device's data folder (created when missing), the shipped defaults and the default
     // profile file, each a path; folders end in '/'.
@@ -421,6 +429,7 @@ protected:
     LightEffect lightEffect_;
     std::array<uint8_t, 3> lightColour_{};
     std::vector<std::atomic<uint32_t>> frame_;
+    CFrameRelay frameRelay_;
     uint8_t stepCounter_ = 0;
     uint8_t paletteIndex_ = 0;
     uint8_t blinkPhase_ = 0;

@@ -46,9 +46,12 @@ void CDeviceKeyButtonUI::SetAttribute(std::string_view name, std::string_view va
 
 void CDeviceKeyButtonUI::SetLightDisplay(uint32_t colour, int32_t brightness, bool on)
 {
+    if (colour == m_dwLightColor && brightness == m_nLightBrightness && on == m_bLightDisplay)
+        return;
     m_dwLightColor = colour;
     m_nLightBrightness = brightness;
     m_bLightDisplay = on;
+    Invalidate();
 }
 
 void CDeviceKeyButtonUI::SetPanelSelected(bool selected)

@@ -28,7 +28,7 @@ public:
     // selection frame.
     void PaintBorder(dui::HDC hDC) override;
 
-    // Stores the light display; the device's frame pump repaints the whole key panel.
+    // Stores the light display; repaints the button only when what it shows changed.
     void SetLightDisplay(uint32_t colour, int32_t brightness, bool on) override;
     uint32_t GetLightColour() const { return m_dwLightColor; }
     int32_t GetLightBrightness() const { return m_nLightBrightness; }

@@ -10,14 +10,23 @@ that takes 1 ms per report:
   the keyboard receives per second against the transport limit (1000 / reports per frame; target at
   least 95 %), the program's CPU, and how long the window takes to answer a question meanwhile.
 
-Usage: measure-lighting.py [BIN_FOLDER] [SECONDS]"""
-import json, os, shutil, statistics, struct, subprocess, sys, tempfile, threading, time
+The transport limit follows the simulator's USB model: with independent IN and OUT endpoints (the default,
+as a full-speed device has them) a frame's chunks go one per interval while their replies come back
+meanwhile, so the limit is 1000 / chunks; with --serial-reports (the simulator's older model) each chunk
+and its reply take an interval each, 1000 / (2 x chunks).
+
+Usage: measure-lighting.py [BIN_FOLDER] [SECONDS] [--serial-reports]"""
+import json, os, shutil, statistics, struct, subprocess, sys, tempfile, time
+
+import measuring
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-bin_dir = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "bin"))
-seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+serial = "--serial-reports" in sys.argv[1:]
+positional = [a for a in sys.argv[1:] if a != "--serial-reports"]
+bin_dir = os.path.abspath(positional[0] if positional else os.path.join(root, "build", "bin"))
+seconds = float(positional[1]) if len(positional) > 1 else 10.0
+REPORTS_PER_CHUNK = 2 if serial else 1
 TITLE = "ORVANT X80 PRO"
-TICKS = os.sysconf("SC_CLK_TCK")
 KEYS = 112  # the simulated keyboard's keys: K × 3 bytes a frame, 56 bytes a chunk
 CHUNKS = (KEYS * 3 + 55) // 56
 
@@ -26,21 +35,8 @@ def fail(text):
     sys.exit(f"measure-lighting: {text}")
 
 
-# Under a virtual X server (the tray needs a desktop platform).
-if not os.environ.get("DISPLAY"):
-    if not shutil.which("xvfb-run"):
-        fail("xvfb-run is missing (scripts/setup.sh installs it)")
-    os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv)
-
-for program in ("orvant-x80-pro", "orvant-devsim", "orvant-msg"):
-    if not os.access(os.path.join(bin_dir, program), os.X_OK):
-        fail(f"{program} is not built in {bin_dir}")
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
+measuring.prepare(bin_dir, fail)
+cpu_seconds = measuring.cpu_seconds
 
 
 def cpu_percent(pid, during):
@@ -93,19 +89,12 @@ try:
               open(f"{folder}/ProfileList.ini", "w", encoding="utf-8"))
 
     # A session bus with the stand-in tray, so that the program can wait hidden in it.
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=1"],
-                           stdout=subprocess.PIPE, text=True)
-    helpers.append(bus)
-    env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-    tray = subprocess.Popen(["/usr/bin/python3", os.path.join(root, "tests", "e2e", "tray_watcher.py")], env=env,
-                            stdout=subprocess.PIPE, text=True)
-    helpers.append(tray)
-    tray_lines = []
-    threading.Thread(target=lambda: [tray_lines.append(l.strip()) for l in tray.stdout], daemon=True).start()
+    tray_lines = measuring.start_tray(env, helpers)
     wait_for(lambda: "watching" in tray_lines, "the stand-in tray did not start")
 
     sim = subprocess.Popen([os.path.join(bin_dir, "orvant-devsim"), "--folder", env["ORVANT_VIRTUAL_HID"],
-                            "--report-interval", "1", "keyboard"], stdin=subprocess.PIPE,
+                            "--report-interval", "1",
+                            *(["--serial-reports"] if serial else []), "keyboard"], stdin=subprocess.PIPE,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
     helpers.append(sim)
     if not sim.stdout.readline().startswith("orvant-devsim: serving"):
@@ -173,11 +162,11 @@ try:
     before, start = frame_chunks(), time.monotonic()
     streaming = cpu_percent(app.pid, music)
     rate = (frame_chunks() - before) / CHUNKS / (time.monotonic() - start)
-    limit = 1000 / (2 * CHUNKS)
+    limit = 1000 / (REPORTS_PER_CHUNK * CHUNKS)
 
     print(f"CPU, firmware effect, window hidden: {hidden:.2f} % of one core (target under 1 %)")
     print(f"CPU, keyboard page shown, preview running: {shown:.2f} % (target under 5 %)")
-    print(f"music frames: {rate:.1f} per second, transport limit {limit:.1f} ({2 * CHUNKS} reports a frame): "
+    print(f"music frames: {rate:.1f} per second, transport limit {limit:.1f} ({REPORTS_PER_CHUNK * CHUNKS} report intervals a frame, {'serial' if serial else 'independent'} USB endpoints): "
           f"{100 * rate / limit:.1f} % (target at least 95 %); CPU while streaming {streaming:.2f} %")
     if replies:
         print(f"window answers while streaming: median {statistics.median(replies):.1f} ms, "

@@ -3,21 +3,25 @@
 keyboard, a mouse, a mouse pad and a headset, every report paced like a USB interrupt endpoint. The
 keyboard cycles colours at the highest speed (one frame every 7 ticks of 2 ms: 71.4 frames a second);
 "deng_same_mode" puts all four in step, and the simulator logs when each frame starts reaching each
-device (--frame-log).
+device (--frame-log). The simulator models USB full speed (independent IN and OUT endpoints); with
+--serial-reports it keeps its older model, where a request and its reply take an interval each.
 
 Prints, over the measuring time:
-- the spread in time between the four devices receiving the same frame (target under 10 ms): for each
-  new colour the keyboard got, the first arrival of that colour at each of the four devices;
-- the frames per second each device got (new colours only; target: the effect's own 71.4, none
-  starved).
+- the spread in time between the four devices receiving the same frame (targets: median under 5 ms, 95th
+  percentile under one frame, 14 ms): for each new colour the keyboard got, the first arrival of that
+  colour at each of the four devices;
+- the frames per second each device got (new colours only; target: at least 95 % of the effect's own
+  71.4, none starved).
 
-Usage: measure-sync.py [BIN_FOLDER] [SECONDS] [REPORT_INTERVAL_MS]"""
+Usage: measure-sync.py [BIN_FOLDER] [SECONDS] [REPORT_INTERVAL_MS] [--serial-reports]"""
 import json, os, shutil, statistics, subprocess, sys, tempfile, time
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-bin_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "bin")
-seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
-interval = sys.argv[3] if len(sys.argv) > 3 else "1"
+serial = "--serial-reports" in sys.argv[1:]
+positional = [a for a in sys.argv[1:] if a != "--serial-reports"]
+bin_dir = positional[0] if positional else os.path.join(root, "build", "bin")
+seconds = float(positional[1]) if len(positional) > 1 else 10.0
+interval = positional[2] if len(positional) > 2 else "1"
 app = os.path.join(bin_dir, "orvant-x80-pro")
 sim_bin = os.path.join(bin_dir, "orvant-devsim")
 msg = os.path.join(bin_dir, "orvant-msg")
@@ -80,7 +84,8 @@ try:
     sim_out = open(os.path.join(work, "sim.out"), "w")
     receivers = ("keyboard-receiver", "mouse-receiver")
     procs.append(subprocess.Popen([sim_bin, "--folder", env["ORVANT_VIRTUAL_HID"], "--frame-log", frames_path,
-                                   "--report-interval", interval, *DEVICES, *receivers],
+                                   "--report-interval", interval,
+                                   *(["--serial-reports"] if serial else []), *DEVICES, *receivers],
                                   stdin=subprocess.PIPE, stdout=sim_out, stderr=subprocess.STDOUT, text=True, env=env))
     wait_for("the simulator's start", lambda: "serving" in open(os.path.join(work, "sim.out")).read())
     # The keyboard first, so that it is the device the window shows. The mouse pad's placeholder ids are
@@ -145,13 +150,15 @@ for t, c in arrivals["keyboard"]:
     else:
         spreads.append((max(times) - min(times)) / 1000)
 
-print(f"measure-sync: {seconds:.0f} s, reports paced at {interval} ms, the effect's own rate {EFFECT_FPS:.1f} frames/s")
+print(f"measure-sync: {seconds:.0f} s, reports paced at {interval} ms ({'serial' if serial else 'independent'} USB "
+      f"endpoints), the effect's own rate {EFFECT_FPS:.1f} frames/s")
 for d in DEVICES:
-    print(f"  {d:9s} {len(arrivals[d]) / seconds:6.1f} frames/s")
+    rate = len(arrivals[d]) / seconds
+    print(f"  {d:9s} {rate:6.1f} frames/s, {100 * rate / EFFECT_FPS:5.1f} % of the effect's rate (target at least 95 %)")
 if not spreads:
     fail("no frame reached all four devices")
 spreads.sort()
 p95 = spreads[min(len(spreads) - 1, int(len(spreads) * 0.95))]
 print(f"  spread between the four devices over {len(spreads)} frames seen by all four: "
       f"median {statistics.median(spreads):.2f} ms, 95th percentile {p95:.2f} ms, max {spreads[-1]:.2f} ms "
-      f"(target under 10 ms)")
+      f"(targets: median under 5 ms, 95th percentile under 14 ms)")

@@ -485,7 +485,7 @@ TEST_F(DevicePagesTest, KeyboardArrivalShowsAndSelectsItsTileOnAWiredLink)
     EXPECT_TRUE(capture.Contains("添加一个键盘设备"));
     EXPECT_EQ(refreshes_, 1);
 
-    // The attach timer: the device's attach work after 500 ms, then the frame pump.
+    // The attach timer: the device's attach work after 500 ms, then the tile's state timer.
     Advance(499);
     EXPECT_EQ(Keyboard()->attached, 0);
     Advance(1);

@@ -128,11 +128,14 @@ TEST_F(KeyboardLighting, MusicFramesFollowTheBandsThroughTheLedMap)
                                       static_cast<uint8_t>(c.green * 254 / 256),
                                       static_cast<uint8_t>(c.blue * 254 / 256)};
     };
+    // The frame memory is read while frames stream in, chunk by chunk: both positions are looked at in the
+    // same wait, so a frame half through (A new, Escape still the one before) is not taken for the answer.
+    const std::array<uint8_t, 3> idle{kIdle.red * 255 / 256, 0, 0};
     ASSERT_TRUE(Until([&] {
         LoudBands();
-        return SentColour(kPositionA) == scaled(kBar);
-    })) << "the keyboard never showed the bar";
-    EXPECT_EQ(SentColour(kPositionEscape), (std::array<uint8_t, 3>{kIdle.red * 255 / 256, 0, 0}));
+        return SentColour(kPositionA) == scaled(kBar) && SentColour(kPositionEscape) == idle;
+    })) << "the keyboard never showed the bar beside the idle top row: A "
+        << int{SentColour(kPositionA)[0]} << ", Escape " << int{SentColour(kPositionEscape)[0]};
     EXPECT_TRUE(device_->IsStreaming());
     // Whole frames: K × 3 bytes in chunks of 56.
     const Json::Value dump = sim_->Dump("keyboard");

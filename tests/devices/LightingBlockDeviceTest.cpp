@@ -15,6 +15,7 @@
 #include "tests/platform/ScratchFolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -108,6 +109,51 @@ protected:
     CNimbrelMousePadDevice pad_;
     CNimbrelHS6533Device headset_;
 };
+
+// A finished frame reaches the pad only when it changed, and its picture only while someone sees it.
+TEST_F(LightingBlockDevices, AFrameGoesOutWhenItChangesAndShowsOnlyWhileSeen)
+{
+    struct CountingPad : CNimbrelMousePadDevice
+    {
+        std::atomic<int> previews{0};
+        void ShowFramePreview() override { ++previews; }
+    } pad;
+    SetUpDevice(pad, kKindMousePad, 15, kTypeNameMousePad);
+    Open(pad, kPadCommand);
+    const auto paint = [&](uint8_t red, uint8_t blue) {
+        for (int i = 0; i < pad.GetLedCount(); ++i)
+            pad.SetLedColour(i, PackFrameEntry(red, 0, blue, 255));
+        pad.FrameReady();
+        // A send is background work: a job behind it on the worker tells when it is through.
+        pad.PostDeviceWork("after-frame", [](platform::Event&) {});
+        return Settle(pad);
+    };
+    const auto chunks = [&] { return CommandCount("mousepad", 0x12); };
+
+    pad.SetLivePreview(true);
+    ASSERT_TRUE(paint(255, 0));
+    const int first = chunks();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(pad.previews, 1);
+
+    ASSERT_TRUE(paint(255, 0));
+    EXPECT_EQ(chunks(), first) << "the same frame again goes nowhere";
+    EXPECT_EQ(pad.previews, 1);
+
+    pad.SetWindowHidden(1);
+    ASSERT_TRUE(paint(0, 255));
+    EXPECT_EQ(chunks(), 2 * first) << "hidden, a new frame still reaches the device";
+    EXPECT_EQ(pad.previews, 1) << "but nobody sees the picture";
+
+    // Shown again, the picture takes the frame it missed (once its repaint period is over).
+    pad.SetWindowHidden(0);
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (pad.previews < 2 && std::chrono::steady_clock::now() < end)
+        ASSERT_TRUE(paint(0, 255));
+    EXPECT_EQ(pad.previews, 2);
+    EXPECT_EQ(chunks(), 2 * first);
+    pad.StopAllWork();
+}
 
 TEST_F(LightingBlockDevices, TheBlockGoesOutWithTheDeviceCodeAndStoredSpeedAndComesBackDecoded)
 {

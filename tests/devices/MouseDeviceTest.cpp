@@ -237,16 +237,21 @@ TEST_F(MouseDevice, LitInStepItsLightingThreadLeavesTheLedsToTheSynchronisedLigh
     for (int led = 0; led < device_->GetLedCount(); ++led)
         EXPECT_EQ(device_->GetLedColour(led), blue) << "LED " << led;
 
-    // Let go, its own lighting comes back; a read of the mouse's settings lets go too.
+    // Let go, its own lighting comes back.
     device_->SetSynchronised(false);
     EXPECT_TRUE(Within([&] { return device_->GetLedColour(0) == red; }));
+    // The program's own read of the settings (an attach that was still running when the mouse joined)
+    // keeps it in step; a change the mouse reports of itself lets it go.
     device_->SetSynchronised(true);
-    device_->PostDeviceWork("settings-read", [this](platform::Event&) { device_->ReadSettings(); });
+    device_->PostDeviceWork("attached", [this](platform::Event&) { device_->OnAttached(); });
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(device_->IsSynchronised());
+    device_->PostDeviceWork("event", [this](platform::Event&) { device_->OnEventReport(); });
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(device_->IsSynchronised());
 }
 
-// The tile's pump asks for a frame every few milliseconds; the mouse gets one when its lighting changed.
+// A painted frame is handed on every few milliseconds; the mouse gets one when its lighting changed.
 // An effect that holds still (here "off": black) does not stream the same frame at the pump's rate.
 TEST_F(MouseDevice, TheMouseGetsAFrameWhenItsLightingChangesNotAtEveryPump)
 {
@@ -254,7 +259,7 @@ TEST_F(MouseDevice, TheMouseGetsAFrameWhenItsLightingChangesNotAtEveryPump)
     AttachAndSettle();
     const auto pump = [&](int times) {
         for (int i = 0; i < times; ++i)
-            device_->PostDeviceWork("frame", [this](platform::Event&) { device_->SendLightFrame(); });
+            device_->FrameReady();
         return Settle();
     };
     LightEffect off;
@@ -264,7 +269,7 @@ TEST_F(MouseDevice, TheMouseGetsAFrameWhenItsLightingChangesNotAtEveryPump)
     ASSERT_TRUE(pump(1));
     const int first = CommandCount("mouse", kFrameCommand);
     ASSERT_TRUE(pump(40));
-    EXPECT_LE(CommandCount("mouse", kFrameCommand), first + 1) << "40 pumps of the same black frame";
+    EXPECT_LE(CommandCount("mouse", kFrameCommand), first + 1) << "40 hand-ons of the same black frame";
 
     LightEffect steady;
     steady.mode = 3;

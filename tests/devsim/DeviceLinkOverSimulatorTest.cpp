@@ -282,17 +282,31 @@ TEST_F(DeviceLinkOverSimulator, WirelessStrayAaReplyIsReported)
     EXPECT_EQ(link.ReadSettings(0, &byte, 1), kLinkWirelessAa);
 }
 
-// A paced interface takes the interval for the request and again for the reply.
-TEST_F(DeviceLinkOverSimulator, PacedReportsTakeTheirIntervalEach)
+// A paced interface holds each exchange at least as long as its model says: the serial model takes the
+// interval for the request and again for the reply; independent endpoints let a request in once per
+// interval and send its reply meanwhile. Bounds from below only: the machine may always be slower.
+TEST_F(DeviceLinkOverSimulator, PacedReportsTakeTheirModelsIntervals)
 {
+    using Timing = CDeviceSimulator::ReportTiming;
+    const struct
+    {
+        Timing timing;
+        int intervalsPerExchange;
+    } models[] = {{Timing::kSerial, 2}, {Timing::kIndependentEndpoints, 1}};
     CDeviceLink& link = Connect("keyboard", kKeyboardCommand);
     constexpr int kExchanges = 20;
-    sim_->SetReportInterval(std::chrono::milliseconds(2));
-    const auto start = std::chrono::steady_clock::now();
-    uint8_t byte = 0;
-    for (int i = 0; i < kExchanges; ++i)
-        ASSERT_EQ(link.ReadSettings(0, &byte, 1), kLinkOk);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2 * 2 * kExchanges));
+    constexpr auto kInterval = std::chrono::milliseconds(2);
+    for (const auto& m : models) {
+        sim_->SetReportInterval(kInterval, m.timing);
+        const auto start = std::chrono::steady_clock::now();
+        uint8_t byte = 0;
+        for (int i = 0; i < kExchanges; ++i)
+            ASSERT_EQ(link.ReadSettings(0, &byte, 1), kLinkOk);
+        // The first request of a quiet interface goes at once.
+        EXPECT_GE(std::chrono::steady_clock::now() - start,
+                  kInterval * (m.intervalsPerExchange * kExchanges - 1))
+            << static_cast<int>(m.timing);
+    }
 }
 
 } // namespace

@@ -33,7 +33,11 @@ PY
 
 # frames_since LINE DEVICE: frames the device got after line LINE of the log.
 frames_since() { tail -n +"$(($1 + 1))" "$frames" | grep -c " $2 "; }
-lines() { grep -c . "$frames" 2>/dev/null || echo 0; }
+lines() {
+    local n
+    n=$(grep -c . "$frames" 2>/dev/null)
+    echo "${n:-0}"
+}
 # memory REGION: the keyboard's memory region as hexadecimal text; mode: byte 1 of its record.
 mode() { sim_answer memory keyboard settings | cut -c3-4; }
 mode_is() { [ "$(mode)" = "$1" ]; }

@@ -279,7 +279,7 @@ bool CDeviceSimulator::PressButton(const std::string& name, uint16_t eventCode)
     report[1] = static_cast<uint8_t>(eventCode);
     report[2] = static_cast<uint8_t>(eventCode >> 8);
     const int interfaceId = CommandInterfaceIdLocked(*via);
-    server_.SendAt(interfaceId, kPacketInputReport, report, PaceLocked(interfaceId, 1));
+    server_.SendAt(interfaceId, kPacketInputReport, report, PaceInputLocked(interfaceId));
     return true;
 }
 
@@ -492,13 +492,13 @@ void CDeviceSimulator::HandleCommandLocked(Product& p, int interfaceId, const Fr
     }
     // The request came in, then each reply goes out.
     const auto delay = std::chrono::milliseconds(fault.delayMs);
-    PaceLocked(interfaceId, 1);
+    PaceRequestLocked(interfaceId);
     for (int i = 0; i < fault.otherRepeats; ++i) {
         Frame other = *reply;
         other[3] = fault.otherCommand;
-        server_.SendAt(interfaceId, kPacketInputReport, other, PaceLocked(interfaceId, 1) + delay);
+        server_.SendAt(interfaceId, kPacketInputReport, other, PaceInputLocked(interfaceId) + delay);
     }
-    server_.SendAt(interfaceId, kPacketInputReport, *reply, PaceLocked(interfaceId, 1) + delay);
+    server_.SendAt(interfaceId, kPacketInputReport, *reply, PaceInputLocked(interfaceId) + delay);
 }
 
 void CDeviceSimulator::SetFrameObserver(CFrameWatch::Observer observer)
@@ -507,19 +507,37 @@ void CDeviceSimulator::SetFrameObserver(CFrameWatch::Observer observer)
     frameWatch_.SetObserver(std::move(observer));
 }
 
-void CDeviceSimulator::SetReportInterval(std::chrono::microseconds interval)
+void CDeviceSimulator::SetReportInterval(std::chrono::microseconds interval, ReportTiming timing)
 {
     std::lock_guard lock(mutex_);
     reportInterval_ = interval;
+    timing_ = timing;
+    interfaceFreeAt_.clear();
+    inputPace_.clear();
+    server_.SetOutputPace(timing == ReportTiming::kIndependentEndpoints ? interval
+                                                                        : std::chrono::microseconds(0));
 }
 
-CHidSocketServer::Clock::time_point CDeviceSimulator::PaceLocked(int interfaceId, int reports)
+void CDeviceSimulator::PaceRequestLocked(int interfaceId)
+{
+    if (reportInterval_.count() == 0 || timing_ != ReportTiming::kSerial)
+        return;
+    auto& freeAt = interfaceFreeAt_[interfaceId];
+    freeAt = std::max(freeAt, CHidSocketServer::Clock::now()) + reportInterval_;
+}
+
+CHidSocketServer::Clock::time_point CDeviceSimulator::PaceInputLocked(int interfaceId)
 {
     const auto now = CHidSocketServer::Clock::now();
     if (reportInterval_.count() == 0)
         return now;
+    if (timing_ == ReportTiming::kIndependentEndpoints) {
+        CEndpointPace& in = inputPace_[interfaceId];
+        in.SetInterval(reportInterval_);
+        return in.Take(now);
+    }
     auto& freeAt = interfaceFreeAt_[interfaceId];
-    freeAt = std::max(freeAt, now) + reports * reportInterval_;
+    freeAt = std::max(freeAt, now) + reportInterval_;
     return freeAt;
 }
 

@@ -11,6 +11,7 @@
 // taken by the API and by the server thread's packet handler, always before the server's own lock.
 
 #include "tools/devsim/DeviceCatalog.h"
+#include "tools/devsim/EndpointPace.h"
 #include "tools/devsim/FaultPlan.h"
 #include "tools/devsim/FrameWatch.h"
 #include "tools/devsim/HidSocketServer.h"
@@ -71,9 +72,19 @@ public:
     // Battery record: level in percent, charging state 0 charged, 1 charging, 2 on battery.
     bool SetBattery(const std::string& name, uint8_t level, uint8_t chargingState);
 
-    // Paces every interface like a USB interrupt endpoint: each report in or out takes at least this
-    // long, one after the other (0, the default: reports leave at once).
-    void SetReportInterval(std::chrono::microseconds interval);
+    // How reports are paced on every interface. Independent endpoints, as a USB full-speed device has
+    // them: the interrupt OUT endpoint takes one report per interval from the host and the interrupt IN
+    // endpoint sends one per interval, each on its own (CEndpointPace), so a reply goes while the next
+    // request comes. Serial, the simulator's older model: one interval covers a report in or out, one
+    // after the other, so a request and its reply take two.
+    enum class ReportTiming
+    {
+        kIndependentEndpoints,
+        kSerial
+    };
+    // The interval of each report (0, the default: reports go at once).
+    void SetReportInterval(std::chrono::microseconds interval,
+                           ReportTiming timing = ReportTiming::kIndependentEndpoints);
 
     bool AddFault(const std::string& name, const Fault& fault);
     bool ClearFaults(const std::string& name);
@@ -125,9 +136,11 @@ private:
     bool FailLocked(const std::string& message) const;
     void OnPacket(int interfaceId, uint8_t kind, std::span<const uint8_t> report);
     void HandleCommandLocked(Product& p, int interfaceId, const Frame& request);
-    // When `reports` more reports on the interface are through, the first starting now or when the
-    // interface is free again.
-    CHidSocketServer::Clock::time_point PaceLocked(int interfaceId, int reports);
+    // A request came in on the interface (the serial model counts its interval; the independent one has
+    // had the server pace it).
+    void PaceRequestLocked(int interfaceId);
+    // When a report to the host that is ready now leaves the interface.
+    CHidSocketServer::Clock::time_point PaceInputLocked(int interfaceId);
 
     std::string folder_;
     CHidSocketServer server_;
@@ -136,7 +149,10 @@ private:
     std::map<std::string, Product> products_;
     mutable std::string lastError_;
     std::chrono::microseconds reportInterval_{0};
+    ReportTiming timing_ = ReportTiming::kIndependentEndpoints;
+    // Serial model: when each interface is free. Independent endpoints: each interface's IN endpoint.
     std::map<int, CHidSocketServer::Clock::time_point> interfaceFreeAt_;
+    std::map<int, CEndpointPace> inputPace_;
     CFrameWatch frameWatch_;
 };
 

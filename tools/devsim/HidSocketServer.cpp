@@ -59,6 +59,17 @@ CHidSocketServer::~CHidSocketServer()
         close(wakeFd_);
 }
 
+void CHidSocketServer::SetOutputPace(Clock::duration interval)
+{
+    {
+        std::lock_guard lock(mutex_);
+        outputPace_ = interval;
+        for (auto& [id, ep] : endpoints_)
+            ep.out.SetInterval(interval);
+    }
+    Wake();
+}
+
 bool CHidSocketServer::Start()
 {
     std::lock_guard lock(mutex_);
@@ -100,6 +111,7 @@ int CHidSocketServer::AddInterface(const std::string& socketPath, const HidInter
     ep.listenFd = fd;
     ep.hello = HelloPacket(info);
     ep.handler = std::move(handler);
+    ep.out.SetInterval(outputPace_);
     Wake();
     return id;
 }
@@ -216,6 +228,7 @@ void CHidSocketServer::Run()
         int interfaceId; // 0 for the wake eventfd
         int fd;
         bool listening;
+        bool paced; // the interface's OUT endpoint is busy: nothing is read from it now
     };
     std::vector<pollfd> fds;
     std::vector<Watched> watched;
@@ -230,13 +243,20 @@ void CHidSocketServer::Run()
             if (stopping_)
                 return;
             fds.push_back({wakeFd_, POLLIN, 0});
-            watched.push_back({0, wakeFd_, false});
+            watched.push_back({0, wakeFd_, false, false});
+            const auto now = Clock::now();
             for (auto& [id, ep] : endpoints_) {
                 fds.push_back({ep.listenFd, POLLIN, 0});
-                watched.push_back({id, ep.listenFd, true});
+                watched.push_back({id, ep.listenFd, true, false});
+                const bool paced = ep.out.FreeAt() > now;
+                if (paced)
+                    wakeAt = wakeAt ? std::min(*wakeAt, ep.out.FreeAt()) : ep.out.FreeAt();
                 for (Connection& c : ep.connections) {
-                    fds.push_back({c.fd, static_cast<short>(POLLIN | (c.queue.empty() ? 0 : POLLOUT)), 0});
-                    watched.push_back({id, c.fd, false});
+                    const bool waits = paced && c.outputWaits;
+                    const short events =
+                        static_cast<short>((waits ? 0 : POLLIN) | (c.queue.empty() ? 0 : POLLOUT));
+                    fds.push_back({c.fd, events, 0});
+                    watched.push_back({id, c.fd, false, waits});
                 }
             }
             for (const Delayed& d : delayed_)
@@ -298,12 +318,22 @@ void CHidSocketServer::Run()
                 if (c == ep.connections.end())
                     continue;
                 bool gone = (fds[i].revents & (POLLERR | POLLNVAL)) != 0;
-                if (!gone && (fds[i].revents & (POLLIN | POLLHUP))) {
-                    const ssize_t n = recv(c->fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-                    if (n > 0)
+                // One interrupt output report per interval from the whole interface: the first connection
+                // polled takes the slot, the others wait for the next.
+                if (!gone && !watched[i].paced && (fds[i].revents & (POLLIN | POLLHUP))) {
+                    const bool paced = outputPace_.count() > 0;
+                    uint8_t kind = 0;
+                    c->outputWaits = paced && recv(c->fd, &kind, 1, MSG_DONTWAIT | MSG_PEEK) == 1 &&
+                                     kind == kPacketOutputReport && ep.out.FreeAt() > now;
+                    const ssize_t n =
+                        c->outputWaits ? -1 : recv(c->fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+                    if (n > 0) {
                         incoming.push_back({watched[i].interfaceId, {buffer.begin(), buffer.begin() + n}});
-                    else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                        if (paced && buffer[0] == kPacketOutputReport)
+                            ep.out.Take(now);
+                    } else if (!c->outputWaits && (n == 0 || (errno != EAGAIN && errno != EINTR))) {
                         gone = true;
+                    }
                 }
                 if (!gone && (fds[i].revents & POLLOUT))
                     FlushLocked(*c);

@@ -11,6 +11,8 @@
 // it, so a handler may call back into the server (send, remove). Owners that hold their own lock
 // while calling the server take it before the server's, never the reverse.
 
+#include "tools/devsim/EndpointPace.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -70,6 +72,11 @@ public:
     void Send(int interfaceId, uint8_t kind, std::span<const uint8_t> report, uint32_t delayMs = 0);
     void SendAt(int interfaceId, uint8_t kind, std::span<const uint8_t> report, Clock::time_point due);
     size_t ConnectionCount(int interfaceId) const;
+    // Paces what the host sends like an interrupt OUT endpoint: each interface takes one output report
+    // through the interrupt pipe (kPacketOutputReport) per interval from all its connections together
+    // (CEndpointPace), the next one waiting in its socket as it would wait in the host's queue; reports
+    // through the control pipe are not paced. 0, the default: packets are taken as they come.
+    void SetOutputPace(Clock::duration interval);
 
 private:
     struct Connection
@@ -77,6 +84,8 @@ private:
         int fd = -1;
         std::vector<std::vector<uint8_t>> queue; // not yet handed to the kernel, oldest first
         std::vector<int> inKernel;               // buffer bytes of each packet the peer has not read
+        bool outputWaits =
+            false; // the next packet is an interrupt output report the endpoint has no slot for
     };
     struct Endpoint
     {
@@ -85,6 +94,7 @@ private:
         std::vector<uint8_t> hello;
         PacketHandler handler;
         std::vector<Connection> connections;
+        CEndpointPace out;
     };
     struct Delayed
     {
@@ -110,6 +120,7 @@ private:
     std::map<int, Endpoint> endpoints_;
     std::vector<Delayed> delayed_;
     int nextId_ = 1;
+    Clock::duration outputPace_{};
     int wakeFd_ = -1;
     bool stopping_ = false;
     std::thread thread_;

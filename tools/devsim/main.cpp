@@ -1,9 +1,12 @@
 // orvant-devsim: plays the supported devices' firmware behind virtual HID sockets.
-//   orvant-devsim [--folder DIR] [--control SOCKET] [--state FILE] [--report-interval MS] [--frame-log FILE]
-//                 [--uhid] DEVICE...
+//   orvant-devsim [--folder DIR] [--control SOCKET] [--state FILE] [--report-interval MS [--serial-reports]]
+//                 [--frame-log FILE] [--uhid] DEVICE...
 // --uhid also makes every simulated interface a kernel HID device (where /dev/uhid exists).
-// --report-interval paces every interface like a USB interrupt endpoint: each report in or out takes at
-// least MS milliseconds (decimals allowed; default 0). Real keyboards take about 1 ms.
+// --report-interval paces every interface like a USB full-speed device's interrupt endpoints: the OUT
+// endpoint takes one report from the host every MS milliseconds and the IN endpoint sends one every MS
+// milliseconds, each on its own (decimals allowed; default 0). Real keyboards take about 1 ms.
+// --serial-reports keeps the older model: one interval covers a report in or out, one after the other, so
+// a request and its reply take two intervals.
 // --frame-log appends one line per lighting frame that starts reaching a device: the monotonic clock in
 // microseconds, the product, and LED 0's colour as six hexadecimal digits (see CFrameWatch).
 // Line commands (see ControlCommands.h) come on standard input and on the control socket. The
@@ -35,7 +38,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvant-devsim [--folder DIR] [--control SOCKET] [--state FILE] [--report-interval MS]\n"
-    "                     [--frame-log FILE] [--uhid] DEVICE...\n"
+    "                     [--serial-reports] [--frame-log FILE] [--uhid] DEVICE...\n"
     "devices: keyboard keyboard-receiver keyboard2 mouse mouse-receiver mousepad headset\n";
 
 void WriteAll(int fd, const std::string& text)
@@ -80,6 +83,7 @@ int main(int argc, char** argv)
     std::string interval;
     std::string frameLog;
     bool uhid = false;
+    bool serialReports = false;
     std::vector<std::string> devices;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -95,6 +99,8 @@ int main(int argc, char** argv)
             continue;
         if (arg == "--uhid") {
             uhid = true;
+        } else if (arg == "--serial-reports") {
+            serialReports = true;
         } else if (const std::optional<int> answered =
                        platform::AnswerStandardOption(arg, "orvant-devsim", kUsage)) {
             return *answered;
@@ -144,7 +150,9 @@ int main(int argc, char** argv)
     const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
 
     devsim::CDeviceSimulator sim(folder);
-    sim.SetReportInterval(reportInterval);
+    sim.SetReportInterval(reportInterval,
+                          serialReports ? devsim::CDeviceSimulator::ReportTiming::kSerial
+                                        : devsim::CDeviceSimulator::ReportTiming::kIndependentEndpoints);
     FILE* frames = frameLog.empty() ? nullptr : std::fopen(frameLog.c_str(), "a");
     if (!frameLog.empty() && !frames) {
         std::fprintf(stderr, "orvant-devsim: cannot write %s\n", frameLog.c_str());
