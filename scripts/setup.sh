@@ -31,6 +31,10 @@ packages=(
   # plays the login manager's sleep signal (the suspend tests). Qt's D-Bus module, through which the
   # program hears of suspend and resume, comes with qt6-base-dev.
   dbus-daemon python3-dbus python3-gi
+  # The kernel tier (tests/kernel/): Debian's kernel with its modules (uhid, dummy_hcd, libcomposite,
+  # usb_f_hid) booted under QEMU, a static busybox for the tiny initramfs that mounts the host's files
+  # over 9p, and systemd-udevd to run the shipped udev rules inside the machine.
+  linux-image-amd64 qemu-system-x86 busybox-static kmod udev
 )
 
 missing=()
