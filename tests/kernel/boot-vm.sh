@@ -8,16 +8,17 @@
 # booted here (the reason in OUT_DIR/skipped), 1 when the machine booted but failed or overran.
 # KVM is tried first when /dev/kvm is usable; a KVM guest that prints nothing within
 # ORVANT_KVM_PROBE_S seconds is stopped and the machine boots again under emulation (TCG).
-# ORVANT_VM_TIMEOUT_S bounds the whole run (default 540 s).
+# ORVANT_VM_TIMEOUT_S bounds the whole run (default 540 s). Besides the 9p shares the machine has QEMU's
+# own USB keyboard on an xHCI controller: another maker's HID device.
 set -uo pipefail
 
 out=$(realpath -m "$1")
 guest=$(realpath "$2")
 shift 2
 mkdir -p "$out"
-rm -rf "${out:?}"/*
+rm -f "$out"/{skipped,started,finished,accel,console.log,guest.log,args}
 timeout_s=${ORVANT_VM_TIMEOUT_S:-540}
-kvm_probe_s=${ORVANT_KVM_PROBE_S:-20}
+kvm_probe_s=${ORVANT_KVM_PROBE_S:-10}
 
 skip() {
   echo "$*" >"$out/skipped"
@@ -79,6 +80,7 @@ append="console=ttyS0 panic=-1 loglevel=4 orvant.out=$out orvant.run=$guest"
 boot() { # accel, seconds
   timeout -k 5 "$2" "$qemu" -accel "$1" -machine q35 -cpu max -smp 2 -m 1536 -no-reboot \
     -display none -monitor none -serial "file:$out/console.log" -nodefaults \
+    -device qemu-xhci -device usb-kbd \
     -kernel "$kernel" -initrd "$work/initramfs.gz" -append "$append" \
     -virtfs "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap" \
     -virtfs "local,path=$out,mount_tag=results,security_model=none,multidevs=remap" &

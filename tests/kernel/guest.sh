@@ -29,7 +29,7 @@ echo "kernel $(uname -r), $(nproc) processors"
 # The USB gadget side: full-speed virtual controllers (one gadget each), the composite framework
 # and the functions; the host side: usbhid. uhid for the simulator's other kernel back end.
 modprobe dummy_hcd is_high_speed=0 num=8 || echo "dummy_hcd did not load"
-for m in libcomposite usb_f_hid usb_f_ss_lb usbhid uhid; do modprobe "$m" || echo "$m did not load"; done
+for m in libcomposite usb_f_hid usb_f_ss_lb usbhid uhid xhci_pci; do modprobe "$m" || echo "$m did not load"; done
 mount -t configfs none /sys/kernel/config
 echo "USB device controllers: $(ls /sys/class/udc | tr '\n' ' ')"
 

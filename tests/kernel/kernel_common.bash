@@ -19,19 +19,70 @@ start_app() {
 }
 # hid_list: the program's own HID listing (its hidraw back end).
 hid_list() { env -u ORVANT_VIRTUAL_HID "$hidtool" list 2>&1; }
-# until_listed PATTERN [TENTHS]: until a listed path matches the extended pattern (default 30 s).
-until_listed() {
-    for _ in $(seq "${2:-300}"); do
-        hid_list | grep -qE "$1" && return 0
+# nodes PRODUCT: how many hidraw nodes the product's gadget has (its serial number is DEVSIM-PRODUCT).
+nodes() { grep -lx "HID_UNIQ=DEVSIM-$1" /sys/class/hidraw/*/device/uevent 2>/dev/null | wc -l; }
+# until_nodes PRODUCT N [TENTHS]: until the product has N hidraw nodes (default 60 s).
+until_nodes() {
+    for _ in $(seq "${3:-600}"); do
+        [ "$(nodes "$1")" = "$2" ] && return 0
         sleep 0.1
     done
     return 1
 }
-# until_gone PATTERN [TENTHS]: until no listed path matches.
-until_gone() {
-    for _ in $(seq "${2:-300}"); do
-        hid_list | grep -qE "$1" || return 0
+# step TEXT: a progress line with the seconds since the scenario began.
+step() { echo "[$SECONDS s] $*"; }
+# stop_all: the program and the simulator, so that the next phase starts clean.
+stop_all() {
+    [ -n "$listener" ] && stop_app
+    stop_sim
+    rm -f "$work/sim.in"
+}
+# keyboard_profiles FOLDER_NAME: P1 (custom colours, brightness 3, A plays B), P2 (effect 9) and P3
+# (music) for the keyboard, P1 current.
+keyboard_profiles() {
+    local folder="$XDG_DATA_HOME/ORVANT X80 PRO/keyboard"
+    mkdir -p "$folder"
+    python3 - "$bin/DefaultData/keyboard.Json" "$folder" <<'PY' || fail "the profiles could not be made"
+import copy, json, sys
+default, folder = sys.argv[1], sys.argv[2]
+base = json.load(open(default, encoding="utf-8"))
+def profile(uuid, name, change):
+    doc = copy.deepcopy(base)
+    doc["profilename"], doc["profileUUID"] = name, uuid
+    change(doc["Device"][0])
+    json.dump(doc, open("%s/%s.Json" % (folder, uuid), "w", encoding="utf-8"), indent=1)
+def first(e):
+    e["LightInfo"].update(SelectItem=20, Light=3, CustomGroup=1)
+    e["KeyList"][64]["Assignment"] = 0x200005
+def second(e):
+    e["LightInfo"].update(SelectItem=9, Light=2)
+def music(e):
+    e["LightInfo"].update(SelectItem=29, Light=4, MultiColor=0)
+    e["AudioLightInfo"].update({"AudioMode": 0, "7ColorFlags": False, "FgColorR": 0, "FgColorG": 200,
+                                "FgColorB": 0, "BkColorR": 200, "BkColorG": 0, "BkColorB": 0})
+profile("P1", "Raid", first)
+profile("P2", "Quiet", second)
+profile("P3", "Music", music)
+json.dump({"profilelist": [{"profilename": n, "profileUUID": u, "profileislink": 0, "profilelinkmame": ""}
+                           for n, u in (("Raid", "P1"), ("Quiet", "P2"), ("Music", "P3"))],
+           "profileselect": 0}, open(folder + "/ProfileList.ini", "w", encoding="utf-8"))
+PY
+}
+# settings_effect: the effect byte of the keyboard's current lighting record.
+settings_effect() { local s; s=$(sim_answer memory keyboard settings); echo "${s:2:2}"; }
+# until_effect HEX: until the keyboard's lighting record holds the effect (about 30 s).
+until_effect() {
+    for _ in $(seq 300); do
+        [ "$(settings_effect)" = "$1" ] && return 0
         sleep 0.1
     done
     return 1
 }
+# Level frames of 500 values (little-endian 32 bits), loud or silent, sent as the capture program does.
+make_levels() {
+    for value in 3000 0; do
+        python3 -c "import struct, sys; sys.stdout.buffer.write(struct.pack('<500i', *[$value] * 500))" \
+            >"$work/levels$value" || fail "no level frame"
+    done
+}
+levels() { "$msg" copydata "$title" 1 --file "$work/levels$1" >/dev/null 2>&1; }

@@ -1,10 +1,87 @@
 #!/usr/bin/env bash
+# Discovery through the kernel: every product as a USB gadget; the program's hidraw back end lists each
+# with its ids, interface numbers, top-level collections and version as the kernel's HID parser and
+# sysfs give them. The program itself then takes the mouse pad and the headset, each plugged alone,
+# for what they are.
 set -u
 bin=${1:?usage: discovery.sh BIN_FOLDER}
 source "$(dirname "$0")/../kernel_common.bash"
-start_gadgets keyboard mouse mousepad headset
-until_listed 'vid_0c76' || fail "the headset never showed"
-sleep 2
-hid_list
-for h in /sys/class/hidraw/*; do echo "$h"; cat $h/device/uevent; readlink -f $h/device; cat $h/device/../bInterfaceNumber $h/device/../../bcdDevice; done
-lsusb 2>/dev/null; dmesg | tail -40
+
+# summary: one line per listed collection, "PRODUCT vendor product interface collection usage-page
+# version", the product told by the gadget's serial number (DEVSIM-<product>) in sysfs.
+summary() {
+    hid_list | python3 -c '
+import re, sys
+lines = sys.stdin.read().splitlines()
+rows = []
+for path, info in zip(lines[0::2], lines[1::2]):
+    node = re.search(r"#(hidraw\d+)#", path).group(1)
+    uevent = open("/sys/class/hidraw/%s/device/uevent" % node).read()
+    uniq = re.search(r"HID_UNIQ=DEVSIM-(\S+)", uevent)
+    if not uniq:
+        continue
+    f = info.split()
+    rows.append("%s %s %s mi%s col%s page%s v%s" % (uniq.group(1), f[1], f[3], f[5], f[7], f[10], f[-1]))
+print("\n".join(sorted(rows)))'
+}
+expected="headset 0c76 0000 mi3 col0 page000c v0100
+keyboard 320f 5055 mi0 col0 page0001 v0100
+keyboard 320f 5055 mi1 col1 page0001 v0100
+keyboard 320f 5055 mi1 col2 page0001 v0100
+keyboard 320f 5055 mi1 col3 page000c v0100
+keyboard 320f 5055 mi1 col4 pageff1c v0100"
+for p in keyboard-receiver mouse mouse-receiver; do
+    pid=0000; [ "$p" = mouse ] && pid=221c
+    expected+="
+$p 320f $pid mi0 col0 page0001 v0100
+$p 320f $pid mi1 col1 page0001 v0100
+$p 320f $pid mi1 col2 page0001 v0100
+$p 320f $pid mi1 col3 page000c v0100
+$p 320f $pid mi1 col4 pageff1c v0100"
+done
+expected+="
+mousepad 320f 0000 mi1 col1 page0001 v0100
+mousepad 320f 0000 mi1 col2 page0001 v0100
+mousepad 320f 0000 mi1 col3 page000c v0100
+mousepad 320f 0000 mi1 col4 pageff1c v0100"
+expected=$(sort <<<"$expected")
+
+start_gadgets keyboard keyboard-receiver mouse mouse-receiver mousepad headset
+for p in keyboard keyboard-receiver mouse mouse-receiver; do
+    until_nodes "$p" 2 || fail "$p has $(nodes "$p") hidraw nodes, not 2"
+done
+until_nodes mousepad 1 || fail "the mouse pad has no hidraw node"
+until_nodes headset 1 || fail "the headset has no hidraw node"
+step "every gadget has its hidraw nodes"
+got=$(summary)
+if [ "$got" != "$expected" ]; then
+    echo "the listing differs from the products (- expected, + listed):"
+    diff <(echo "$expected") <(echo "$got")
+    hid_list
+    fail "discovery through hidraw does not show the products as they are"
+fi
+echo "$got"
+echo "$me: all six products listed through hidraw as they are"
+
+# The program with only the mouse pad, then only the headset.
+sim unplug keyboard-receiver
+sim unplug mouse-receiver
+sim unplug keyboard
+sim unplug mouse
+sim unplug headset
+for p in keyboard keyboard-receiver mouse mouse-receiver headset; do
+    until_nodes "$p" 0 || fail "the unplugged $p kept its hidraw nodes"
+done
+step "only the mouse pad is plugged"
+start_app
+wait_count "device page created: MousePad" 1 600 || fail "the mouse pad plugged alone was not found"
+step "the program found the mouse pad"
+sim unplug mousepad
+sim plug headset
+wait_count "device page created: HD" 1 600 || fail "the headset plugged alone was not found"
+for kind in $(ls "$bin/DefaultData" | sed -n "s/\.Json$//p" | grep -vx -e MousePad -e HD); do
+    [ "$(count "device page created: $kind")" = 0 ] || fail "the pad or the headset was taken for a $kind"
+done
+grep "device page created" "$work/app.err"
+stop_all
+echo "$me: ok"
