@@ -8,7 +8,7 @@
 # booted here (the reason in OUT_DIR/skipped), 1 when the machine booted but failed or overran.
 # KVM is tried first when /dev/kvm is usable; a KVM guest that prints nothing within
 # ORVANT_KVM_PROBE_S seconds is stopped and the machine boots again under emulation (TCG).
-# ORVANT_VM_TIMEOUT_S bounds the whole run (default 540 s). Besides the 9p shares the machine has QEMU's
+# ORVANT_VM_TIMEOUT_S bounds the whole run (default 840 s). Besides the 9p shares the machine has QEMU's
 # own USB keyboard on an xHCI controller: another maker's HID device.
 set -uo pipefail
 
@@ -17,7 +17,7 @@ guest=$(realpath "$2")
 shift 2
 mkdir -p "$out"
 rm -f "$out"/{skipped,started,finished,accel,console.log,guest.log,args}
-timeout_s=${ORVANT_VM_TIMEOUT_S:-540}
+timeout_s=${ORVANT_VM_TIMEOUT_S:-840}
 kvm_probe_s=${ORVANT_KVM_PROBE_S:-10}
 
 skip() {

@@ -8,7 +8,7 @@ export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/r
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(sed -n 1p "$out/args")
 only=$(sed -n 2p "$out/args")
-scenario_limit_s=${ORVANT_SCENARIO_LIMIT_S:-150}
+scenario_limit_s=${ORVANT_SCENARIO_LIMIT_S:-240}
 
 mount -t proc proc /proc
 mount -t sysfs sys /sys

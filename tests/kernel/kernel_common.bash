@@ -11,24 +11,29 @@ start_gadgets() { start_sim --usb-gadget "$@"; }
 start_app() {
     env -u ORVANT_VIRTUAL_HID "$app" 2>"$work/app.err" &
     listener=$!
-    for _ in $(seq 300); do
-        "$msg" find "$title" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    fail "the main window never appeared"
+    until_clock 60 "$msg" find "$title" 2>/dev/null || fail "the main window never appeared"
 }
 # hid_list: the program's own HID listing (its hidraw back end).
 hid_list() { env -u ORVANT_VIRTUAL_HID "$hidtool" list 2>&1; }
 # nodes PRODUCT: how many hidraw nodes the product's gadget has (its serial number is DEVSIM-PRODUCT).
 nodes() { grep -lx "HID_UNIQ=DEVSIM-$1" /sys/class/hidraw/*/device/uevent 2>/dev/null | wc -l; }
-# until_nodes PRODUCT N [TENTHS]: until the product has N hidraw nodes (default 60 s).
-until_nodes() {
-    for _ in $(seq "${3:-600}"); do
-        [ "$(nodes "$1")" = "$2" ] && return 0
+# An emulated processor runs a loop's every command slowly, so the waits here are bounded by the clock,
+# not by a number of rounds.
+# until_clock SECONDS COMMAND...: until the command succeeds, at most SECONDS.
+until_clock() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -ge "$end" ] && return 1
         sleep 0.1
     done
-    return 1
 }
+# wait_count LINE N [TENTHS]: until the program wrote the line N times (at most TENTHS tenths of a second).
+at_least() { [ "$(count "$1")" -ge "$2" ]; }
+wait_count() { until_clock $(((${3:-100} + 9) / 10)) at_least "$1" "$2"; }
+has_nodes() { [ "$(nodes "$1")" = "$2" ]; }
+# until_nodes PRODUCT N [SECONDS]: until the product has N hidraw nodes (default 60 s).
+until_nodes() { until_clock "${3:-60}" has_nodes "$1" "$2"; }
 # step TEXT: a progress line with the seconds since the scenario began.
 step() { echo "[$SECONDS s] $*"; }
 # stop_all: the program and the simulator, so that the next phase starts clean.
@@ -70,14 +75,9 @@ PY
 }
 # settings_effect: the effect byte of the keyboard's current lighting record.
 settings_effect() { local s; s=$(sim_answer memory keyboard settings); echo "${s:2:2}"; }
-# until_effect HEX: until the keyboard's lighting record holds the effect (about 30 s).
-until_effect() {
-    for _ in $(seq 300); do
-        [ "$(settings_effect)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+effect_is() { [ "$(settings_effect)" = "$1" ]; }
+# until_effect HEX: until the keyboard's lighting record holds the effect (at most 60 s).
+until_effect() { until_clock 60 effect_is "$1"; }
 # Level frames of 500 values (little-endian 32 bits), loud or silent, sent as the capture program does.
 make_levels() {
     for value in 3000 0; do
@@ -86,3 +86,15 @@ make_levels() {
     done
 }
 levels() { "$msg" copydata "$title" 1 --file "$work/levels$1" >/dev/null 2>&1; }
+# frames_past N: loud and silent level frames once, then whether the keyboard has more than N frame
+# chunks (command 0x12).
+frames_past() {
+    levels 3000
+    levels 0
+    [ "$(sim_number keyboard 0x12)" -gt "$1" ]
+}
+# feed SECONDS: level frames for that long.
+feed() {
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do levels 3000; levels 0; done
+}

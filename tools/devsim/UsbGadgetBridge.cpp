@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <set>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -168,8 +169,7 @@ bool CUsbGadgetBridge::Scan()
             sockets[ProductOf(name)].push_back(folder_ + "/" + name);
     bool all = true;
     for (const auto& [product, paths] : sockets) {
-        const auto it = gadgets_.find(product);
-        if (refused_.count(product) || (it != gadgets_.end() && it->second.bound))
+        if (gadgets_.count(product))
             continue;
         // A catalogue product is plugged once every one of its interfaces is there.
         const CatalogEntry* entry = FindCatalogEntry(product);
@@ -198,27 +198,26 @@ bool CUsbGadgetBridge::Attach(const std::string& product, const std::vector<std:
     }
     Gadget& g = gadgets_[product];
     std::string error;
-    bool refused = false;
-    if (!g.made && !Make(g, product, hellos, error)) {
-        Remove(g);
-        gadgets_.erase(product);
-        refused = true; // the kernel will not take this product: told once
-    } else {
-        for (Function& f : g.functions) {
+    if (Make(g, product, hellos, error)) {
+        for (Function& f : g.functions)
             for (size_t i = 0; i < hellos.size(); ++i)
                 if (hellos[i].interfaceNumber == f.number)
                     std::swap(f.socketFd, fds[i]);
-        }
-        if (Bind(g, error) && OpenNodes(g, error))
-            return true;
-        Unplug(g); // tried again when the folder changes (another product's unplug frees a controller)
     }
     for (int open : fds)
         if (open >= 0)
             close(open);
-    std::fprintf(stderr, "orvant-devsim: no USB gadget for %s: %s\n", product.c_str(), error.c_str());
-    if (refused)
-        refused_.insert(product);
+    if (error.empty() && Bind(g, error) && OpenNodes(g, error)) {
+        told_.erase(product);
+        return true;
+    }
+    // Tried again when the folder changes (another product's unplug frees a controller or a HID
+    // function); each new reason is told once.
+    Remove(g);
+    gadgets_.erase(product);
+    if (told_[product] != error)
+        std::fprintf(stderr, "orvant-devsim: no USB gadget for %s: %s\n", product.c_str(), error.c_str());
+    told_[product] = error;
     return true;
 }
 
@@ -275,7 +274,9 @@ bool CUsbGadgetBridge::Make(Gadget& g, const std::string& product,
         const auto [subclass, protocol] = BootClass(entry, f.number);
         const std::string descriptor(hello.descriptor.begin(), hello.descriptor.end());
         if (mkdir(dir.c_str(), 0755) != 0) {
-            error = "the kernel has no HID gadget function (the usb_f_hid module)";
+            error = errno == ENOENT ? "the kernel has no HID gadget function (the usb_f_hid module)"
+                                    : "every HID gadget function the kernel allows is taken (usb_f_hid has "
+                                      "four at most); unplug another product first";
             return false;
         }
         if (!WriteText(dir + "/subclass", std::to_string(subclass)) ||
@@ -378,7 +379,7 @@ void CUsbGadgetBridge::FromSocket(Gadget& g, Function& f)
     if (n < 0)
         return;
     if (n == 0) {
-        Unplug(g);
+        Unplug(g); // removed by the run loop once this pass is through
         return;
     }
     if (packet[0] != kPacketInputReport)
@@ -450,6 +451,16 @@ void CUsbGadgetBridge::Run()
                 FlushToHost(*f);
             if (g->bound && fds[i].fd == f->hidgFd && (fds[i].revents & POLLIN))
                 FromFunction(*f);
+        }
+        // Unplugged gadgets go whole, so that their controller and HID functions are free for others.
+        for (auto it = gadgets_.begin(); it != gadgets_.end();) {
+            if (it->second.bound) {
+                ++it;
+                continue;
+            }
+            Remove(it->second);
+            it = gadgets_.erase(it);
+            rescan = true;
         }
         if (rescan)
             retry = !Scan();

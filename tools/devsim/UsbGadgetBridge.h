@@ -6,9 +6,11 @@
 // report descriptor, then binds it to the first free USB device controller (UDC). Reports travel
 // both ways between the sockets and the functions' /dev/hidgN, so the firmware is the simulator's
 // own. Interface numbers below a product's first HID interface are held by loop-back functions, so
-// the host sees the product's own numbers. A socket that closes unbinds the gadget (the unplug);
-// the sockets' return binds it again, and the receiver/cable switch moves the device between its
-// two gadgets. With dummy_hcd loaded (is_high_speed=0) each gadget is a full-speed device on the
+// the host sees the product's own numbers. A socket that closes unbinds and removes the gadget (the
+// unplug), freeing its controller and functions (usb_f_hid allows four HID functions in all); the
+// sockets' return makes and binds it again, and the receiver/cable switch moves the device between
+// its two gadgets. A product that does not fit is told on standard error and tried again when the
+// folder changes. With dummy_hcd loaded (is_high_speed=0) each gadget is a full-speed device on the
 // machine's own USB bus, which usbhid and hidraw take like real hardware.
 // One thread; Stop interrupts it through an eventfd and removes the gadgets.
 
@@ -17,7 +19,6 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,8 +83,8 @@ private:
     GadgetRoots roots_;
     int inotifyFd_ = -1;
     int wakeFd_ = -1;
-    std::map<std::string, Gadget> gadgets_; // by product; touched only by the bridge thread
-    std::set<std::string> refused_;         // products the kernel would not take (told once)
+    std::map<std::string, Gadget> gadgets_;   // by product; touched only by the bridge thread
+    std::map<std::string, std::string> told_; // why a product could not be plugged, told once
     std::thread thread_;
 };
 

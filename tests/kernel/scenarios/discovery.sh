@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Discovery through the kernel: every product as a USB gadget; the program's hidraw back end lists each
-# with its ids, interface numbers, top-level collections and version as the kernel's HID parser and
-# sysfs give them. The program itself then takes the mouse pad and the headset, each plugged alone,
+# Discovery through the kernel: every product as a USB gadget, two at a time (the kernel's HID gadget
+# function allows four interfaces in all); the program's hidraw back end lists each with its ids,
+# interface numbers, top-level collections and version as the kernel's HID parser and sysfs give them. The program itself then takes the mouse pad and the headset, each plugged alone,
 # for what they are.
 set -u
 bin=${1:?usage: discovery.sh BIN_FOLDER}
@@ -46,39 +46,41 @@ mousepad 320f 0000 mi1 col3 page000c v0100
 mousepad 320f 0000 mi1 col4 pageff1c v0100"
 expected=$(sort <<<"$expected")
 
-start_gadgets keyboard keyboard-receiver mouse mouse-receiver mousepad headset
-for p in keyboard keyboard-receiver mouse mouse-receiver; do
-    until_nodes "$p" 2 || fail "$p has $(nodes "$p") hidraw nodes, not 2"
-done
-until_nodes mousepad 1 || fail "the mouse pad has no hidraw node"
-until_nodes headset 1 || fail "the headset has no hidraw node"
-step "every gadget has its hidraw nodes"
-got=$(summary)
-if [ "$got" != "$expected" ]; then
-    echo "the listing differs from the products (- expected, + listed):"
-    diff <(echo "$expected") <(echo "$got")
-    hid_list
-    fail "discovery through hidraw does not show the products as they are"
-fi
-echo "$got"
-echo "$me: all six products listed through hidraw as they are"
+# batch PRODUCT...: the products plugged as gadgets; their listing must be the expected one.
+batch() {
+    local want got p
+    start_gadgets "$@"
+    for p in "$@"; do
+        until_nodes "$p" "$(grep -c "^$p .* mi[0-9] col[01] " <<<"$expected")" ||
+            fail "$p has $(nodes "$p") hidraw nodes"
+    done
+    want=$(grep -E "^($(tr ' ' '|' <<<"$*")) " <<<"$expected")
+    got=$(summary)
+    if [ "$got" != "$want" ]; then
+        echo "the listing differs from the products (- expected, + listed):"
+        diff <(echo "$want") <(echo "$got")
+        hid_list
+        fail "discovery through hidraw does not show $* as they are"
+    fi
+    echo "$got"
+    step "listed as they are: $*"
+}
+batch keyboard mouse
+stop_all
+batch keyboard-receiver mouse-receiver
+stop_all
+batch mousepad headset
 
 # The program with only the mouse pad, then only the headset.
-sim unplug keyboard-receiver
-sim unplug mouse-receiver
-sim unplug keyboard
-sim unplug mouse
 sim unplug headset
-for p in keyboard keyboard-receiver mouse mouse-receiver headset; do
-    until_nodes "$p" 0 || fail "the unplugged $p kept its hidraw nodes"
-done
+until_nodes headset 0 || fail "the unplugged headset kept its hidraw node"
 step "only the mouse pad is plugged"
 start_app
-wait_count "device page created: MousePad" 1 600 || fail "the mouse pad plugged alone was not found"
+wait_count "device page created: MousePad" 1 1500 || fail "the mouse pad plugged alone was not found"
 step "the program found the mouse pad"
 sim unplug mousepad
 sim plug headset
-wait_count "device page created: HD" 1 600 || fail "the headset plugged alone was not found"
+wait_count "device page created: HD" 1 1500 || fail "the headset plugged alone was not found"
 for kind in $(ls "$bin/DefaultData" | sed -n "s/\.Json$//p" | grep -vx -e MousePad -e HD); do
     [ "$(count "device page created: $kind")" = 0 ] || fail "the pad or the headset was taken for a $kind"
 done

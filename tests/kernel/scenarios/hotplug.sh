@@ -19,7 +19,8 @@ step "the keyboard got its profile"
 applied=$(count "keyboard profile applied")
 found=$(count "$added")
 post select device_profile_combo 1
-for _ in $(seq 100); do [ "$(sim_number keyboard 0x06)" -gt 0 ] && break; sleep 0.02; done
+writing() { [ "$(sim_number keyboard 0x06)" -gt 0 ]; }
+until_clock 30 writing || fail "the apply of P2 did not start"
 sim unplug keyboard
 until_nodes keyboard 0 || fail "the unplugged keyboard kept its hidraw nodes"
 ask_worktool 5000 || fail "the window does not answer after an unplug during an apply"
@@ -31,22 +32,15 @@ step "unplug during an apply: followed"
 # Unplugged while music frames stream.
 drive select device_profile_combo 2
 wait_count "keyboard frames streaming" 1 600 || fail "the music profile does not stream frames"
-for _ in $(seq 30); do levels 3000; levels 0; done
-frames=$(sim_number keyboard 0x12)
-[ "$frames" -gt 0 ] || fail "no music frame reached the keyboard"
+until_clock 60 frames_past 0 || fail "no music frame reached the keyboard"
 found=$(count "$added")
 sim unplug keyboard
-for _ in $(seq 20); do levels 3000; levels 0; done
+feed 3
 ask_worktool 5000 || fail "the window does not answer after an unplug during the music stream"
 sim plug keyboard
 wait_count "$added" $((found + 1)) 600 || fail "the re-plugged keyboard was not found"
 until_effect fe || fail "the music profile's record was not written again after the re-plug"
-before=$(sim_number keyboard 0x12)
-for _ in $(seq 60); do
-    levels 3000; levels 0
-    [ "$(sim_number keyboard 0x12)" -gt "$before" ] && break
-done
-[ "$(sim_number keyboard 0x12)" -gt "$before" ] || fail "the music frames did not come back after the re-plug"
+until_clock 60 frames_past "$(sim_number keyboard 0x12)" || fail "the music frames did not come back after the re-plug"
 step "unplug during the music stream: followed"
 
 # Cable to receiver and back: the program follows the keyboard; then an apply succeeds.

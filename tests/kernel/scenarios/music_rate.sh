@@ -16,8 +16,7 @@ drive select device_profile_combo 2
 wait_count "keyboard frames streaming" 1 600 || fail "the music profile does not stream frames"
 start=$(sim_number keyboard 0x12)
 t0=$(date +%s.%N)
-end=$(($(date +%s) + seconds))
-while [ "$(date +%s)" -lt "$end" ]; do levels 3000; levels 0; done
+feed "$seconds"
 chunks=$(( $(sim_number keyboard 0x12) - start ))
 t1=$(date +%s.%N)
 # Six 56-byte chunks carry one frame of the keyboard's 112 keys.
