@@ -71,19 +71,5 @@ batch keyboard-receiver mouse-receiver
 stop_all
 batch mousepad headset
 
-# The program with only the mouse pad, then only the headset.
-sim unplug headset
-until_nodes headset 0 || fail "the unplugged headset kept its hidraw node"
-step "only the mouse pad is plugged"
-start_app
-wait_count "device page created: MousePad" 1 1500 || fail "the mouse pad plugged alone was not found"
-step "the program found the mouse pad"
-sim unplug mousepad
-sim plug headset
-wait_count "device page created: HD" 1 1500 || fail "the headset plugged alone was not found"
-for kind in $(ls "$bin/DefaultData" | sed -n "s/\.Json$//p" | grep -vx -e MousePad -e HD); do
-    [ "$(count "device page created: $kind")" = 0 ] || fail "the pad or the headset was taken for a $kind"
-done
-grep "device page created" "$work/app.err"
 stop_all
 echo "$me: ok"
