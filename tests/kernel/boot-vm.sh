@@ -42,7 +42,10 @@ done
 
 # A tiny initramfs: static busybox, the modules that reach the 9p root, and an init that mounts it.
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+qpid=""
+# A machine still running when this script ends (stopped by ctest's time-out) is stopped with it.
+trap '[ -n "$qpid" ] && kill "$qpid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'exit 1' TERM INT
 ird=$work/initramfs
 mkdir -p "$ird"/{bin,dev,proc,sys,lower,rw,newroot,mods}
 cp "$busybox" "$ird/bin/busybox"

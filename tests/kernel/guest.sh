@@ -16,6 +16,7 @@ mount -t tmpfs -o mode=0755 run /run
 mkdir -p /dev/pts /dev/shm
 mount -t devpts devpts /dev/pts
 mount -t tmpfs shm /dev/shm
+ln -sfn /proc/self/fd /dev/fd
 date -u +%s >"$out/started"
 exec >"$out/guest.log" 2>&1
 end() {

@@ -6,7 +6,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 results=${1:?usage: run-tier.sh RESULTS_FOLDER BIN_FOLDER [SCENARIO...]}
-bin=${2:?usage: run-tier.sh RESULTS_FOLDER BIN_FOLDER [SCENARIO...]}
+bin=$(realpath "${2:?usage: run-tier.sh RESULTS_FOLDER BIN_FOLDER [SCENARIO...]}")
 shift 2
 mkdir -p "$results"
 rm -rf "${results:?}"/*
