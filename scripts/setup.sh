@@ -41,6 +41,10 @@ packages=(
   # The KWin script's and the GNOME Shell extension's messages are checked by running them under node
   # against stand-ins of the compositors' objects.
   nodejs
+  # The kernel tier (tests/kernel/): Debian's kernel with its modules (uhid, dummy_hcd, libcomposite,
+  # usb_f_hid) booted under QEMU, a static busybox for the tiny initramfs that mounts the host's files
+  # over 9p, and systemd-udevd to run the shipped udev rules inside the machine.
+  linux-image-amd64 qemu-system-x86 busybox-static kmod udev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // The orvant-devsim program as scripts start it: standard input at its end must not stop it, the
-// control socket takes line commands, SIGTERM removes the sockets, and --uhid without /dev/uhid says
-// so and fails. Skipped when the program is not built beside the test.
+// control socket takes line commands, SIGTERM removes the sockets, and --uhid or --usb-gadget on a
+// machine without what they need say what is missing and fail. Skipped when the program is not built beside
+// the test.
 
 #include <chrono>
 #include <csignal>
@@ -141,20 +142,34 @@ TEST_F(ProgramTest, RunsPastEndOfInputTakesCommandsAndCleansUpOnTerm)
     EXPECT_EQ(WaitExit(again), 0);
 }
 
-TEST_F(ProgramTest, RefusesBadArgumentsAndMissingUhid)
+TEST_F(ProgramTest, RefusesBadArgumentsAndSaysWhatTheKernelLacks)
 {
     const pid_t bad = Spawn({ProgramPath(), "--folder", folder_, "toaster"}, folder_ + "/err");
     EXPECT_EQ(WaitExit(bad), 2);
-    if (fs::exists("/dev/uhid"))
-        return;
-    const pid_t uhid = Spawn({ProgramPath(), "--uhid", "keyboard"}, folder_ + "/err");
-    EXPECT_EQ(WaitExit(uhid), 1);
-    std::FILE* f = std::fopen((folder_ + "/err").c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    char line[256] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
-    std::fclose(f);
-    EXPECT_NE(std::strstr(line, "/dev/uhid"), nullptr);
+    const pid_t both =
+        Spawn({ProgramPath(), "--folder", folder_, "--uhid", "--usb-gadget", "keyboard"}, folder_ + "/err");
+    EXPECT_EQ(WaitExit(both), 2);
+    // Each kernel back end, where this machine lacks what it needs: exit 1 and a line naming it.
+    struct Case
+    {
+        const char* option;
+        const char* needs; // the file the back end needs, and what its message names
+    };
+    for (const Case& c :
+         {Case{"--uhid", "/dev/uhid"}, Case{"--usb-gadget", "/sys/kernel/config/usb_gadget"}}) {
+        if (access(c.needs, W_OK) == 0)
+            continue;
+        const pid_t run =
+            Spawn({ProgramPath(), "--folder", folder_ + "/hid", c.option, "keyboard"}, folder_ + "/err");
+        EXPECT_EQ(WaitExit(run), 1) << c.option;
+        std::FILE* f = std::fopen((folder_ + "/err").c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        char line[512] = {};
+        ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+        std::fclose(f);
+        EXPECT_NE(std::strstr(line, c.needs), nullptr) << line;
+        EXPECT_FALSE(fs::exists(folder_ + "/hid/keyboard-mi00.hid")) << "no socket before the check";
+    }
 }
 
 } // namespace

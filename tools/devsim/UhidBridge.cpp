@@ -1,6 +1,6 @@
 #include "tools/devsim/UhidBridge.h"
 
-#include "tools/devsim/HidSocketServer.h"
+#include "tools/devsim/HidSocketClient.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,56 +19,13 @@ namespace devsim {
 
 namespace {
 
-constexpr size_t kHelloHeader = 18;
-constexpr int kHelloTimeoutMs = 1000;
 constexpr int kRetryMs = 50;
 // Feature reports are asked for with this length; the device answers what it has.
 constexpr uint16_t kFeatureLength = 64;
 
-bool IsSocketName(const std::string& name)
-{
-    return name.size() > 4 && name.ends_with(".hid");
-}
-
 bool WriteEvent(int fd, const uhid_event& ev)
 {
     return write(fd, &ev, sizeof ev) == sizeof ev;
-}
-
-bool SendPacket(int fd, uint8_t kind, const uint8_t* data, size_t size)
-{
-    std::vector<uint8_t> packet{kind};
-    packet.insert(packet.end(), data, data + size);
-    return send(fd, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
-           static_cast<ssize_t>(packet.size());
-}
-
-// Connects and takes the hello; -1 when nobody answers yet.
-int ConnectAndGreet(const std::string& path, std::vector<uint8_t>& hello)
-{
-    sockaddr_un addr{};
-    if (path.size() >= sizeof addr.sun_path)
-        return -1;
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    pollfd p{fd, POLLIN, 0};
-    hello.resize(kHelloHeader + 65536);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        poll(&p, 1, kHelloTimeoutMs) <= 0) {
-        close(fd);
-        return -1;
-    }
-    const ssize_t n = recv(fd, hello.data(), hello.size(), 0);
-    if (n < static_cast<ssize_t>(kHelloHeader) || std::memcmp(hello.data(), "OVHID1", 6) != 0 ||
-        n < static_cast<ssize_t>(kHelloHeader + (hello[16] | hello[17] << 8))) {
-        close(fd);
-        return -1;
-    }
-    hello.resize(static_cast<size_t>(n));
-    return fd;
 }
 
 } // namespace
@@ -129,7 +86,7 @@ bool CUhidBridge::Scan()
         return true;
     std::vector<std::string> names;
     while (dirent* e = readdir(dir))
-        if (IsSocketName(e->d_name))
+        if (IsInterfaceSocketName(e->d_name))
             names.push_back(e->d_name);
     closedir(dir);
     bool all = true;
@@ -143,11 +100,10 @@ bool CUhidBridge::Scan()
 
 bool CUhidBridge::Attach(const std::string& socketPath)
 {
-    std::vector<uint8_t> hello;
+    HidInterfaceInfo hello;
     const int socketFd = ConnectAndGreet(socketPath, hello);
     if (socketFd < 0)
         return false;
-    const size_t descriptorLength = hello[16] | hello[17] << 8;
     const int uhidFd = open(uhidPath_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     uhid_event ev{};
     ev.type = UHID_CREATE2;
@@ -155,12 +111,13 @@ bool CUhidBridge::Attach(const std::string& socketPath)
     std::strncpy(reinterpret_cast<char*>(ev.u.create2.name), name.c_str(), sizeof ev.u.create2.name - 1);
     std::strncpy(reinterpret_cast<char*>(ev.u.create2.phys), socketPath.c_str(),
                  sizeof ev.u.create2.phys - 1);
-    ev.u.create2.rd_size = static_cast<uint16_t>(std::min<size_t>(descriptorLength, HID_MAX_DESCRIPTOR_SIZE));
+    ev.u.create2.rd_size =
+        static_cast<uint16_t>(std::min<size_t>(hello.descriptor.size(), HID_MAX_DESCRIPTOR_SIZE));
     ev.u.create2.bus = 0x03; // USB
-    ev.u.create2.vendor = hello[8] | hello[9] << 8;
-    ev.u.create2.product = hello[10] | hello[11] << 8;
-    ev.u.create2.version = hello[12] | hello[13] << 8;
-    std::memcpy(ev.u.create2.rd_data, hello.data() + kHelloHeader, ev.u.create2.rd_size);
+    ev.u.create2.vendor = hello.vendorId;
+    ev.u.create2.product = hello.productId;
+    ev.u.create2.version = hello.version;
+    std::memcpy(ev.u.create2.rd_data, hello.descriptor.data(), ev.u.create2.rd_size);
     if (uhidFd < 0 || !WriteEvent(uhidFd, ev)) {
         if (uhidFd >= 0)
             close(uhidFd);
@@ -220,14 +177,14 @@ void CUhidBridge::FromKernel(Device& d)
     case UHID_OUTPUT: {
         const uint8_t kind =
             ev.u.output.rtype == UHID_FEATURE_REPORT ? kPacketSetFeature : kPacketOutputReport;
-        SendPacket(d.socketFd, kind, ev.u.output.data, std::min<size_t>(ev.u.output.size, UHID_DATA_MAX));
+        SendHostPacket(d.socketFd, kind, ev.u.output.data, std::min<size_t>(ev.u.output.size, UHID_DATA_MAX));
         break;
     }
     case UHID_SET_REPORT: {
         const uint8_t kind =
             ev.u.set_report.rtype == UHID_FEATURE_REPORT ? kPacketSetFeature : kPacketSetOutputReport;
-        const bool sent = SendPacket(d.socketFd, kind, ev.u.set_report.data,
-                                     std::min<size_t>(ev.u.set_report.size, UHID_DATA_MAX));
+        const bool sent = SendHostPacket(d.socketFd, kind, ev.u.set_report.data,
+                                         std::min<size_t>(ev.u.set_report.size, UHID_DATA_MAX));
         uhid_event reply{};
         reply.type = UHID_SET_REPORT_REPLY;
         reply.u.set_report_reply.id = ev.u.set_report.id;
@@ -238,7 +195,7 @@ void CUhidBridge::FromKernel(Device& d)
     case UHID_GET_REPORT: {
         const uint8_t request[] = {ev.u.get_report.rnum, static_cast<uint8_t>(kFeatureLength),
                                    static_cast<uint8_t>(kFeatureLength >> 8)};
-        if (SendPacket(d.socketFd, kPacketGetFeature, request, sizeof request)) {
+        if (SendHostPacket(d.socketFd, kPacketGetFeature, request, sizeof request)) {
             d.pendingGets.push_back(ev.u.get_report.id);
         } else {
             uhid_event reply{};

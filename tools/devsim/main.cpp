@@ -1,7 +1,9 @@
 // orvant-devsim: plays the supported devices' firmware behind virtual HID sockets.
 //   orvant-devsim [--folder DIR] [--control SOCKET] [--state FILE] [--report-interval MS [--serial-reports]]
-//                 [--frame-log FILE] [--uhid] DEVICE...
+//                 [--frame-log FILE] [--uhid | --usb-gadget] DEVICE...
 // --uhid also makes every simulated interface a kernel HID device (where /dev/uhid exists).
+// --usb-gadget also makes every simulated product a USB gadget on the machine's first free USB device
+// controller (configfs, libcomposite and usb_f_hid; dummy_hcd gives virtual controllers).
 // --report-interval paces every interface like a USB full-speed device's interrupt endpoints: the OUT
 // endpoint takes one report from the host every MS milliseconds and the IN endpoint sends one every MS
 // milliseconds, each on its own (decimals allowed; default 0). Real keyboards take about 1 ms.
@@ -16,6 +18,7 @@
 #include "tools/devsim/DeviceSimulator.h"
 #include "tools/devsim/UhidBridge.h"
 #include "tools/devsim/UnixSocket.h"
+#include "tools/devsim/UsbGadgetBridge.h"
 
 #include "platform/Folders.h"
 #include "platform/StandardOptions.h"
@@ -38,7 +41,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvant-devsim [--folder DIR] [--control SOCKET] [--state FILE] [--report-interval MS]\n"
-    "                     [--serial-reports] [--frame-log FILE] [--uhid] DEVICE...\n"
+    "                     [--serial-reports] [--frame-log FILE] [--uhid | --usb-gadget] DEVICE...\n"
     "devices: keyboard keyboard-receiver keyboard2 mouse mouse-receiver mousepad headset\n";
 
 void WriteAll(int fd, const std::string& text)
@@ -84,6 +87,7 @@ int main(int argc, char** argv)
     std::string frameLog;
     bool uhid = false;
     bool serialReports = false;
+    bool gadget = false;
     std::vector<std::string> devices;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -101,6 +105,8 @@ int main(int argc, char** argv)
             uhid = true;
         } else if (arg == "--serial-reports") {
             serialReports = true;
+        } else if (arg == "--usb-gadget") {
+            gadget = true;
         } else if (const std::optional<int> answered =
                        platform::AnswerStandardOption(arg, "orvant-devsim", kUsage)) {
             return *answered;
@@ -111,12 +117,18 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (uhid) {
-        if (access("/dev/uhid", F_OK) != 0)
-            std::fprintf(stderr,
-                         "orvant-devsim: /dev/uhid does not exist, so no kernel HID devices can be made\n");
-        else
-            std::fprintf(stderr, "orvant-devsim: kernel HID devices are not supported by this build\n");
+    // What the kernel lacks is told before any socket is made.
+    if (uhid && gadget) {
+        std::fprintf(stderr, "orvant-devsim: --uhid and --usb-gadget exclude each other\n%s", kUsage);
+        return 2;
+    }
+    if (uhid && !devsim::CUhidBridge::Available()) {
+        std::fprintf(stderr, "orvant-devsim: /dev/uhid does not exist or is not writable, so no kernel HID "
+                             "devices can be made (load the uhid module, run as root)\n");
+        return 1;
+    }
+    if (const std::string missing = gadget ? devsim::CUsbGadgetBridge::Missing() : ""; !missing.empty()) {
+        std::fprintf(stderr, "orvant-devsim: no USB gadgets: %s\n", missing.c_str());
         return 1;
     }
     if (devices.empty()) {
@@ -182,9 +194,11 @@ int main(int argc, char** argv)
     const int controlFd = control.empty() ? -1 : devsim::ListenUnixSocket(control, SOCK_STREAM);
     if (!control.empty() && controlFd < 0)
         std::fprintf(stderr, "orvant-devsim: cannot listen on %s\n", control.c_str());
-    // With --uhid every socket also becomes a kernel HID device.
+    // With --uhid every socket also becomes a kernel HID device, with --usb-gadget every product a
+    // USB device.
     devsim::CUhidBridge bridge(folder);
-    if (std::string error; uhid && !bridge.Start(error)) {
+    devsim::CUsbGadgetBridge gadgets(folder);
+    if (std::string error; (uhid && !bridge.Start(error)) || (gadget && !gadgets.Start(error))) {
         std::fprintf(stderr, "orvant-devsim: %s\n", error.c_str());
         return 1;
     }
@@ -244,6 +258,7 @@ int main(int argc, char** argv)
         close(controlFd);
         unlink(control.c_str());
     }
+    gadgets.Stop();
     bridge.Stop();
     sim.Stop();
     if (frames)

@@ -113,11 +113,11 @@ int List()
             continue;
         }
         std::printf("%s\n  vendor %04x product %04x interface %d collection %d usage page %04x usage %04x "
-                    "input %u output %u feature %u\n",
+                    "input %u output %u feature %u version %04x\n",
                     path, probe.GetVendorId(), probe.GetProductId(), probe.GetInterfaceNumber(),
                     probe.GetCollectionNumber(), probe.GetUsagePage(), probe.GetUsage(),
                     probe.GetInputReportLength(), probe.GetOutputReportLength(),
-                    probe.GetFeatureReportLength());
+                    probe.GetFeatureReportLength(), probe.GetVersion());
     }
     if (count == 0) {
         std::printf("no HID interfaces\n");
