@@ -73,6 +73,37 @@ TEST_F(ReadJson, ContentsTable)
     }
 }
 
+// Half a surrogate pair, which the reader refuses, costs one character, not the document. Whole pairs
+// and escaped backslashes that merely look like an escape are read as they are.
+TEST_F(ReadJson, HalfASurrogatePairBecomesTheReplacementCharacter)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct
+    {
+        const char* what;
+        std::string content;
+        std::string read; // member "a"
+        bool repaired;
+    } cases[] = {
+        {"lone high half", R"({"a": "x\ud800y", "b": 1})", "x" + replacement + "y", true},
+        {"high half at the end", R"({"a": "\uD83D", "b": 1})", replacement, true},
+        {"high half before a letter escape", R"({"a": "\ud800\n", "b": 1})", replacement + "\n", true},
+        {"a whole pair", R"({"a": "\ud83d\ude00", "b": 1})", "\xF0\x9F\x98\x80", false},
+        {"an escaped backslash", R"({"a": "\\ud800", "b": 1})", "\\ud800", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool repaired = !c.repaired;
+        const Json::Value value = readjsonFile(Write("doc.Json", c.content), &repaired);
+        EXPECT_EQ(value["a"].asString(), c.read);
+        EXPECT_EQ(value["b"].asInt(), 1);
+        EXPECT_EQ(repaired, c.repaired);
+    }
+    bool repaired = true;
+    EXPECT_TRUE(readjsonFile(Write("doc.Json", R"({"a": "\ud800)"), &repaired).isNull()) << "still cut short";
+    EXPECT_FALSE(repaired);
+}
+
 TEST_F(ReadJson, FolderReadsAsEmpty)
 {
     EXPECT_EQ(ReadFileText(folder_), "");
