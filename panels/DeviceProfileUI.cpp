@@ -119,13 +119,13 @@ void CDeviceProfileUI::LoadList()
     }
 }
 
-void CDeviceProfileUI::AppendItem(const std::string& name)
+void CDeviceProfileUI::AppendItem(dui::CComboUI& combo, const std::string& name)
 {
     auto* item = new dui::CListLabelElementUI;
     item->SetText(name);
     item->SetToolTip(name);
     item->SetFixedHeight(kItemHeight);
-    Combo()->Add(item);
+    combo.Add(item);
 }
 
 void CDeviceProfileUI::FillCombo(int selection)
@@ -135,7 +135,7 @@ void CDeviceProfileUI::FillCombo(int selection)
     for (const CProfileList::Entry& e : list_.Entries()) {
         if (platform::StopRequested())
             break; // the program ends: the rest of a long list is not worth the wait
-        AppendItem(e.name);
+        AppendItem(*combo, e.name);
     }
     if (selection >= 0 && selection < combo->GetCount())
         combo->SelectItem(selection, false, false);
