@@ -46,23 +46,35 @@ if bad:
 PY
 }
 
-# A loop of saves, posted without waiting; the program works through them until it is killed.
+# queue COMMAND: one automation command, not waited for; while the window's queue is full (the
+# program is busy saving) the sender waits for room, up to about 5 s.
+queue() {
+    printf '%s' "$*" >"$work/command"
+    for _ in $(seq 100); do
+        "$msg" copydata "$title" 0x4F41 --file "$work/command" 2>"$work/queue.err" && return 0
+        grep -q "is busy" "$work/queue.err" || fail "could not send '$*': $(cat "$work/queue.err")"
+        sleep 0.05
+    done
+    fail "the window's queue stayed full for '$*'"
+}
+
+# A loop of saves, queued without waiting; the program works through them until it is killed.
 post_saves() {
     local i=$1
-    post click device_add_btn
-    post click device_copy_btn
-    post select device_profile_combo 1
-    post text device_profile_name_edit "kill $i"
-    post click device_profile_edit_save_btn
-    post select device_profile_combo 2
-    post click device_sub_btn
-    post click macro_Op_tab
-    post click macro_btn_name_add
-    post click key_Op_tab
-    post click key_64
-    post select keyset_function_combo 7
-    post select keyset_media_combo $((i % 8))
-    post click key_butt_prosave
+    queue click device_add_btn
+    queue click device_copy_btn
+    queue select device_profile_combo 1
+    queue text device_profile_name_edit "kill $i"
+    queue click device_profile_edit_save_btn
+    queue select device_profile_combo 2
+    queue click device_sub_btn
+    queue click macro_Op_tab
+    queue click macro_btn_name_add
+    queue click key_Op_tab
+    queue click key_64
+    queue select keyset_function_combo 7
+    queue select keyset_media_combo $((i % 8))
+    queue click key_butt_prosave
 }
 
 start_sim keyboard
