@@ -283,10 +283,61 @@ int writejsonFile(const std::string& path, const Json::Value& value)
     return 0;
 }
 
+namespace {
+
+// True when a member name anywhere in the value holds a zero byte.
+bool HasZeroInMemberName(const Json::Value& value, int depth = 0)
+{
+    if (depth > 1000)
+        return false;
+    if (value.isObject()) {
+        for (const std::string& name : value.getMemberNames()) {
+            if (name.find('\0') != std::string::npos || HasZeroInMemberName(value[name], depth + 1))
+                return true;
+        }
+    } else if (value.isArray()) {
+        for (const Json::Value& item : value) {
+            if (HasZeroInMemberName(item, depth + 1))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Removes every member whose name holds a zero byte: the writer cuts such a name at the zero, so it
+// would be stored as another member's name (and read back in that member's place).
+void DropZeroNamedMembers(Json::Value& value, int depth = 0)
+{
+    if (depth > 1000)
+        return;
+    if (value.isObject()) {
+        for (const std::string& name : value.getMemberNames()) {
+            if (name.find('\0') != std::string::npos) // by its bytes: removeMember(name) cuts it too
+                value.removeMember(name.data(), name.data() + name.size(), nullptr);
+            else
+                DropZeroNamedMembers(value[name], depth + 1);
+        }
+    } else if (value.isArray()) {
+        for (Json::Value& item : value)
+            DropZeroNamedMembers(item, depth + 1);
+    }
+}
+
+} // namespace
+
 bool WriteJsonFile(const std::string& path, const Json::Value& value)
 {
     Json::StyledWriter writer;
-    if (platform::WriteFileAtomically(NativePath(path), writer.write(value) + "\n")) {
+    std::string text;
+    if (HasZeroInMemberName(value)) {
+        platform::DebugPrintf("%s: members whose names hold a zero byte are left out\n", path.c_str());
+        Json::Value writable = value;
+        DropZeroNamedMembers(writable);
+        text = writer.write(writable);
+    } else {
+        text = writer.write(value);
+    }
+    if (platform::WriteFileAtomically(NativePath(path), text + "\n")) {
         return true;
     }
     platform::DebugPrintf("%s cannot be written\n", path.c_str());

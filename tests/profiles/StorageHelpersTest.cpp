@@ -140,6 +140,23 @@ TEST_F(WriteJson, RoundTripEqualsAndIsStyledTextWithOneLineEnd)
     EXPECT_EQ(Entries(), std::vector<std::string>{"Profile one.json"});
 }
 
+// The writer would cut a member name at a zero byte and store it under another member's name (read
+// back in that member's place); such members are left out, at any depth, and the rest is kept.
+TEST_F(WriteJson, MembersWhoseNamesHoldAZeroAreLeftOut)
+{
+    Json::Value doc;
+    doc["Device"]["AudioLightInfo"] = 3;
+    doc[std::string("Device\0x", 8)] = "taken for Device";
+    doc["list"][0][std::string("a\0", 2)] = 1;
+    doc["list"][0]["b"] = 2;
+    const std::string path = folder_ + "doc.Json";
+    ASSERT_TRUE(WriteJsonFile(path, doc));
+    const Json::Value read = readjsonFile(path);
+    EXPECT_EQ(read["Device"]["AudioLightInfo"].asInt(), 3);
+    EXPECT_EQ(read.getMemberNames(), (std::vector<std::string>{"Device", "list"}));
+    EXPECT_EQ(read["list"][0].getMemberNames(), std::vector<std::string>{"b"});
+}
+
 TEST_F(WriteJson, ReplacesExistingFileAndKeepsItsPermissions)
 {
     const std::string path = Write("p.Json", "{\"old\": 1, \"much longer than the new text\": 2}");
