@@ -1,8 +1,6 @@
 #include "app/DeviceHook.h"
 
 #include "app/WindowMessages.h"
-#include "dui/WindowMessages.h"
-#include "panels/HookRecords.h"
 #include "panels/KeyFunctionTables.h"
 #include "platform/Event.h"
 
@@ -82,12 +80,11 @@ CDeviceHook::~CDeviceHook()
     Stop();
 }
 
-int CDeviceHook::Start(int value, int mode, dui::HWND window, bool keyboardHook, bool libraryHook)
+int CDeviceHook::Start(int value, int mode, bool keyboardHook, bool libraryHook)
 {
     Stop();
     value_ = value;
     mode_ = mode;
-    window_ = window;
     keyboardHook_ = keyboardHook;
     libraryHook_ = libraryHook;
     dui::SetInputTap([this](const dui::TRawInput& input) { return OnInput(input); });
@@ -113,7 +110,8 @@ bool CDeviceHook::OnInput(const dui::TRawInput& input)
 
 bool CDeviceHook::OnKey(const dui::TRawInput& input)
 {
-    KeyHookRecord record;
+    HookEvent event;
+    KeyHookRecord& record = event.key;
     const int row = keytables::FindInputCodeRow(input.inputCode);
     if (row >= 0) {
         const KeyboardKeyRow& key = keytables::KeyboardKeys()[static_cast<size_t>(row)];
@@ -122,9 +120,10 @@ bool CDeviceHook::OnKey(const dui::TRawInput& input)
         record.flags = key.extended ? 1 : 0;
     }
     record.time = platform::GetTickCount();
-    const uint32_t message = input.kind == dui::TRawInput::Kind::KeyDown ? kMsgKeyDown : kMsgKeyUp;
-    if (const uint32_t registered = KeyMessageOf(mode_))
-        Send(registered, message, reinterpret_cast<dui::LPARAM>(&record));
+    event.input = input.kind == dui::TRawInput::Kind::KeyDown ? kMsgKeyDown : kMsgKeyUp;
+    event.message = KeyMessageOf(mode_);
+    if (event.message != 0)
+        Send(event);
     for (const uint32_t passing : kPassingKeys)
         if (record.virtualKey == passing)
             return false;
@@ -133,24 +132,21 @@ bool CDeviceHook::OnKey(const dui::TRawInput& input)
 
 void CDeviceHook::OnButton(const dui::TRawInput& input)
 {
-    const uint32_t registered = ButtonMessageOf(mode_);
+    HookEvent event;
+    event.message = ButtonMessageOf(mode_);
     uint32_t extra = 0;
-    const uint32_t message =
-        ButtonMessage(input.button, input.kind == dui::TRawInput::Kind::ButtonDown, extra);
-    if (registered == 0 || message == 0)
+    event.input = ButtonMessage(input.button, input.kind == dui::TRawInput::Kind::ButtonDown, extra);
+    if (event.message == 0 || event.input == 0)
         return;
-    MouseHookRecord record;
-    record.x = input.screen.x;
-    record.y = input.screen.y;
-    record.mouseData = extra << 16;
-    record.time = platform::GetTickCount();
-    Send(registered, message, reinterpret_cast<dui::LPARAM>(&record));
+    event.mouse.x = input.screen.x;
+    event.mouse.y = input.screen.y;
+    event.mouse.mouseData = extra << 16;
+    event.mouse.time = platform::GetTickCount();
+    Send(event);
 }
 
-void CDeviceHook::Send(uint32_t message, dui::WPARAM wParam, dui::LPARAM lParam) const
+void CDeviceHook::Send(const HookEvent& event) const
 {
     if (sender_)
-        sender_(window_, message, wParam, lParam);
-    else
-        dui::SendMessage(window_, message, wParam, lParam);
+        sender_(event);
 }

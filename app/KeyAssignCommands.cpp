@@ -149,10 +149,20 @@ void CKeyAssignCommands::Update(CNimbrelUSBDevice* device)
         SetEditing(panel, true);
 }
 
+bool CKeyAssignCommands::SaveKeys(CNimbrelUSBDevice* device)
+{
+    IDeviceKeyMap* keyMap = KeyMapOf(device);
+    if (!keyMap || keyMap->SaveKeyMap())
+        return keyMap != nullptr;
+    device->LoadCurrentProfile();
+    keyMap->SetKeyMap(keyMap->GetKeyMap()); // the page shows the keys as loaded
+    return false;
+}
+
 void CKeyAssignCommands::Write(CNimbrelUSBDevice* device)
 {
-    KeyMapOf(device)->SaveKeyMap();
-    profiles_.Apply(device);
+    if (SaveKeys(device))
+        profiles_.Apply(device);
     SetEditing(*PanelOf(device), false);
 }
 

@@ -32,6 +32,10 @@ public:
 
     static CKeySetControlUI* PanelOf(CNimbrelUSBDevice* device);
     static IDeviceKeyMap* KeyMapOf(CNimbrelUSBDevice* device);
+    // Saves the device's key map in its profile. When the file cannot be written the key map is
+    // loaded from the disk again (the window shows what is stored, the user is told by the save
+    // failure report) and the answer is false: nothing unsaved is to be sent to the device.
+    static bool SaveKeys(CNimbrelUSBDevice* device);
 
     void Run(CNimbrelUSBDevice* device, KeyPanelAction action, int argument);
     // A key from the capture hook (WM_HOOK_KEY_SINGLEKEY_MSG); ignored without a key panel.

@@ -127,7 +127,7 @@ void CMacroCommands::Record(CNimbrelUSBDevice* device, CMacroControlUI& panel, i
     const int delayMode = argument & 0xFF;
     const int captureMode = argument >> 8;
     panel.StartRecording(delayMode == 0 ? panel.ChosenDelayMode() : delayMode);
-    hook_.Start(0, captureMode, owner_, true, true);
+    hook_.Start(0, captureMode, true, true);
 }
 
 void CMacroCommands::StopRecording(CNimbrelUSBDevice* device)
@@ -224,8 +224,8 @@ void CMacroCommands::DeleteEverywhere(CNimbrelUSBDevice* device, CMacroControlUI
     }
     if (keyMap && RemoveMacroFromKeys(keys, deleted)) {
         keyMap->SetKeyMap(keys);
-        keyMap->SaveKeyMap();
-        profiles_.Apply(device);
+        if (CKeyAssignCommands::SaveKeys(device))
+            profiles_.Apply(device);
     }
     panel.DeleteMacro();
     LibraryChanged(device, panel);

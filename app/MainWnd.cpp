@@ -143,6 +143,7 @@ void CMainWnd::InitWindow()
     if (!m_bus.Start(kTitle, GetHWND())) {
         platform::DebugOutput("main window has no bus endpoint: outside programs cannot reach it\n");
     }
+    m_saveFailures.Start(GetHWND(), UserDataFolder());
 }
 
 dui::CControlUI* CMainWnd::CreateControl(std::string_view className)
@@ -361,7 +362,10 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         handled = registered || msg >= WM_USER;
         return 0;
     }
-    if (registered && OnHookMessage(msg, wParam, lParam)) {
+    if (registered && IsHookMessage(msg)) {
+        // The capture hook hands its events over directly; a hook message's parameters from the bus
+        // are another program's numbers, never the address of a record.
+        platform::DebugPrintf("hook message %x from outside ignored\n", static_cast<unsigned>(msg));
         handled = true;
         return 0;
     }
@@ -446,6 +450,12 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         m_automation.RunQueued(target);
     } else if (msg == UM_RECORDER_LAUNCH_FAILED) {
         OnRecorderLaunchFailed();
+    } else if (msg == UM_SAVE_FAILED) {
+        if (const std::vector<std::string> names = m_saveFailures.Take(); !names.empty()) {
+            const std::string text =
+                CSaveFailureReport::MessageText(CMsgWnd::ResolveText(kSaveFailedText), names);
+            CMsgWnd::ShowMessage(GetHWND(), {}, text, m_scale, false, CMsgWnd::kConfirmOnly);
+        }
     } else if (msg == UM_WIRELESS_LINK) {
         if (m_pages) {
             if (lParam == 0) {
@@ -487,12 +497,25 @@ void CMainWnd::OnCopyData(const CopyDataRecord& record)
     }
 }
 
-bool CMainWnd::OnHookMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam)
+bool CMainWnd::IsHookMessage(dui::UINT msg)
 {
-    if (msg == WM_HOOK_KEY_SINGLEKEY_MSG) {
-        if (m_keys && lParam)
-            m_keys->OnCapturedKey(CurrentDevice(), *reinterpret_cast<const KeyHookRecord*>(lParam));
-        return true;
+    for (const RegisteredMessageEntry& entry : kRegisteredMessages) {
+        if (entry.group == WindowMessageGroup::Hook && *entry.number == msg) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMainWnd::OnHookEvent(const HookEvent& event)
+{
+    if (!m_powerOn) {
+        return;
+    }
+    if (event.message == WM_HOOK_KEY_SINGLEKEY_MSG) {
+        if (m_keys)
+            m_keys->OnCapturedKey(CurrentDevice(), event.key);
+        return;
     }
     // The key and mouse messages of macro recording, by capture mode.
     const struct
@@ -507,21 +530,19 @@ bool CMainWnd::OnHookMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lPar
         {WM_HOOK_KEY_KBMACROSINGLE_MSG, WM_HOOK_KEY_MSMACROSINGLE_MSG, CMacroControlUI::kReplace},
     };
     for (const auto& row : kMacroMessages) {
-        if (msg == row.keyMessage && m_macros && lParam) {
-            m_macros->OnKeyMessage(CurrentDevice(), row.captureMode, static_cast<uint32_t>(wParam),
-                                   *reinterpret_cast<const KeyHookRecord*>(lParam));
-            return true;
+        if (event.message == row.keyMessage && m_macros) {
+            m_macros->OnKeyMessage(CurrentDevice(), row.captureMode, event.input, event.key);
+            return;
         }
-        if (msg == row.mouseMessage && m_macros && lParam) {
-            if (msg == WM_HOOK_KEY_MSMACRO_MSG)
+        if (event.message == row.mouseMessage && m_macros) {
+            if (event.message == WM_HOOK_KEY_MSMACRO_MSG)
                 platform::DebugOutput("WM_HOOK_KEY_MSMACRO");
             const dui::RECT rc = GetWindowRect();
-            m_macros->OnMouseMessage(CurrentDevice(), row.captureMode, static_cast<uint32_t>(wParam),
-                                     *reinterpret_cast<const MouseHookRecord*>(lParam), {rc.left, rc.top});
-            return true;
+            m_macros->OnMouseMessage(CurrentDevice(), row.captureMode, event.input, event.mouse,
+                                     {rc.left, rc.top});
+            return;
         }
     }
-    return false;
 }
 
 void CMainWnd::OpenMacroEventMenu()
@@ -722,7 +743,7 @@ void CMainWnd::HookControl(bool start)
         if (m_macros) {
             m_macros->StopRecording(CurrentDevice());
         }
-        m_hook.Start(0, CDeviceHook::kSingleKey, GetHWND(), true, true);
+        m_hook.Start(0, CDeviceHook::kSingleKey, true, true);
     } else if (m_hook.Mode() == CDeviceHook::kSingleKey) {
         m_hook.Stop();
     }
@@ -1223,6 +1244,7 @@ void CMainWnd::StopWorkers()
 
 void CMainWnd::OnDestroy()
 {
+    m_saveFailures.Stop();
     m_tray.DeleteTrayIcon();
     ShowWindow(false);
     StopWorkers();

@@ -35,6 +35,7 @@
 #include "app/ProfileCommands.h"
 #include "app/ProgramLinkCommands.h"
 #include "app/RouteTarget.h"
+#include "app/SaveFailureReport.h"
 #include "app/SyncLighting.h"
 #include "app/UpdateVersionQuery.h"
 #include "app/WindowCallRelay.h"
@@ -94,6 +95,8 @@ public:
     static constexpr uint32_t kWatchdogStopMs = 1000;
     static constexpr uint32_t kSyncStopMs = 1000;
     static constexpr std::string_view kRecordOpenFailedText = "Record open failed!";
+    // A save failed; "%s" stands for what was not saved.
+    static constexpr const char* kSaveFailedText = "message_text_save_failed";
     static constexpr std::string_view kLightControlledText = "控制灯光";
     static constexpr std::string_view kLightReleasedText = "不控制灯光";
 
@@ -231,8 +234,10 @@ private:
     void OnSleep(bool suspending);
     // The device lists changed: the synchronised lighting learns them, new devices the lighting control.
     void DevicesChanged();
-    // The capture hook's registered messages; false when the message is not one of them.
-    bool OnHookMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam);
+    // True for the registered number of a capture hook message.
+    static bool IsHookMessage(dui::UINT msg);
+    // A key or mouse button the capture hook saw, for key assignment or macro recording.
+    void OnHookEvent(const HookEvent& event);
     void OpenMacroEventMenu();
     // Shows "Record open failed!" unless its box is open already.
     void OnRecorderLaunchFailed();
@@ -255,6 +260,7 @@ private:
     void UpdateSameModeAllowed();
 
     CBusReceiver m_bus;
+    CSaveFailureReport m_saveFailures;
     dui::CTrayIcon m_tray;
     bool m_startHidden = false;
     // The window is in the tray: the devices draw no preview (SetWindowHidden).
@@ -263,7 +269,7 @@ private:
     std::unique_ptr<CDevicePages> m_pages;
     CAutomationDriver m_automation;
     CProfileCommands m_profiles{nullptr, {}}; // given the window and its message box on initialisation
-    CDeviceHook m_hook;
+    CDeviceHook m_hook{[this](const HookEvent& event) { OnHookEvent(event); }};
     std::unique_ptr<CKeyAssignCommands> m_keys;    // made on initialisation
     std::unique_ptr<CMacroCommands> m_macros;      // made on initialisation
     std::unique_ptr<CMouseCommands> m_mouse;       // made on initialisation

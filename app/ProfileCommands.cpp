@@ -97,6 +97,7 @@ void CProfileCommands::Rename(CDeviceProfileUI& panel)
         showMessage_(kNameBlank, true, kOneButton);
         break;
     case CProfileList::RenameResult::Renamed:
+    case CProfileList::RenameResult::NotSaved: // the save failure report tells the user
         break;
     }
 }

@@ -5,6 +5,8 @@
 #include "dui/TabLayout.h"
 #include "dui/WindowMessages.h"
 #include "dui/WindowWnd.h"
+#include "platform/DebugOutput.h"
+#include "profiles/JsonFields.h"
 #include "profiles/StorageHelpers.h"
 
 #include <filesystem>
@@ -74,8 +76,13 @@ void CSkinFrame::ChooseImage(std::string_view image, const char* flag)
     if (!record.isObject()) {
         record = Json::Value(Json::objectValue);
     }
-    record["SKINIMAGE"]["FLAGS"] = flag;
-    record["SKINIMAGE"]["IMAGE"] = std::string(image);
+    const Json::Value& old = profiles::json::Member(record, "SKINIMAGE");
+    if (!old.isNull() && !old.isObject()) {
+        platform::DebugPrintf("%s: SKINIMAGE is not an object and is replaced\n", path.c_str());
+    }
+    Json::Value& section = profiles::json::MemberSlot(record, "SKINIMAGE");
+    profiles::json::MemberSlot(section, "FLAGS") = flag;
+    profiles::json::MemberSlot(section, "IMAGE") = std::string(image);
     writejsonFile(path, record); // a record that cannot be written only loses the memory of the choice
 }
 

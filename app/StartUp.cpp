@@ -4,6 +4,7 @@
 #include "app/WindowMessages.h"
 #include "dui/PaintManager.h"
 #include "dui/ResourceManager.h"
+#include "platform/AtomicFile.h"
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
 #include "platform/MessageBus.h"
@@ -20,6 +21,7 @@ int CStartUp::Run()
         TearDown();
         return 0;
     }
+    RemoveUnfinishedWrites();
     SetUpResources();
     RegisterGuidMessages();
     if (!CreateMainWindow()) {
@@ -64,6 +66,19 @@ bool CStartUp::AcquireInstance()
         platform::BusBroadcast(*wake);
     }
     return false;
+}
+
+void CStartUp::RemoveUnfinishedWrites()
+{
+    // This instance alone writes the user's files, and nothing is written yet.
+    if (!m_instance.IsHeld()) {
+        return;
+    }
+    const int removed = platform::RemoveStaleTemporaryFiles(platform::ProductDataFolder(), 1) +
+                        platform::RemoveStaleTemporaryFiles(platform::SettingsFolder(), 0);
+    if (removed > 0) {
+        platform::DebugPrintf("removed %d temporary files of writes cut short\n", removed);
+    }
 }
 
 void CStartUp::SetUpResources()

@@ -47,6 +47,9 @@ public:
     // A lock that cannot be made at all (say, a runtime folder this user may not write) leaves this
     // process the first instance, with a debug line.
     bool AcquireInstance();
+    // Removes the temporary files of writes that a kill cut short, from the data and settings folders;
+    // only while this process holds the single-instance lock (no other instance may be writing).
+    void RemoveUnfinishedWrites();
     // Skin folder beside the executable, its resource map and the control class registry.
     void SetUpResources();
     bool RegisterGuidMessages();

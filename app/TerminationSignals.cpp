@@ -2,6 +2,7 @@
 
 #include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
+#include "platform/StopRequest.h"
 
 #include <atomic>
 #include <cerrno>
@@ -102,6 +103,7 @@ void CTerminationSignals::Run()
             return;
         }
         platform::DebugOutput("stop requested by a signal: closing the main window\n");
+        platform::RequestStop(); // long fills on the UI thread end early
         std::lock_guard<std::mutex> guard(lock_);
         CloseWindowLocked();
     }

@@ -45,6 +45,7 @@ inline constexpr uint32_t UM_AUTOMATION = 3341;       // automation commands wai
 inline constexpr uint32_t UM_RECORDER_LAUNCH_FAILED = 3350; // the audio capture program did not start
 inline constexpr uint32_t UM_SHOW_SETTINGS = 3342;          // the settings window's targets are collected
 inline constexpr uint32_t UM_UPDATE_FOUND = 3343;           // daily check: wParam 1 an update exists, 0 none
+inline constexpr uint32_t UM_SAVE_FAILED = 3344;            // a save failed: the window tells the user
 
 struct PrivateMessageEntry
 {
@@ -68,6 +69,7 @@ inline constexpr PrivateMessageEntry kPrivateMessages[] = {
     {"UM_RECORDER_LAUNCH_FAILED", UM_RECORDER_LAUNCH_FAILED},
     {"UM_SHOW_SETTINGS", UM_SHOW_SETTINGS},
     {"UM_UPDATE_FOUND", UM_UPDATE_FOUND},
+    {"UM_SAVE_FAILED", UM_SAVE_FAILED},
 };
 
 // When a registered message is registered.

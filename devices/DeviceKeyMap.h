@@ -27,8 +27,9 @@ public:
     // The key being edited; -1 when none.
     virtual void SetEditedKey(int position) = 0;
     virtual int GetEditedKey() const = 0;
-    // Stores the list in the current profile and saves the profile file.
-    virtual void SaveKeyMap() = 0;
+    // Stores the list in the current profile and saves the profile file; false when the file could not
+    // be written (the list then still holds the change: the owner loads the profile again).
+    virtual bool SaveKeyMap() = 0;
 
 protected:
     ~IDeviceKeyMap() = default;

@@ -426,11 +426,15 @@ int CNimbrelKeyboardDevice::ApplyProfileLighting()
     return 1;
 }
 
-void CNimbrelKeyboardDevice::CommitProfile()
+bool CNimbrelKeyboardDevice::CommitProfile()
 {
     std::lock_guard lock(profileLock_);
-    profile_.Save();
-    loadedStamp_ = StampOf(profile_.GetProfilePath());
+    const bool saved = profile_.Save();
+    // What could not be saved is not kept as loaded: the next load reads the file again.
+    loadedStamp_ = saved ? StampOf(profile_.GetProfilePath()) : FileStamp{};
+    if (!saved)
+        loadedPath_.clear();
+    return saved;
 }
 
 void CNimbrelKeyboardDevice::SetLightEffect(const LightEffect::Words& words)

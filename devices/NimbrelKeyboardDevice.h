@@ -85,7 +85,7 @@ public:
     int WriteLightingSettings(int profileNumber, int value, int extra = 0) override;
     void LoadLists() override;
     void SetFunctionTab(int tab) override;
-    void CommitProfile() override;
+    bool CommitProfile() override;
     void SetLightEffect(const LightEffect::Words& words) override;
 
     // Computed lighting: the device base's operations as the keyboard has them.
@@ -287,7 +287,7 @@ private:
         keyList_,
         {[this] { RefreshKeyButtons(); },
          [this](const std::vector<KeyAssignmentEntry>& keys) { profile_.SetKeyList(keys); },
-         [this] { CommitProfile(); }}};
+         [this] { return CommitProfile(); }}};
     bool paintLit_ = true; // UI thread
     std::vector<std::string> effectNames_;
     std::vector<bool> effectVisible_;

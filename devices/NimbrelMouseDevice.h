@@ -191,7 +191,7 @@ private:
         keyList_,
         {[this] { RefreshKeyMarks(); },
          [this](const std::vector<KeyAssignmentEntry>& keys) { profile_.SetKeyList(keys); },
-         [this] { CommitProfile(); }}};
+         [this] { return CommitProfile(); }}};
     std::string applyStatus_;
     std::atomic<int> screenWidth_{0};
     std::atomic<int> screenHeight_{0};

@@ -639,11 +639,11 @@ std::string CNimbrelUSBDevice::GetProfilePath()
     return KindProfile() ? CurrentProfileFile() : std::string();
 }
 
-void CNimbrelUSBDevice::CommitProfile()
+bool CNimbrelUSBDevice::CommitProfile()
 {
     std::lock_guard lock(profileLock_);
-    if (CBasicProfiledata* profile = KindProfile())
-        profile->Save();
+    CBasicProfiledata* profile = KindProfile();
+    return profile && profile->Save();
 }
 
 void CNimbrelUSBDevice::SetTypeOrder(int value)

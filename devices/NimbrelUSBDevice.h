@@ -140,7 +140,9 @@ public:
     /* 35 */ virtual int GetFunctionTab() const;
     /* 36 */ virtual void UpdateProfilePaths();
     /* 37 */ virtual std::string GetProfilePath();
-    /* 38 */ virtual void CommitProfile();
+    // Saves the current profile; false when the file could not be written (the next load reads it
+    // from the disk again).
+    /* 38 */ virtual bool CommitProfile();
     /* 39 */ virtual void SetTypeOrder(int value);
     /* 40 */ virtual int GetTypeOrder() const;
     /* 41 */ virtual void SetLightEffect(const LightEffect::Words& words);

@@ -46,13 +46,12 @@ void CProfileKeyMap::SetKeyMap(const std::vector<KeyAssignmentEntry>& keys)
         hooks_.refresh();
 }
 
-void CProfileKeyMap::SaveKeyMap()
+bool CProfileKeyMap::SaveKeyMap()
 {
     {
         std::lock_guard lock(lock_);
         if (hooks_.store)
             hooks_.store(keys_);
     }
-    if (hooks_.commit)
-        hooks_.commit();
+    return hooks_.commit && hooks_.commit();
 }

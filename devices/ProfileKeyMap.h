@@ -21,8 +21,8 @@ public:
         std::function<void()> refresh;
         // Stores the list in the current profile; called under the lock.
         std::function<void(const std::vector<KeyAssignmentEntry>&)> store;
-        // Saves the profile file.
-        std::function<void()> commit;
+        // Saves the profile file; false when it could not be written.
+        std::function<bool()> commit;
     };
 
     CProfileKeyMap(std::recursive_mutex& lock, std::vector<KeyAssignmentEntry>& keys, Hooks hooks);
@@ -33,7 +33,7 @@ public:
     void SetKeyMap(const std::vector<KeyAssignmentEntry>& keys) override;
     void SetEditedKey(int position) override { editedKey_ = position; }
     int GetEditedKey() const override { return editedKey_; }
-    void SaveKeyMap() override;
+    bool SaveKeyMap() override;
 
 private:
     std::recursive_mutex& lock_;

@@ -67,7 +67,7 @@ bool CComboUI::AddAt(CControlUI* control, int index)
         return false;
     if (m_iCurSel >= index)
         ++m_iCurSel;
-    BindListItems(*this, this);
+    BindListItems(*this, this, index);
     if (control->IsSelected())
         m_iCurSel = index;
     return true;
@@ -82,7 +82,7 @@ bool CComboUI::RemoveAt(int index, bool doNotDestroy)
 {
     if (!CContainerUI::RemoveAt(index, doNotDestroy))
         return false;
-    BindListItems(*this, this);
+    BindListItems(*this, this, index);
     if (index == m_iCurSel)
         m_iCurSel = -1;
     else if (index < m_iCurSel)

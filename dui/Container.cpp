@@ -63,7 +63,9 @@ bool CContainerUI::Add(CControlUI* control)
 
 bool CContainerUI::AddAt(CControlUI* control, int index)
 {
-    if (!control || index < 0 || index > GetCount() || GetItemIndex(control) >= 0)
+    // Only a child of this container can be among its items already: a new one costs no search.
+    if (!control || index < 0 || index > GetCount() ||
+        (control->GetParent() == this && GetItemIndex(control) >= 0))
         return false;
     m_items.insert(m_items.begin() + index, control);
     if (m_pManager)

@@ -91,9 +91,9 @@ UINT CListUI::GetControlFlags() const
     return UIFLAG_TABSTOP;
 }
 
-void BindListItems(IContainerUI& container, CControlUI* owner)
+void BindListItems(IContainerUI& container, CControlUI* owner, int first)
 {
-    for (int i = 0; i < container.GetCount(); ++i) {
+    for (int i = std::max(first, 0); i < container.GetCount(); ++i) {
         if (auto* item = static_cast<IListItemUI*>(container.GetItemAt(i)->GetInterface("ListItem"))) {
             item->SetIndex(i);
             item->SetOwner(owner);
@@ -110,7 +110,7 @@ bool CListUI::AddAt(CControlUI* control, int index)
 {
     if (!CVerticalLayoutUI::AddAt(control, index))
         return false;
-    BindListItems(*this, this);
+    BindListItems(*this, this, index);
     if (m_iCurSel >= index)
         ++m_iCurSel;
     return true;
@@ -127,7 +127,7 @@ bool CListUI::RemoveAt(int index, bool doNotDestroy)
         return false;
     if (!CVerticalLayoutUI::RemoveAt(index, doNotDestroy))
         return false;
-    BindListItems(*this, this);
+    BindListItems(*this, this, index);
     if (index == m_iCurSel)
         m_iCurSel = -1;
     else if (index < m_iCurSel)

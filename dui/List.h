@@ -66,8 +66,9 @@ protected:
     ~IListItemUI() = default;
 };
 
-// Gives every list item among the container's children its index and its owner.
-void BindListItems(IContainerUI& container, CControlUI* owner);
+// Gives every list item among the container's children from first on its index and its owner (the
+// ones before keep theirs, so appending an item costs the same however long the list is).
+void BindListItems(IContainerUI& container, CControlUI* owner, int first = 0);
 
 class CListUI : public CVerticalLayoutUI, public IListOwnerUI
 {

@@ -90,5 +90,5 @@ bool SaveColorOptionInfo(const std::string& userFolder, const ColorOptionInfo& i
     document[kRoot] = root;
     std::error_code ignored;
     std::filesystem::create_directories(userFolder, ignored);
-    return writejsonFile(userFolder + ColorOptionInfo::kFileName, document) != 0;
+    return WriteJsonFile(userFolder + ColorOptionInfo::kFileName, document);
 }

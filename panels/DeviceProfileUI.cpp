@@ -5,6 +5,7 @@
 #include "dui/Combo.h"
 #include "dui/ListElement.h"
 #include "dui/Option.h"
+#include "platform/StopRequest.h"
 
 #include <array>
 
@@ -118,21 +119,24 @@ void CDeviceProfileUI::LoadList()
     }
 }
 
-void CDeviceProfileUI::AppendItem(const std::string& name)
+void CDeviceProfileUI::AppendItem(dui::CComboUI& combo, const std::string& name)
 {
     auto* item = new dui::CListLabelElementUI;
     item->SetText(name);
     item->SetToolTip(name);
     item->SetFixedHeight(kItemHeight);
-    Combo()->Add(item);
+    combo.Add(item);
 }
 
 void CDeviceProfileUI::FillCombo(int selection)
 {
     dui::CComboUI* combo = Combo();
     combo->RemoveAll();
-    for (const CProfileList::Entry& e : list_.Entries())
-        AppendItem(e.name);
+    for (const CProfileList::Entry& e : list_.Entries()) {
+        if (platform::StopRequested())
+            break; // the program ends: the rest of a long list is not worth the wait
+        AppendItem(*combo, e.name);
+    }
     if (selection >= 0 && selection < combo->GetCount())
         combo->SelectItem(selection, false, false);
 }
@@ -247,6 +251,10 @@ CProfileList::RenameResult CDeviceProfileUI::RenameProfile(std::string_view name
     if (result == CProfileList::RenameResult::Renamed) {
         FillCombo(selected);
         SetEditedName(name);
+    } else if (result == CProfileList::RenameResult::NotSaved) {
+        FillCombo(selected); // the names as stored
+        if (selected < list_.Count())
+            SetEditedName(list_.Entries()[static_cast<size_t>(selected)].name);
     }
     return result;
 }

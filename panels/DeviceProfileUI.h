@@ -110,7 +110,8 @@ private:
     dui::CControlUI* FindTab(int tab) const;
     // Makes the combo box show the list's entries, keeping the given selection.
     void FillCombo(int selection);
-    void AppendItem(const std::string& name);
+    // The combo is found once per fill: a search for it walks every item already added.
+    void AppendItem(dui::CComboUI& combo, const std::string& name);
 
     int kind_ = 0;
     CProfileList list_;

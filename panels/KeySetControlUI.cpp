@@ -5,6 +5,7 @@
 #include "dui/ListElement.h"
 #include "dui/Option.h"
 #include "dui/TabLayout.h"
+#include "platform/StopRequest.h"
 
 #include <charconv>
 
@@ -108,6 +109,8 @@ void CKeySetControlUI::SetMacroNames(const std::vector<std::string>& names)
         return;
     combo->RemoveAll();
     for (const std::string& name : names) {
+        if (platform::StopRequested())
+            break; // the program ends: the rest of a long list is not worth the wait
         auto* item = new dui::CListLabelElementUI;
         item->SetResourceText(false);
         item->SetText(name);

@@ -8,6 +8,7 @@
 #include "dui/Option.h"
 #include "panels/KeyFunctionTables.h"
 #include "platform/Event.h"
+#include "platform/StopRequest.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -190,6 +191,8 @@ void CMacroControlUI::LoadMacroList()
     list->RemoveAll();
     const CMacroLibrary library = Library();
     for (const CMacroLibrary::Entry& entry : library.Entries()) {
+        if (platform::StopRequested())
+            break; // the program ends: the rest of a long list is not worth the wait
         auto* row = new dui::CListLabelElementUI;
         row->SetResourceText(false);
         row->SetText(entry.name);
@@ -650,8 +653,9 @@ CMacroControlUI::RenameOutcome CMacroControlUI::RenameMacro()
     const std::string name = edit ? edit->GetText() : std::string();
     CMacroLibrary library = Library();
     outcome.result = library.Rename(s, name);
-    if (outcome.result == CMacroLibrary::RenameResult::Blank)
-        return outcome;
+    if (outcome.result == CMacroLibrary::RenameResult::Blank ||
+        outcome.result == CMacroLibrary::RenameResult::NotSaved)
+        return outcome; // the list shows the stored names still
     outcome.position = s;
     if (outcome.result == CMacroLibrary::RenameResult::Renamed) {
         outcome.name = name;

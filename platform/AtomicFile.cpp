@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,7 +92,65 @@ std::string ThroughLink(const std::string& path)
     return target;
 }
 
+// The observer of failed writes. Owner: ObserverLock, taken alone; the observer runs outside it.
+std::mutex& ObserverLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::shared_ptr<const WriteFailureObserver>& Observer()
+{
+    static std::shared_ptr<const WriteFailureObserver> observer;
+    return observer;
+}
+
+bool Failed(const std::string& path)
+{
+    std::shared_ptr<const WriteFailureObserver> observer;
+    {
+        std::lock_guard<std::mutex> guard(ObserverLock());
+        observer = Observer();
+    }
+    if (observer && *observer)
+        (*observer)(path);
+    return false;
+}
+
 } // namespace
+
+int RemoveStaleTemporaryFiles(const std::string& folder, int depth)
+{
+    int removed = 0;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const std::filesystem::file_status status = it->symlink_status(error);
+        if (error) {
+            break;
+        }
+        if (std::filesystem::is_directory(status) && depth > 0) {
+            removed += RemoveStaleTemporaryFiles(it->path().string(), depth - 1);
+            continue;
+        }
+        const size_t mark = name.rfind(".tmp-");
+        if (std::filesystem::is_regular_file(status) && name.size() > 1 && name[0] == '.' &&
+            mark != std::string::npos && mark > 1 && name.size() == mark + 5 + 6) {
+            std::error_code ignored;
+            if (std::filesystem::remove(it->path(), ignored)) {
+                ++removed;
+            }
+        }
+    }
+    return removed;
+}
+
+void SetWriteFailureObserver(WriteFailureObserver observer)
+{
+    auto shared = observer ? std::make_shared<const WriteFailureObserver>(std::move(observer)) : nullptr;
+    std::lock_guard<std::mutex> guard(ObserverLock());
+    Observer() = std::move(shared);
+}
 
 bool WriteFileAtomically(const std::string& requested, std::string_view content)
 {
@@ -105,7 +166,7 @@ bool WriteFileAtomically(const std::string& requested, std::string_view content)
 
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return Failed(requested);
     }
     struct stat old
     {
@@ -116,7 +177,7 @@ bool WriteFileAtomically(const std::string& requested, std::string_view content)
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
-        return false;
+        return Failed(requested);
     }
     SyncFolder(folder);
     return true;

@@ -1,10 +1,16 @@
 #include "platform/Folders.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DebugOutput.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -45,6 +51,19 @@ bool IsPrivateFolder(const std::string& path)
     return (info.st_mode & 077) == 0 || ::chmod(path.c_str(), 0700) == 0;
 }
 
+// True when the path is a real folder (not a symbolic link) of this user that nobody else may enter,
+// creating it when missing. Unlike IsPrivateFolder a wider mode is not narrowed: in the shared
+// temporary folder a folder that was open to others may hold what they put there.
+bool IsSealedFolder(const std::string& path)
+{
+    ::mkdir(path.c_str(), 0700);
+    struct stat info
+    {
+    };
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & 077) == 0;
+}
+
 // True when the path is a folder of this user that this user may create files in.
 bool IsWritableOwnFolder(const std::string& path)
 {
@@ -54,6 +73,30 @@ bool IsWritableOwnFolder(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
            ::access(path.c_str(), W_OK | X_OK) == 0;
 }
+
+// A lock held on a file while it lives; no lock when the file cannot be opened.
+class FileLock
+{
+public:
+    explicit FileLock(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FileLock()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_); // releases the lock
+        }
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
 
 } // namespace
 
@@ -151,6 +194,44 @@ std::string CacheFolder()
     return WithSlash(EnvOr("XDG_CACHE_HOME", HomeFolder() + "/.cache")) + std::string(kProductName) + "/";
 }
 
+namespace {
+
+// The private folder that stands in for the shared one (which someone else took) for every program of
+// this user: made once in the temporary folder under a name nobody can guess, and named in a record in
+// this user's cache folder, so that the next start, orvant-msg and the capture program find the same
+// folder. Empty when no such folder can be made.
+std::string SharedReplacementFolder(const std::string& shared)
+{
+    const std::string prefix = shared + "-";
+    const std::string recordFolder = CacheFolder();
+    const std::string record = recordFolder + "runtime-folder";
+    std::unique_ptr<FileLock> held;
+    if (MakePrivateFolder(recordFolder)) {
+        held = std::make_unique<FileLock>(record + ".lock");
+        std::ifstream in(record);
+        std::string named;
+        if (held->Held() && std::getline(in, named) && named.rfind(prefix, 0) == 0 &&
+            named.find('/', prefix.size()) == std::string::npos && IsSealedFolder(named)) {
+            return named;
+        }
+    }
+    std::string pattern = prefix + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        DebugPrintf("runtime folder %s is not this user's own and no private one can be made\n",
+                    shared.c_str());
+        return {};
+    }
+    DebugPrintf("runtime folder %s is not this user's own or open to others; using %s instead\n",
+                shared.c_str(), pattern.c_str());
+    if (!held || !held->Held() || !WriteFileAtomically(record, pattern + "\n")) {
+        DebugPrintf("the runtime folder %s cannot be recorded for this user's other programs\n",
+                    pattern.c_str());
+    }
+    return pattern;
+}
+
+} // namespace
+
 std::string RuntimeFolder()
 {
     static std::mutex lock; // owner: RuntimeFolder, taken alone
@@ -176,22 +257,14 @@ std::string RuntimeFolder()
         }
     }
     // In the shared temporary folder anyone may have made the folder first: use it only when it is a
-    // real folder of this user, and close it to others.
+    // real folder of this user that was never open to others.
     const std::string shared = TempFolder() + "orvant-" + std::to_string(::getuid());
-    if (IsPrivateFolder(shared)) {
+    if (IsSealedFolder(shared)) {
         return shared + "/";
     }
     std::lock_guard<std::mutex> guard(lock);
-    if (replacement.rfind(TempFolder(), 0) != 0 || !IsPrivateFolder(replacement)) {
-        std::string pattern = TempFolder() + "orvant-" + std::to_string(::getuid()) + "-XXXXXX";
-        replacement = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-        if (replacement.empty()) {
-            DebugPrintf("runtime folder %s is not this user's own and no private one can be made\n",
-                        shared.c_str());
-        } else {
-            DebugPrintf("runtime folder %s is not this user's own; using %s instead\n", shared.c_str(),
-                        replacement.c_str());
-        }
+    if (replacement.rfind(shared + "-", 0) != 0 || !IsSealedFolder(replacement)) {
+        replacement = SharedReplacementFolder(shared);
     }
     return replacement.empty() ? shared + "/" : replacement + "/";
 }

@@ -285,37 +285,35 @@ void CBasicProfiledata::SetOtherKeyList(const std::vector<KeyAssignmentEntry>& k
     WriteKeyList(m_otherEntry, keys);
 }
 
-void CBasicProfiledata::Save()
+bool CBasicProfiledata::Save()
 {
-    SaveEntryTo(m_deviceEntry, m_profilePath);
+    return SaveEntryTo(m_deviceEntry, m_profilePath);
 }
 
-void CBasicProfiledata::SaveEntryTo(const Json::Value& value, const std::string& path)
+bool CBasicProfiledata::SaveEntryTo(const Json::Value& value, const std::string& path)
 {
     if (path.empty()) {
-        return;
+        return false;
     }
     bool damaged = false;
     Json::Value file = ReadDocument(path, &damaged);
     Json::Value* slot = pj::ElementSlot(pj::MemberSlot(file, "Device"), m_entryIndex);
     if (slot == nullptr) {
-        return;
+        return false;
     }
     *slot = value;
     if (damaged) {
         KeepDamagedCopy(path);
     }
-    WriteDocumentFile(file, path);
+    return WriteDocumentFile(file, path);
 }
 
-void CBasicProfiledata::SaveOtherEntryTo(const std::string& path)
+bool CBasicProfiledata::SaveOtherEntryTo(const std::string& path)
 {
-    SaveEntryTo(m_otherEntry, path);
+    return SaveEntryTo(m_otherEntry, path);
 }
 
-void CBasicProfiledata::WriteDocumentFile(const Json::Value& value, const std::string& path)
+bool CBasicProfiledata::WriteDocumentFile(const Json::Value& value, const std::string& path)
 {
-    if (!path.empty()) {
-        writejsonFile(path, value);
-    }
+    return !path.empty() && WriteJsonFile(path, value);
 }

@@ -56,14 +56,16 @@ public:
     void SetOtherKeyList(const std::vector<KeyAssignmentEntry>& keys);
 
     // --- saving ---
+    // Each answers whether the file was written (false also without a path); a file that could not be
+    // written is left as it was.
     // Stores the device entry in the profile file.
-    virtual void Save();
+    virtual bool Save();
     // Stores value as the device entry of the file at path; every other member of the file stays.
-    virtual void SaveEntryTo(const Json::Value& value, const std::string& path);
+    virtual bool SaveEntryTo(const Json::Value& value, const std::string& path);
     // Stores the other-profile document in the file at path.
-    virtual void SaveOtherEntryTo(const std::string& path);
+    virtual bool SaveOtherEntryTo(const std::string& path);
     // Writes value as the whole file.
-    virtual void WriteDocumentFile(const Json::Value& value, const std::string& path);
+    virtual bool WriteDocumentFile(const Json::Value& value, const std::string& path);
 
     // The documents as they are now (copies), for the owner and for tests.
     Json::Value GetDeviceEntry() const { return m_deviceEntry; }

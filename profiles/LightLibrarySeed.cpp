@@ -4,6 +4,9 @@
 #include "profiles/StorageHelpers.h"
 #include "profiles/StoredNames.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/DebugOutput.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -11,13 +14,28 @@ namespace {
 
 namespace pj = profiles::json;
 
-// Copies a shipped file into the device folder unless the folder has it already.
-bool CopyIfMissing(const std::string& from, const std::string& to)
+// Seeds the device folder with a shipped file unless the folder holds a readable one already. An empty
+// file (a copy that a full disk or a kill cut short) or one that is no JSON document is seeded again,
+// the damaged one kept aside first; the copy is written atomically, so it is whole or absent.
+bool SeedIfMissing(const std::string& from, const std::string& to)
 {
     std::error_code error;
-    if (std::filesystem::exists(to, error) || !std::filesystem::is_regular_file(from, error))
+    const bool present = std::filesystem::exists(to, error);
+    const Json::Value current = present ? readjsonFile(to) : Json::Value();
+    if (present && !current.isNull())
         return false;
-    return std::filesystem::copy_file(from, to, error) && !error;
+    const std::string shipped = ReadFileText(from);
+    if (shipped.empty())
+        return false;
+    if (IsDamagedDocument(to, current))
+        KeepDamagedCopy(to);
+    if (present)
+        platform::DebugPrintf("light library: %s is empty or unreadable and is seeded again\n", to.c_str());
+    if (!platform::WriteFileAtomically(to, shipped)) {
+        platform::DebugPrintf("light library: %s cannot be written\n", to.c_str());
+        return false;
+    }
+    return true;
 }
 
 // Every "Guid" in the list, however deep its groups are nested.
@@ -41,12 +59,12 @@ int SeedLightLibrary(const std::string& deviceFolder, const std::string& default
     if (!IsPlainFileName(listName))
         return 0;
     const std::string list = listName + ".config";
-    int copied = CopyIfMissing(defaultFolder + list, deviceFolder + list) ? 1 : 0;
+    int copied = SeedIfMissing(defaultFolder + list, deviceFolder + list) ? 1 : 0;
     std::vector<std::string> guids;
     CollectGuids(pj::Member(readjsonFile(deviceFolder + list), "LightInfo"), guids);
     for (const std::string& guid : guids) {
         if (IsPlainFileName(guid) &&
-            CopyIfMissing(defaultFolder + guid + ".light", deviceFolder + guid + ".light"))
+            SeedIfMissing(defaultFolder + guid + ".light", deviceFolder + guid + ".light"))
             ++copied;
     }
     return copied;

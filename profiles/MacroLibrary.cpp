@@ -211,7 +211,10 @@ CMacroLibrary::RenameResult CMacroLibrary::Rename(int number, std::string_view n
     if (number < 0 || number >= Count() || NameTaken(name))
         return RenameResult::Duplicate;
     entries_[static_cast<size_t>(number)].name = name;
-    WriteLibrary();
+    if (!WriteLibrary()) {
+        Load();
+        return RenameResult::NotSaved;
+    }
     return RenameResult::Renamed;
 }
 

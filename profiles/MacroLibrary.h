@@ -63,7 +63,8 @@ public:
     {
         Renamed,
         Duplicate, // some macro, this one included, has that name
-        Blank
+        Blank,
+        NotSaved // the list file could not be written; the library is as stored
     };
 
     // The device folder ends in '/'.

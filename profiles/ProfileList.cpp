@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 namespace {
 
@@ -58,13 +59,14 @@ std::string CProfileList::ProfileFile(int position) const
     return folder_ + entries_[static_cast<size_t>(position)].id + kProfileExtension;
 }
 
-void CProfileList::Reread()
+bool CProfileList::Reread()
 {
     const std::string path = folder_ + kListFileName;
-    Json::Value read = readjsonFile(path);
+    bool repaired = false;
+    Json::Value read = readjsonFile(path, &repaired);
     const Json::Value& items = pj::Member(read, kList);
     const bool usable = items.isArray();
-    if (!usable && IsDamagedDocument(path, Json::Value()))
+    if ((!usable || repaired) && IsDamagedDocument(path, Json::Value()))
         KeepDamagedCopy(path);
     list_ = Json::Value(Json::objectValue);
     list_[kList] = Json::Value(Json::arrayValue);
@@ -72,7 +74,7 @@ void CProfileList::Reread()
         static_cast<int>(std::clamp<int64_t>(pj::ToInteger(pj::Member(read, kSelect)), 0, 1 << 20));
     entries_.clear();
     if (!usable)
-        return;
+        return false;
     for (const Json::Value& item : items) {
         if (!item.isObject())
             continue;
@@ -86,6 +88,49 @@ void CProfileList::Reread()
         list_[kList].append(ListEntry(name, id, links));
         entries_.push_back({name, id, std::move(links)});
     }
+    // The damaged list was moved aside: what could be read of it takes its place at once.
+    if (repaired && !WriteList())
+        platform::DebugPrintf("profile list: the repaired list cannot be written\n");
+    return true;
+}
+
+void CProfileList::HandleUnlistedFiles(bool adopt)
+{
+    std::vector<std::pair<std::string, std::string>> unlisted; // identifier, stored name
+    std::unordered_set<std::string> listed;
+    for (const Entry& e : entries_)
+        listed.insert(e.id);
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder_, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::filesystem::path& path = it->path();
+        const std::string id = path.stem().string();
+        if (path.extension() != kProfileExtension || !IsPlainFileName(id) ||
+            !std::filesystem::is_regular_file(it->symlink_status(error)) || listed.count(id) != 0)
+            continue;
+        const Json::Value document = readjsonFile(path.string());
+        if (Text(document, kId) == id)
+            unlisted.emplace_back(id, Text(document, kName));
+    }
+    std::sort(unlisted.begin(), unlisted.end()); // identifiers are time stamps: the order they were made
+    for (const auto& [id, storedName] : unlisted) {
+        if (!adopt) {
+            std::filesystem::remove(folder_ + id + kProfileExtension, error);
+            platform::DebugPrintf("profile list: %s%s, named by no list, removed as unfinished\n", id.c_str(),
+                                  kProfileExtension);
+            continue;
+        }
+        std::string name = IsBlank(storedName) ? id : storedName;
+        const std::string base = name;
+        for (int k = 1; NameTaken(name); ++k)
+            name = base + "(" + std::to_string(k) + ")";
+        list_[kList].append(ListEntry(name, id));
+        entries_.push_back({name, id});
+        platform::DebugPrintf("profile list: %s%s listed again as \"%s\"\n", id.c_str(), kProfileExtension,
+                              name.c_str());
+    }
+    if (adopt && !unlisted.empty() && !WriteList())
+        platform::DebugPrintf("profile list: the profiles listed again cannot be stored in the list\n");
 }
 
 int CProfileList::StoredSelection() const
@@ -138,7 +183,7 @@ int CProfileList::AppendProfile(const std::string& name, Json::Value document, b
 
 void CProfileList::Load()
 {
-    Reread();
+    HandleUnlistedFiles(!Reread());
     if (entries_.empty()) {
         list_[kSelect] = 0;
         AppendProfile(kFirstName, ReadDefaultProfile(), true);
@@ -233,7 +278,10 @@ CProfileList::RenameResult CProfileList::Rename(int position, std::string_view n
     }
     entries_[static_cast<size_t>(position)].name = name;
     list_[kList][position][kName] = std::string(name);
-    WriteList();
+    if (!WriteList()) {
+        Reread();
+        return RenameResult::NotSaved;
+    }
     const std::string file = ProfileFile(position);
     Json::Value document = readjsonFile(file);
     if (document.isObject()) {

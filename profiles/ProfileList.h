@@ -44,7 +44,8 @@ public:
     {
         Duplicate = 0, // another profile has that name
         Renamed = 1,
-        Blank = 2
+        Blank = 2,
+        NotSaved = 3 // the list file could not be written; the list is as stored
     };
 
     enum class ImportResult
@@ -61,6 +62,12 @@ public:
 
     // Reads the list. A missing, damaged or empty list becomes one profile "profile1", stored with its
     // profile file (a copy of the default profile). The selection is "profileselect", kept in range.
+    // Profile files of the folder that the list does not name (a profile file carries its identifier
+    // as "profileUUID"; other files are left alone) are handled first: when the list was missing or
+    // damaged they are listed again under their stored names, so that no profile is lost with the
+    // list; otherwise they are what a kill left of an unfinished addition (the file is written before
+    // the list names it) or deletion (the list is written before the file goes), and are removed.
+    // Either is told by a debug line.
     void Load();
     // The entries as last read, in list order, and the stored selection.
     const std::vector<Entry>& Entries() const { return entries_; }
@@ -97,8 +104,11 @@ public:
     bool UnlinkProgram(int position, std::string_view program);
 
 private:
-    // Reads the list file into list_ and entries_ (dropping entries that cannot be used).
-    void Reread();
+    // Reads the list file into list_ and entries_ (dropping entries that cannot be used); false when
+    // there was no readable list.
+    bool Reread();
+    // Lists again (adopt) or removes the profile files the list does not name; see Load.
+    void HandleUnlistedFiles(bool adopt);
     bool WriteList();
     bool NameTaken(std::string_view name) const;
     // Appends an entry for a new profile with the document, stored under a fresh identifier.

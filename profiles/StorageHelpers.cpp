@@ -176,35 +176,172 @@ std::string ReadFileText(const std::string& path)
     return text;
 }
 
-Json::Value readjsonFile(const std::string& path)
+namespace {
+
+int HexDigit(char c)
 {
-    const std::string text = ReadFileText(path);
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The value of the "\uXXXX" escape at text[at], or -1 when there is none.
+int EscapeAt(std::string_view text, size_t at)
+{
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
+        return -1;
+    int value = 0;
+    for (size_t i = at + 2; i < at + 6; ++i) {
+        const int digit = HexDigit(text[i]);
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// Replaces every "\uXXXX" escape inside a string that names half a surrogate pair without its other
+// half by the replacement character's escape; true when it changed anything.
+bool RepairLoneSurrogates(std::string& text)
+{
+    bool changed = false;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            inString = !inString;
+            continue;
+        }
+        if (!inString || text[i] != '\\')
+            continue;
+        const int unit = EscapeAt(text, i);
+        if (unit < 0) {
+            ++i; // another escape: the next character is part of it
+            continue;
+        }
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        const int next = EscapeAt(text, i + 6);
+        if (high && next >= 0xDC00 && next <= 0xDFFF) {
+            i += 11; // a whole pair
+            continue;
+        }
+        if (high || low) {
+            text.replace(i, 6, "\\uFFFD");
+            changed = true;
+        }
+        i += 5;
+    }
+    return changed;
+}
+
+bool ParseJson(std::string_view body, Json::Value& root)
+{
+    try {
+        Json::Reader reader;
+        return reader.parse(body.data(), body.data() + body.size(), root, true);
+    } catch (const std::exception&) {
+        // The reader throws when the nesting is deeper than its limit.
+        return false;
+    }
+}
+
+} // namespace
+
+Json::Value readjsonFile(const std::string& path, bool* repaired)
+{
+    if (repaired != nullptr)
+        *repaired = false;
+    std::string text = ReadFileText(path);
     if (text.empty()) {
         platform::DebugOutput(path + "\n");
         return Json::Value();
     }
-    std::string_view body = text;
-    if (body.substr(0, 3) == "\xEF\xBB\xBF") {
-        body.remove_prefix(3);
+    if (std::string_view(text).substr(0, 3) == "\xEF\xBB\xBF") {
+        text.erase(0, 3);
     }
     Json::Value root;
-    try {
-        Json::Reader reader;
-        if (!reader.parse(body.data(), body.data() + body.size(), root, true)) {
-            return Json::Value();
-        }
-    } catch (const std::exception&) {
-        // The reader throws when the nesting is deeper than its limit.
+    if (ParseJson(text, root)) {
+        return root;
+    }
+    // One bad escape would otherwise cost every entry of a list.
+    if (!RepairLoneSurrogates(text) || !ParseJson(text, root)) {
         return Json::Value();
     }
+    platform::DebugPrintf("%s: half a surrogate pair read as U+FFFD\n", path.c_str());
+    if (repaired != nullptr)
+        *repaired = true;
     return root;
 }
 
 int writejsonFile(const std::string& path, const Json::Value& value)
 {
-    Json::StyledWriter writer;
-    platform::WriteFileAtomically(NativePath(path), writer.write(value) + "\n");
+    (void)WriteJsonFile(path, value); // the failure reaches the user through the writer's observer
     return 0;
+}
+
+namespace {
+
+// True when a member name anywhere in the value holds a zero byte.
+bool HasZeroInMemberName(const Json::Value& value, int depth = 0)
+{
+    if (depth > 1000)
+        return false;
+    if (value.isObject()) {
+        for (const std::string& name : value.getMemberNames()) {
+            if (name.find('\0') != std::string::npos || HasZeroInMemberName(value[name], depth + 1))
+                return true;
+        }
+    } else if (value.isArray()) {
+        for (const Json::Value& item : value) {
+            if (HasZeroInMemberName(item, depth + 1))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Removes every member whose name holds a zero byte: the writer cuts such a name at the zero, so it
+// would be stored as another member's name (and read back in that member's place).
+void DropZeroNamedMembers(Json::Value& value, int depth = 0)
+{
+    if (depth > 1000)
+        return;
+    if (value.isObject()) {
+        for (const std::string& name : value.getMemberNames()) {
+            if (name.find('\0') != std::string::npos) // by its bytes: removeMember(name) cuts it too
+                value.removeMember(name.data(), name.data() + name.size(), nullptr);
+            else
+                DropZeroNamedMembers(value[name], depth + 1);
+        }
+    } else if (value.isArray()) {
+        for (Json::Value& item : value)
+            DropZeroNamedMembers(item, depth + 1);
+    }
+}
+
+} // namespace
+
+bool WriteJsonFile(const std::string& path, const Json::Value& value)
+{
+    Json::StyledWriter writer;
+    std::string text;
+    if (HasZeroInMemberName(value)) {
+        platform::DebugPrintf("%s: members whose names hold a zero byte are left out\n", path.c_str());
+        Json::Value writable = value;
+        DropZeroNamedMembers(writable);
+        text = writer.write(writable);
+    } else {
+        text = writer.write(value);
+    }
+    if (platform::WriteFileAtomically(NativePath(path), text + "\n")) {
+        return true;
+    }
+    platform::DebugPrintf("%s cannot be written\n", path.c_str());
+    return false;
 }
 
 bool IsDamagedDocument(const std::string& path, const Json::Value& asRead)

@@ -25,11 +25,15 @@ std::string GetProductDataFolder();
 std::string GetDeviceFolder(std::string_view deviceFolderName);
 
 // The parsed document, or a null value when the file is missing, empty, unreadable or not valid JSON
-// (a leading UTF-8 byte order mark is skipped). Never throws.
-Json::Value readjsonFile(const std::string& path);
+// (a leading UTF-8 byte order mark is skipped). Half a surrogate pair escaped in a string ("\ud800"
+// alone), which the reader refuses, is read as U+FFFD, so that the rest of the document survives;
+// repaired tells when that happened. Never throws.
+Json::Value readjsonFile(const std::string& path, bool* repaired = nullptr);
 // Replaces the file, atomically, with the styled text of the value and one line end. A file that
-// cannot be written is left as it was. Always returns 0.
+// cannot be written is left as it was, with a debug line. Always returns 0.
 int writejsonFile(const std::string& path, const Json::Value& value);
+// The same, true when the file was written (what code that acts on a failure calls).
+[[nodiscard]] bool WriteJsonFile(const std::string& path, const Json::Value& value);
 // The whole content of the file, or empty when it cannot be read whole.
 std::string ReadFileText(const std::string& path);
 // A document file that holds bytes but not the JSON object it should: damaged. Before such a file is

@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev libjsoncpp-dev libcurl4-openssl-dev libfontconfig-dev
+  # SHA-256 of a downloaded updater before it is run (libcrypto; libcurl is built on it already).
+  libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core

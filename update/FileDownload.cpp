@@ -1,10 +1,14 @@
 #include "update/FileDownload.h"
 
+#include "platform/DebugOutput.h"
 #include "update/CurlTransfer.h"
+
+#include <openssl/evp.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +64,43 @@ int64_t AnnouncedLength(CCurlTransfer& transfer, platform::Event* cancel)
     return length;
 }
 
+// The SHA-256 of the whole file open at fd, as lower-case hexadecimal digits; empty when it cannot be
+// read.
+std::string Sha256Of(int fd)
+{
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+        return {};
+    }
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return {};
+        }
+        if (n == 0) {
+            break;
+        }
+        EVP_DigestUpdate(context.get(), buffer, static_cast<size_t>(n));
+        at += n;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
+        return {};
+    }
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        text += pair;
+    }
+    return text;
+}
+
 std::string FolderOf(const std::string& file)
 {
     const size_t slash = file.rfind('/');
@@ -69,7 +110,8 @@ std::string FolderOf(const std::string& file)
 } // namespace
 
 bool DownloadFile(const UpdateEndpoint& endpoint, const std::string& url, const std::string& file,
-                  const DownloadProgress& progress, platform::Event* cancel, const DownloadLimits& limits)
+                  const DownloadProgress& progress, platform::Event* cancel, const DownloadLimits& limits,
+                  const DownloadExpectation& expected)
 {
     BodySink sink;
     sink.progress = &progress;
@@ -91,6 +133,11 @@ bool DownloadFile(const UpdateEndpoint& endpoint, const std::string& url, const 
     if (sink.total <= 0 || sink.total > kMaxDownloadBytes) {
         return fail();
     }
+    if (expected.size > 0 && sink.total != expected.size) {
+        platform::DebugPrintf("update download refused: %lld bytes announced, %lld expected\n",
+                              static_cast<long long>(sink.total), static_cast<long long>(expected.size));
+        return fail();
+    }
     std::string temporary = FolderOf(file) + ".download-XXXXXX";
     sink.fd = ::mkstemp(temporary.data());
     if (sink.fd < 0) {
@@ -106,8 +153,17 @@ bool DownloadFile(const UpdateEndpoint& endpoint, const std::string& url, const 
     const bool whole = result == CURLE_OK && transfer.ResponseCode() / 100 == 2 && !sink.tooLong &&
                        !sink.writeFailed && sink.received == sink.total;
     const bool kept = ::fsync(sink.fd) == 0;
+    bool matches = true;
+    if (whole && !expected.sha256.empty()) {
+        const std::string digest = Sha256Of(sink.fd);
+        matches = digest == expected.sha256;
+        if (!matches) {
+            platform::DebugPrintf("update download refused: SHA-256 %s, %s expected\n", digest.c_str(),
+                                  expected.sha256.c_str());
+        }
+    }
     ::close(sink.fd);
-    if (!whole || !kept || std::rename(temporary.c_str(), file.c_str()) != 0) {
+    if (!whole || !kept || !matches || std::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return fail();
     }

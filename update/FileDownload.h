@@ -29,7 +29,16 @@ struct DownloadLimits
     uint32_t idleTimeoutMs = 30000;
 };
 
-// True when the file is in place, whole.
+// What the update service said the download is. A download whose length differs from a size given
+// here (checked before the body is fetched), or whose SHA-256 differs from a digest given here, fails
+// like a cut one: nothing lands on disk, so no such updater is ever run.
+struct DownloadExpectation
+{
+    int64_t size = 0;   // bytes; 0: not given
+    std::string sha256; // 64 lower-case hexadecimal digits; empty: not given
+};
+
+// True when the file is in place, whole (and as expected).
 bool DownloadFile(const UpdateEndpoint& endpoint, const std::string& url, const std::string& file,
                   const DownloadProgress& progress, platform::Event* cancel = nullptr,
-                  const DownloadLimits& limits = {});
+                  const DownloadLimits& limits = {}, const DownloadExpectation& expected = {});

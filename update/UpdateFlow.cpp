@@ -131,7 +131,7 @@ std::vector<DownloadJob> CUpdateFlow::StartDownloads()
         }
         SetState(i, kUpdateWaiting);
         row.queued = true;
-        jobs.push_back({i, row.info.downloadUrl, row.info.localFile});
+        jobs.push_back({i, row.info.downloadUrl, row.info.localFile, row.info.size, row.info.sha256});
     }
     updateButton_ = false;
     return jobs;

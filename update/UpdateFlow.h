@@ -51,6 +51,8 @@ struct DownloadJob
     int row = -1;
     std::string url;
     std::string file;
+    int64_t size = 0;   // as the service announced it; 0 when it did not
+    std::string sha256; // as the service announced it; empty when it did not
 };
 
 // An installer the window's worker is to start.

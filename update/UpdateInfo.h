@@ -2,6 +2,7 @@
 // UpdateInfo: the answer of the update service for one target, and the model of one row of the
 // settings window's update list.
 
+#include <cstdint>
 #include <string>
 
 // Row and query states. A query answers kUpdateNone (0: nothing readable came back),
@@ -28,7 +29,11 @@ struct UpdateInfo
     std::string versionName;    // the reply's "version_name"
     std::string latestVersion;  // firmware: "V" + the reply's "version"; application: the version name
     std::string downloadUrl;    // the reply's "path"
-    std::string localFile;      // where the download is kept
+    // What the download must be, where the reply says: "size" (bytes, 0 when not sent) and "sha256"
+    // (64 hexadecimal digits, lower case; empty when not sent). A download that differs is not run.
+    int64_t size = 0;
+    std::string sha256;
+    std::string localFile; // where the download is kept
 
     static constexpr int kApplicationPackage = 1;
     bool IsApplicationPackage() const { return deviceId == kApplicationPackage; }

@@ -6,6 +6,8 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,6 +56,13 @@ void ReadUpdateReply(std::string_view reply, int installedVersion, bool hex, Upd
     using profiles::json::Member;
     using profiles::json::ToString;
     info.downloadUrl = ToString(Member(root, "path"));
+    const Json::Value& size = Member(root, "size");
+    info.size =
+        size.isIntegral() && !size.isBool() ? std::max<int64_t>(profiles::json::ToInteger(size), 0) : 0;
+    info.sha256 = ToString(Member(root, "sha256"));
+    for (char& c : info.sha256) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     info.name = ToString(Member(root, "name"));
     info.versionName = ToString(Member(root, "version_name"));
     const std::string version = VersionText(Member(root, "version"));

@@ -129,7 +129,8 @@ void CUpdateWorkers::Download(platform::Event& stop)
                     Report({UpdateReport::Kind::DownloadProgress, job.row, percent, {}});
                 }
             };
-            const bool whole = DownloadFile(endpoint_, job.url, job.file, progress, &stop, limits_);
+            const bool whole =
+                DownloadFile(endpoint_, job.url, job.file, progress, &stop, limits_, {job.size, job.sha256});
             platform::DebugPrintf("update download %d %s\n", job.row, whole ? "whole" : "failed");
             if (stop.IsSet()) {
                 return;

@@ -9,6 +9,7 @@
 #include "dui/FileDialog.h"
 #include "dui/WindowMessages.h"
 #include "dui/WindowWnd.h"
+#include "platform/DebugOutput.h"
 #include "profiles/StorageHelpers.h"
 
 #include "tests/app/MainWndFixture.h"
@@ -87,6 +88,28 @@ TEST_F(AboutAndSkinFrameTest, PicturesAreRememberedColoursAreNot)
     EXPECT_EQ(Root()->GetBkImage(), CSkinFrame::kStandardImage);
     EXPECT_EQ(Record()["SKINIMAGE"]["FLAGS"].asString(), "0");
     EXPECT_EQ(Record()["SKINIMAGE"]["IMAGE"].asString(), CSkinFrame::kStandardImage);
+}
+
+// "main.ini" is the user's file: a section of the wrong type is replaced (with a debug line), the
+// other sections stay, and nothing aborts.
+TEST_F(AboutAndSkinFrameTest, ASectionOfTheWrongTypeIsReplacedNotFatal)
+{
+    for (const char* section : {R"("SKINIMAGE":"bg/x.png")", R"("SKINIMAGE":[1,2])", R"("SKINIMAGE":7)"}) {
+        SCOPED_TRACE(section);
+        Json::Value before;
+        ASSERT_TRUE(Json::Reader().parse(std::string("{") + section + R"(,"OTHER":{"A":1}})", before));
+        ASSERT_TRUE(WriteJsonFile(CMainWnd::UserDataFolder() + "main.ini", before));
+        platform::DebugCapture debug;
+        const dui::HWND frame = OpenFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(dui::testing::ClickInWindow(frame, "skin_image_btn"));
+        EXPECT_EQ(Record()["SKINIMAGE"]["IMAGE"].asString(), "bg/bg_1.png");
+        EXPECT_EQ(Record()["OTHER"]["A"].asInt(), 1);
+        EXPECT_TRUE(debug.Contains("SKINIMAGE is not an object and is replaced"));
+        OpenFrame(); // closes it
+        ASSERT_TRUE(
+            orvant_test::PumpUntil([&] { return dui::FindWindowByTitle(CSkinFrame::kTitle) == nullptr; }));
+    }
 }
 
 // Answers the open-file dialog with a path, or cancels it (empty).

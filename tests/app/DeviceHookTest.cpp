@@ -42,13 +42,8 @@ protected:
     }
 
     std::vector<Sent> sent_;
-    CDeviceHook hook_{[this](dui::HWND, uint32_t message, dui::WPARAM wParam, dui::LPARAM lParam) {
-        Sent s{message, wParam, {}, {}};
-        if (message == WM_HOOK_KEY_MSMACRO_MSG || message == WM_HOOK_KEY_MSMACROSINGLE_MSG)
-            s.mouse = *reinterpret_cast<const MouseHookRecord*>(lParam);
-        else
-            s.key = *reinterpret_cast<const KeyHookRecord*>(lParam);
-        sent_.push_back(s);
+    CDeviceHook hook_{[this](const HookEvent& event) {
+        sent_.push_back({event.message, event.input, event.key, event.mouse});
     }};
 };
 
@@ -76,7 +71,7 @@ TEST_F(DeviceHookTest, KeysBecomeTheModesMessageWithTheirScanCodeAndAreSwallowed
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inputCode);
         sent_.clear();
-        hook_.Start(0, c.mode, nullptr, true, true);
+        hook_.Start(0, c.mode, true, true);
         ASSERT_TRUE(dui::HasInputTap());
         EXPECT_EQ(dui::FeedRawInput(KeyInput(c.inputCode, true)), c.swallowed);
         dui::FeedRawInput(KeyInput(c.inputCode, false));
@@ -95,7 +90,7 @@ TEST_F(DeviceHookTest, KeysBecomeTheModesMessageWithTheirScanCodeAndAreSwallowed
 
 TEST_F(DeviceHookTest, MouseButtonsReachMacroModesOnlyAndGoOn)
 {
-    hook_.Start(0, CDeviceHook::kKeyMacro, nullptr, true, true);
+    hook_.Start(0, CDeviceHook::kKeyMacro, true, true);
     EXPECT_FALSE(dui::FeedRawInput(ButtonInput(dui::TRawInput::kBack, true)));
     EXPECT_FALSE(dui::FeedRawInput(ButtonInput(dui::TRawInput::kLeft, false)));
     ASSERT_EQ(sent_.size(), 2u);
@@ -106,7 +101,7 @@ TEST_F(DeviceHookTest, MouseButtonsReachMacroModesOnlyAndGoOn)
     EXPECT_EQ(sent_[1].wParam, kMsgLeftUp);
 
     sent_.clear();
-    hook_.Start(0, CDeviceHook::kSingleKey, nullptr, true, true);
+    hook_.Start(0, CDeviceHook::kSingleKey, true, true);
     dui::FeedRawInput(ButtonInput(dui::TRawInput::kRight, true));
     EXPECT_TRUE(sent_.empty()) << "key capture takes no buttons";
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "devices/DeviceSlotList.h"
@@ -62,6 +65,34 @@ TEST(SupportedDeviceTable, PairsPointAtEachOtherAndShareTheirInterface)
     EXPECT_EQ(table[10].vendorId, 0x0C76);
     EXPECT_EQ(table[10].interfaceNumber, 3);
     EXPECT_EQ(table[10].collection, 0);
+}
+
+// The udev rule opens exactly the interfaces the table talks to: one line per vendor and interface
+// number of the table, matched on the usb_id built-in's values, and no line that opens a whole vendor.
+TEST(SupportedDeviceTable, TheUdevRuleOpensTheTablesInterfacesOnly)
+{
+    std::ifstream in(std::string(ORVANT_SOURCE_DIR) + "/packaging/70-orvant-x80-pro.rules");
+    ASSERT_TRUE(in.is_open());
+    std::set<std::pair<uint16_t, uint16_t>> opened;
+    const std::regex line(
+        R"RE(^ENV\{ID_VENDOR_ID\}=="([0-9a-f]{4})", ENV\{ID_USB_INTERFACE_NUM\}=="([0-9a-f]{2})", )RE"
+        R"RE(MODE="0660", TAG\+="uaccess"$)RE");
+    for (std::string text; std::getline(in, text);) {
+        if (text.empty() || text[0] == '#')
+            continue;
+        std::smatch match;
+        if (std::regex_match(text, match, line)) {
+            opened.insert({static_cast<uint16_t>(std::stoi(match[1].str(), nullptr, 16)),
+                           static_cast<uint16_t>(std::stoi(match[2].str(), nullptr, 16))});
+            continue;
+        }
+        EXPECT_EQ(text.find("uaccess"), std::string::npos) << "a line that opens something else: " << text;
+        EXPECT_EQ(text.find("ATTRS{idVendor}"), std::string::npos) << text;
+    }
+    std::set<std::pair<uint16_t, uint16_t>> used;
+    for (const SupportedDeviceEntry& row : SupportedDeviceTable())
+        used.insert({row.vendorId, row.interfaceNumber});
+    EXPECT_EQ(opened, used);
 }
 
 TEST(DeviceTypeTable, EveryTypeHasItsCommandRowAndPageInTheSameOrder)

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 // Every umask() call of this test program comes here first (a definition in the program takes the
 // place of the C library's), so that a test can tell whether the code under test changed the mask.
@@ -125,6 +127,48 @@ TEST_F(AtomicFile, FailuresLeaveEverythingAsItWas)
     EXPECT_FALSE(platform::WriteFileAtomically("", "x"));
     EXPECT_EQ(Slurp(folder_ + "dir/inside"), "kept");
     EXPECT_EQ(EntryCount(), 1u);
+}
+
+// Every failed write is told to the observer, with the path asked for; successful ones are not.
+TEST_F(AtomicFile, FailedWritesAreToldToTheObserver)
+{
+    std::vector<std::string> told;
+    platform::SetWriteFailureObserver([&](const std::string& path) { told.push_back(path); });
+    EXPECT_TRUE(platform::WriteFileAtomically(folder_ + "fine", "x"));
+    EXPECT_FALSE(platform::WriteFileAtomically(folder_ + "missing/f", "x"));
+    platform::SetWriteFailureObserver({});
+    EXPECT_FALSE(platform::WriteFileAtomically(folder_ + "missing/g", "x"));
+    EXPECT_EQ(told, std::vector<std::string>{folder_ + "missing/f"});
+}
+
+// What a kill leaves of a write is removed at start; everything else stays, links are not followed.
+TEST_F(AtomicFile, StaleTemporaryFilesAreRemovedDownToTheDepth)
+{
+    const std::string data = folder_ + "data/";
+    fs::create_directories(data + "kind/deeper");
+    fs::create_directories(folder_ + "elsewhere");
+    const std::vector<std::string> stale = {"data/.ProfileList.ini.tmp-a1B2c3",
+                                            "data/kind/.x.Json.tmp-ZZZZZZ"};
+    const std::vector<std::string> kept = {"data/ProfileList.ini",
+                                           "data/kind/x.Json",
+                                           "data/.hidden",
+                                           "data/kind/.x.Json.tmp-short",
+                                           "data/kind/deeper/.y.tmp-abcdef",
+                                           "data/notdot.tmp-abcdef",
+                                           "elsewhere/.z.tmp-abcdef"};
+    for (const auto& name : stale)
+        std::ofstream(folder_ + name) << "";
+    for (const auto& name : kept)
+        std::ofstream(folder_ + name) << "x";
+    fs::create_directory(data + ".dir.tmp-abcdef");
+    fs::create_symlink(folder_ + "elsewhere", data + "link");
+    EXPECT_EQ(platform::RemoveStaleTemporaryFiles(data, 1), 2);
+    for (const auto& name : stale)
+        EXPECT_FALSE(fs::exists(folder_ + name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(fs::exists(folder_ + name)) << name;
+    EXPECT_TRUE(fs::is_directory(data + ".dir.tmp-abcdef"));
+    EXPECT_EQ(platform::RemoveStaleTemporaryFiles(folder_ + "missing", 1), 0);
 }
 
 } // namespace

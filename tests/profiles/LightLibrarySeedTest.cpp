@@ -37,6 +37,41 @@ TEST_F(LightLibrarySeedTest, CopiesTheListAndItsEffectsOnceAndKeepsTheUsersFiles
     EXPECT_EQ(SeedLightLibrary(Folder(), shipped_, "zentor_light"), 0);
 }
 
+// A copy that a full disk or a kill cut short is empty; one that is no document cannot be read. Either
+// is seeded again (the damaged bytes kept aside), so no device keeps an empty library for good.
+TEST_F(LightLibrarySeedTest, EmptyOrUnreadableCopiesAreSeededAgain)
+{
+    const std::string effect = "2025_01_01_00_00_00_002.light";
+    const struct
+    {
+        const char* what;
+        std::string list;
+        std::string effect;
+        bool keptAside;
+    } cases[] = {
+        {"empty files", "", "", false},
+        {"cut in the middle", R"({"LightInfo":[[{"Gu)", R"({"LEDEff)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(Folder());
+        ASSERT_GT(SeedLightLibrary(Folder(), shipped_, "zentor_light"), 2);
+        WriteText(Path("zentor_light.config"), c.list);
+        WriteText(Path(effect), c.effect);
+        EXPECT_EQ(SeedLightLibrary(Folder(), shipped_, "zentor_light"), 2);
+        EXPECT_EQ(ReadText(Path("zentor_light.config")), ReadText(shipped_ + "zentor_light.config"));
+        EXPECT_EQ(ReadText(Path(effect)), ReadText(shipped_ + effect));
+        EXPECT_EQ(std::filesystem::exists(Path(effect + ".damaged")), c.keptAside);
+        if (c.keptAside) {
+            EXPECT_EQ(ReadText(Path(effect + ".damaged")), c.effect);
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+        }
+    }
+}
+
 TEST_F(LightLibrarySeedTest, NamesThatLeaveTheFolderAreSkipped)
 {
     std::filesystem::create_directories(Path("shipped"));

@@ -286,6 +286,70 @@ TEST_F(ProfileListTest, IdentifiersThatLeaveTheFolderAreSkipped)
     EXPECT_TRUE(std::filesystem::exists(Path("victim.Json")));
 }
 
+// Profile files the list does not name: listed again when the list was lost or damaged (no profile
+// goes with the list), removed as unfinished when the list is whole. Files that are no profile of this
+// folder (no identifier, another one, not a document) are left alone either way.
+TEST_F(ProfileListTest, UnlistedProfileFilesAreListedAgainOrRemovedByTheListsState)
+{
+    const struct
+    {
+        const char* what;
+        const char* list; // nullptr: no list file
+        Names names;
+        bool orphanKept;
+    } cases[] = {
+        {"the list is whole", "whole", {"mine"}, false},
+        {"the list is lost", nullptr, {"Raid", "Raid(1)", "2024_02_02_00_00_00_003"}, true},
+        {"the list is damaged",
+         R"({"profilelist": [ {"profilename": )",
+         {"Raid", "Raid(1)", "2024_02_02_00_00_00_003"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(DeviceFolder());
+        std::filesystem::create_directories(DeviceFolder());
+        if (c.list && std::string(c.list) == "whole")
+            WriteHandMadeList({"mine"}, 0);
+        else if (c.list)
+            WriteText(ListFile(), c.list);
+        const std::string orphan = "2024_02_02_00_00_00_001";
+        WriteText(DeviceFolder() + orphan + ".Json",
+                  R"({"profilename":"Raid","profileUUID":")" + orphan + R"("})");
+        WriteText(DeviceFolder() + "2024_02_02_00_00_00_002.Json",
+                  R"({"profilename":"Raid","profileUUID":"2024_02_02_00_00_00_002"})");
+        WriteText(DeviceFolder() + "2024_02_02_00_00_00_003.Json",
+                  R"({"profilename":" ","profileUUID":"2024_02_02_00_00_00_003"})");
+        WriteText(DeviceFolder() + "other.Json", R"({"profilename":"x","profileUUID":"another"})");
+        WriteText(DeviceFolder() + "nodoc.Json", "not json");
+        Reset(1);
+        list_.Load();
+        EXPECT_EQ(NamesOf(), c.names);
+        EXPECT_EQ(NamesOnDisk(), c.names);
+        EXPECT_EQ(std::filesystem::exists(DeviceFolder() + orphan + ".Json"), c.orphanKept);
+        EXPECT_TRUE(std::filesystem::exists(DeviceFolder() + "other.Json"));
+        EXPECT_TRUE(std::filesystem::exists(DeviceFolder() + "nodoc.Json"));
+    }
+}
+
+// One bad escape in one name: every entry stays, the list on disk is whole again at once and the file
+// as it was is kept aside.
+TEST_F(ProfileListTest, ABadEscapeCostsOneCharacterNotTheList)
+{
+    const std::string damaged = R"({"profilelist": [)"
+                                R"({"profilename": "one", "profileUUID": "a"},)"
+                                R"({"profilename": "t\ud800wo", "profileUUID": "b"},)"
+                                R"({"profilename": "three", "profileUUID": "c"}], "profileselect": 2})";
+    WriteText(ListFile(), damaged);
+    for (const char* id : {"a", "b", "c"})
+        WriteText(Path(std::string(id) + ".Json"), "{}");
+    list_.Load();
+    EXPECT_EQ(NamesOf(), (Names{"one", "t\xEF\xBF\xBDwo", "three"}));
+    EXPECT_EQ(list_.CurrentId(), "c");
+    EXPECT_EQ(ReadText(ListFile() + ".damaged"), damaged);
+    EXPECT_EQ(ReadJson(ListFile())["profilelist"].size(), 3u);
+}
+
 TEST_F(ProfileListTest, ADamagedListIsKeptAsideAndReplaced)
 {
     WriteText(ListFile(), "{\"profilelist\": [ {\"profilename\": ");

@@ -73,6 +73,37 @@ TEST_F(ReadJson, ContentsTable)
     }
 }
 
+// Half a surrogate pair, which the reader refuses, costs one character, not the document. Whole pairs
+// and escaped backslashes that merely look like an escape are read as they are.
+TEST_F(ReadJson, HalfASurrogatePairBecomesTheReplacementCharacter)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct
+    {
+        const char* what;
+        std::string content;
+        std::string read; // member "a"
+        bool repaired;
+    } cases[] = {
+        {"lone high half", R"({"a": "x\ud800y", "b": 1})", "x" + replacement + "y", true},
+        {"high half at the end", R"({"a": "\uD83D", "b": 1})", replacement, true},
+        {"high half before a letter escape", R"({"a": "\ud800\n", "b": 1})", replacement + "\n", true},
+        {"a whole pair", R"({"a": "\ud83d\ude00", "b": 1})", "\xF0\x9F\x98\x80", false},
+        {"an escaped backslash", R"({"a": "\\ud800", "b": 1})", "\\ud800", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool repaired = !c.repaired;
+        const Json::Value value = readjsonFile(Write("doc.Json", c.content), &repaired);
+        EXPECT_EQ(value["a"].asString(), c.read);
+        EXPECT_EQ(value["b"].asInt(), 1);
+        EXPECT_EQ(repaired, c.repaired);
+    }
+    bool repaired = true;
+    EXPECT_TRUE(readjsonFile(Write("doc.Json", R"({"a": "\ud800)"), &repaired).isNull()) << "still cut short";
+    EXPECT_FALSE(repaired);
+}
+
 TEST_F(ReadJson, FolderReadsAsEmpty)
 {
     EXPECT_EQ(ReadFileText(folder_), "");
@@ -107,6 +138,23 @@ TEST_F(WriteJson, RoundTripEqualsAndIsStyledTextWithOneLineEnd)
     EXPECT_EQ(readjsonFile(path), doc);
     EXPECT_EQ(Slurp(path), Json::StyledWriter().write(doc) + "\n");
     EXPECT_EQ(Entries(), std::vector<std::string>{"Profile one.json"});
+}
+
+// The writer would cut a member name at a zero byte and store it under another member's name (read
+// back in that member's place); such members are left out, at any depth, and the rest is kept.
+TEST_F(WriteJson, MembersWhoseNamesHoldAZeroAreLeftOut)
+{
+    Json::Value doc;
+    doc["Device"]["AudioLightInfo"] = 3;
+    doc[std::string("Device\0x", 8)] = "taken for Device";
+    doc["list"][0][std::string("a\0", 2)] = 1;
+    doc["list"][0]["b"] = 2;
+    const std::string path = folder_ + "doc.Json";
+    ASSERT_TRUE(WriteJsonFile(path, doc));
+    const Json::Value read = readjsonFile(path);
+    EXPECT_EQ(read["Device"]["AudioLightInfo"].asInt(), 3);
+    EXPECT_EQ(read.getMemberNames(), (std::vector<std::string>{"Device", "list"}));
+    EXPECT_EQ(read["list"][0].getMemberNames(), std::vector<std::string>{"b"});
 }
 
 TEST_F(WriteJson, ReplacesExistingFileAndKeepsItsPermissions)

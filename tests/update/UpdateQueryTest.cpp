@@ -81,6 +81,31 @@ TEST(UpdateReplyTest, RepliesBecomeStatusAndVersionTexts)
     }
 }
 
+// "size" and "sha256" are read where the service sends them; the digest is kept in lower case, a size
+// that is no positive whole number counts as not sent.
+TEST(UpdateReplyTest, SizeAndDigestAreReadWhereSent)
+{
+    const struct
+    {
+        const char* reply;
+        int64_t size;
+        const char* sha256;
+    } cases[] = {
+        {R"({"version":"0106","size":123456,"sha256":"ABCdef"})", 123456, "abcdef"},
+        {R"({"version":"0106"})", 0, ""},
+        {R"({"version":"0106","size":"123","sha256":7})", 0, ""},
+        {R"({"version":"0106","size":-5})", 0, ""},
+        {R"({"version":"0106","size":true})", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        UpdateInfo info;
+        ReadUpdateReply(c.reply, 0x0105, true, info);
+        EXPECT_EQ(info.size, c.size);
+        EXPECT_EQ(info.sha256, c.sha256);
+    }
+}
+
 TEST(UpdateReplyTest, WhatIsNotAJsonObjectChangesNothing)
 {
     const std::string deep(5000, '[');

@@ -208,5 +208,43 @@ TEST_F(UpdateServiceTest, OnlyWholeDownloadsLandOnDisk)
     EXPECT_TRUE(folder.Entries().empty());
 }
 
+// Where the service says what the updater is, a download that is something else is not kept, so it is
+// never run: the length is checked before the body comes, the SHA-256 once it is there.
+TEST_F(UpdateServiceTest, AnUpdaterOfAnotherSizeOrDigestIsNotKept)
+{
+    const std::string content(10000, 'u');
+    // What sha256sum says of 10000 'u' characters.
+    const std::string real = "9b699b6deb3f219b0312e4196457833d1d387ff93f2479c1b61c551469cd7d1f";
+    UpdateServer server(R"({"files": {"/f/whole": {"content": ")" + content + R"("}}})");
+    ASSERT_TRUE(server.IsRunning());
+    const struct
+    {
+        const char* what;
+        DownloadExpectation expected;
+        bool kept;
+    } cases[] = {
+        {"nothing said", {}, true},
+        {"the right size", {10000, {}}, true},
+        {"the right size and digest", {10000, real}, true},
+        {"another size", {9999, {}}, false},
+        {"another digest", {10000, std::string(64, '0')}, false},
+        {"a digest that is no digest", {0, "not hex"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const std::string file = folder.Path() + "MS.run";
+        double lastTotal = -1;
+        const bool kept = DownloadFile(
+            EndpointOf(server), server.FileUrl("/f/whole"), file, [&](double t, double) { lastTotal = t; },
+            nullptr, {}, c.expected);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(folder.Entries().empty(), !c.kept);
+        if (!c.kept) {
+            EXPECT_EQ(lastTotal, 0) << "reported as a failed download";
+        }
+    }
+}
+
 } // namespace
 } // namespace orvant_test

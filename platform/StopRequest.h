@@ -1,0 +1,12 @@
+#pragma once
+// The process was asked to stop (a termination signal). The stop itself goes through the main
+// window's close, which waits for the UI thread; long loops on the UI thread (filling a list of
+// thousands of entries) look at this flag and end early, so that the request is answered however
+// much work was queued. Set once, never cleared; safe from any thread.
+
+namespace platform {
+
+void RequestStop();
+bool StopRequested();
+
+} // namespace platform
