@@ -10,6 +10,7 @@
 // UI thread, but for the report function. Locks: focusLock_ (owner: this object) guards the latest
 // report; nothing is called while it is held.
 
+#include "app/WindowMessages.h"
 #include "dui/UIDefine.h"
 #include "service/FocusProfileSwitcher.h"
 #include "service/FocusWatcher.h"
@@ -25,7 +26,7 @@ class CNimbrelUSBDevice;
 class CFocusProfiles
 {
 public:
-    static constexpr dui::UINT kFocusMessage = 3344;
+    static constexpr dui::UINT kFocusMessage = UM_FOCUS_CHANGED;
 
     // Starts following the focus on the desktop; the window receives kFocusMessage.
     void Start(dui::HWND window, const DesktopFacts& facts);

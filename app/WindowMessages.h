@@ -46,6 +46,7 @@ inline constexpr uint32_t UM_RECORDER_LAUNCH_FAILED = 3350; // the audio capture
 inline constexpr uint32_t UM_SHOW_SETTINGS = 3342;          // the settings window's targets are collected
 inline constexpr uint32_t UM_UPDATE_FOUND = 3343;           // daily check: wParam 1 an update exists, 0 none
 inline constexpr uint32_t UM_SAVE_FAILED = 3344;            // a save failed: the window tells the user
+inline constexpr uint32_t UM_FOCUS_CHANGED = 3345;          // the focused program changed (CFocusProfiles)
 
 struct PrivateMessageEntry
 {
@@ -70,6 +71,7 @@ inline constexpr PrivateMessageEntry kPrivateMessages[] = {
     {"UM_SHOW_SETTINGS", UM_SHOW_SETTINGS},
     {"UM_UPDATE_FOUND", UM_UPDATE_FOUND},
     {"UM_SAVE_FAILED", UM_SAVE_FAILED},
+    {"UM_FOCUS_CHANGED", UM_FOCUS_CHANGED},
 };
 
 // When a registered message is registered.

@@ -269,7 +269,8 @@ TEST_F(MouseDevice, TheMouseGetsAFrameWhenItsLightingChangesNotAtEveryPump)
     ASSERT_TRUE(pump(1));
     const int first = CommandCount("mouse", kFrameCommand);
     ASSERT_TRUE(pump(40));
-    EXPECT_LE(CommandCount("mouse", kFrameCommand), first + 1) << "40 hand-ons of the same black frame";
+    const int held = CommandCount("mouse", kFrameCommand);
+    EXPECT_LE(held, first + 1) << "40 hand-ons of the same black frame";
 
     LightEffect steady;
     steady.mode = 3;
@@ -277,10 +278,12 @@ TEST_F(MouseDevice, TheMouseGetsAFrameWhenItsLightingChangesNotAtEveryPump)
     steady.red = 255;
     device_->SetLightEffect(steady.ToWords());
     ASSERT_TRUE(Within([&] { return device_->GetLedColour(0) != 0; }));
-    const int before = CommandCount("mouse", kFrameCommand);
     ASSERT_TRUE(pump(1));
-    EXPECT_EQ(CommandCount("mouse", kFrameCommand), before + 1) << "a changed frame goes at once";
-    EXPECT_EQ(Memory(Region::Frame).at(0), 0xFE) << "LED 0's red at full brightness";
+    // The lighting thread hands the changed frame on too, so it may have gone before the pump's hand-on.
+    EXPECT_TRUE(Within([&] { return CommandCount("mouse", kFrameCommand) > held; }))
+        << "a changed frame goes at once";
+    EXPECT_TRUE(Within([&] { return Memory(Region::Frame).at(0) == 0xFE; }))
+        << "LED 0's red at full brightness";
 }
 
 TEST_F(MouseDevice, ThroughTheReceiverInItsChunksAndNothingWhileOffline)

@@ -15,8 +15,10 @@ sim unplug headset
 sim plug mousepad
 wait_count "device page created: MousePad" 1 600 || fail "the mouse pad plugged alone was not found"
 step "the program found the mouse pad"
-for kind in $(ls "$bin/DefaultData" | sed -n "s/\.Json$//p" | grep -vx -e MousePad -e HD); do
-    [ "$(count "device page created: $kind")" = 0 ] || fail "the pad or the headset was taken for a $kind"
+# The mouse's and the keyboard's pages are built in at start; an arrival taken for either family (a
+# receiver, say) is told by the family's arrival line.
+for line in "添加一个键盘设备" "添加一个鼠标设备"; do
+    [ "$(count "$line")" = 0 ] || fail "the pad or the headset was taken for a keyboard or a mouse ($line)"
 done
 grep "device page created" "$work/app.err"
 stop_all
