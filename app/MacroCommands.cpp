@@ -69,7 +69,7 @@ void CMacroCommands::Run(CNimbrelUSBDevice* device, MacroAction action, int argu
         Rename(device, *panel);
         return;
     case MacroAction::Cancel:
-        panel->CancelEdits();
+        panel->UndoEdit();
         return;
     case MacroAction::Import:
         Import(device, *panel);

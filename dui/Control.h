@@ -49,6 +49,8 @@ public:
     bool IsResourceText() const { return m_bResourceText; }
     void SetResourceText(bool resourceText);
     virtual std::string GetToolTip() const;
+    // The tool tip as set, never translated.
+    const std::string& GetRawToolTip() const { return m_sToolTip; }
     virtual void SetToolTip(std::string_view text) { m_sToolTip = text; }
     // The pointer shape while the mouse is over the control (UICURSOR_*).
     int GetCursor() const { return m_nCursor; }

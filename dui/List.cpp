@@ -243,6 +243,18 @@ void CListUI::EnsureVisible(int index)
     SetScrollPos(pos);
 }
 
+bool CListUI::IsItemInView(int index) const
+{
+    const CControlUI* control = GetItemAt(index);
+    if (!control)
+        return false;
+    const RECT client = ClientRect();
+    const RECT rc = control->GetPos();
+    // A row taller than the list counts as in view when it covers the whole list.
+    return (rc.top >= client.top && rc.bottom <= client.bottom) ||
+           (rc.top <= client.top && rc.bottom >= client.bottom);
+}
+
 void CListUI::DoEvent(TEventUI& event)
 {
     if (event.Type == UIEVENT_KEYDOWN && IsEnabled()) {

@@ -98,6 +98,8 @@ public:
     int GetSelectItemCount() const { return static_cast<int>(GetSelectedItems().size()); }
     // Scrolls so the row is in view.
     void EnsureVisible(int index);
+    // Whether the row lies wholly inside the list's client area (scrolled into view); false for no row.
+    bool IsItemInView(int index) const;
 
     void DoEvent(TEventUI& event) override;
     void SetAttribute(std::string_view name, std::string_view value) override;

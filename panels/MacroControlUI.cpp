@@ -30,6 +30,7 @@ constexpr std::string_view kStartButton = "macro_btn_starredio";
 constexpr std::string_view kConstantOption = "macro_check_time";
 constexpr std::string_view kConstantEdit = "macro_fixed_time_edit";
 constexpr std::string_view kNameEdit = "macro_edit_macroname";
+constexpr std::string_view kUndoButton = "macro_btn_cancel";
 constexpr uint32_t kMaxDelayValue = 65535;
 constexpr uint32_t kCappedDelay = 65534; // delays above it are stored as 65535
 
@@ -232,15 +233,29 @@ void CMacroControlUI::ShowMacroEvents()
     dui::CListUI* actions = ActionList();
     if (!actions)
         return;
-    actions->RemoveAll();
+    saved_.clear();
+    history_.clear();
     const int selected = GetSelectedMacroIndex();
     const dui::CControlUI* row = selected >= 0 ? NameList()->GetItemAt(selected) : nullptr;
     SetToolsEnabled(row != nullptr);
-    if (!row || row->GetUserData().empty())
-        return;
-    const std::vector<MacroEvent> events = Library().ReadEvents(selected);
+    if (row && !row->GetUserData().empty())
+        saved_ = Library().ReadEvents(selected);
+    ShowEvents(saved_);
+}
+
+void CMacroControlUI::ShowEvents(const std::vector<MacroEvent>& events)
+{
+    if (dui::CListUI* actions = ActionList())
+        actions->RemoveAll();
     for (size_t i = 0; i < events.size() && static_cast<int>(i) < kMaxRows; ++i)
         AddRow(static_cast<int>(i), events[i]);
+    SetUndoEnabled();
+}
+
+void CMacroControlUI::SetUndoEnabled()
+{
+    if (dui::CControlUI* undo = Find(kUndoButton))
+        undo->SetEnabled(!history_.empty());
 }
 
 // Rows ---------------------------------------------------------------------------------------------------
@@ -587,12 +602,38 @@ void CMacroControlUI::MoveEventToBottom()
         MoveRow(s, RowCount() - 1);
 }
 
+int CMacroControlUI::PartnerRow(int row) const
+{
+    const std::optional<MacroEvent> event = RowEvent(row);
+    if (!event || IsMovement(*event))
+        return -1;
+    const int step = event->down ? 1 : -1;
+    for (int i = row + step; i >= 0 && i < RowCount(); i += step) {
+        const std::optional<MacroEvent> other = RowEvent(i);
+        if (other && other->type == event->type && other->button == event->button)
+            return other->down != event->down ? i : -1;
+    }
+    return -1;
+}
+
 void CMacroControlUI::DeleteEvent()
 {
     dui::CListUI* list = ActionList();
     const int s = ChosenRow();
-    if (list && s >= 0)
-        list->RemoveAt(s);
+    if (!list || s < 0)
+        return;
+    if (!list->IsItemInView(s)) {
+        list->EnsureVisible(s);
+        return;
+    }
+    const int partner = PartnerRow(s);
+    list->RemoveAt(std::max(s, partner));
+    if (partner >= 0)
+        list->RemoveAt(std::min(s, partner));
+    const int next = std::min(partner >= 0 ? std::min(s, partner) : s, list->GetCount() - 1);
+    list->SelectItem(next, false, false);
+    if (next >= 0)
+        SetTimer(kScrollTimer, kScrollDelayMs);
 }
 
 void CMacroControlUI::DeleteAllEvents()
@@ -603,9 +644,21 @@ void CMacroControlUI::DeleteAllEvents()
     }
 }
 
-void CMacroControlUI::CancelEdits()
+void CMacroControlUI::UndoEdit()
 {
-    ShowMacroEvents();
+    const int s = GetSelectedMacroIndex();
+    if (history_.empty() || s < 0) {
+        ShowMacroEvents();
+        return;
+    }
+    std::vector<MacroEvent> previous = std::move(history_.back());
+    history_.pop_back();
+    if (!Library().Save(s, previous)) {
+        history_.push_back(std::move(previous));
+        return;
+    }
+    saved_ = std::move(previous);
+    ShowEvents(saved_);
 }
 
 // Library operations -----------------------------------------------------------------------------------
@@ -687,7 +740,13 @@ void CMacroControlUI::SaveMacro()
         row->SetUserData(StyledText(*event));
         events.push_back(*event);
     }
-    Library().Save(s, events);
+    if (events == saved_ || !Library().Save(s, events))
+        return;
+    history_.push_back(std::move(saved_));
+    if (history_.size() > kUndoDepth)
+        history_.erase(history_.begin());
+    saved_ = std::move(events);
+    SetUndoEnabled();
 }
 
 std::string CMacroControlUI::ImportMacro(const std::string& path)

@@ -103,9 +103,16 @@ public:
     void MoveEventDown();
     void MoveEventToTop();
     void MoveEventToBottom();
+    // Deletes the chosen event with its partner (the release of a press, the press of a release), so
+    // no key or button is left held. A chosen row scrolled out of sight is brought into view instead:
+    // nothing goes that the user cannot see.
     void DeleteEvent();
     void DeleteAllEvents();
-    void CancelEdits();
+    // Each save that changes the events keeps the events before it; Undo puts the last kept state back
+    // (in the rows and the file). With none kept it shows the saved macro again.
+    void UndoEdit();
+    bool CanUndo() const { return !history_.empty(); }
+    static constexpr size_t kUndoDepth = 100;
 
     // Library operations on the chosen macro.
     // The new macro's name; empty when the library is full.
@@ -148,6 +155,10 @@ private:
     void SetRecordingControls(bool recording);
     uint16_t EditDistance(std::string_view name) const;
     void InsertAfterChosen(const MacroEvent& event);
+    // The row of the event that balances the given one; -1 when none or a movement.
+    int PartnerRow(int row) const;
+    void ShowEvents(const std::vector<MacroEvent>& events);
+    void SetUndoEnabled();
 
     std::string folder_;
     int delayMode_ = kRecordedTime;
@@ -158,4 +169,7 @@ private:
     // The key pressed last and not yet released (scan code | extended << 8); none when empty.
     std::optional<uint32_t> heldKey_;
     uint32_t lastMouseMessage_ = 0;
+    // The chosen macro's events as last saved, and the states before each saved change, oldest first.
+    std::vector<MacroEvent> saved_;
+    std::vector<std::vector<MacroEvent>> history_;
 };

@@ -37,18 +37,40 @@ void CMagicControlUI::EnableVoiceChanger(bool available)
         option->SetEnabled(available);
     if (dui::CControlUI* note = Find(kUnavailableName))
         note->SetVisible(!available);
-    if (!available) {
-        if (dui::CControlUI* layout = Find(kEffectLayoutName))
-            layout->SetEnabled(false);
-    }
+    SetToolTips();
+    UpdateEffects();
 }
 
 void CMagicControlUI::SetMagicSwitch(bool on)
 {
     if (dui::COptionUI* option = AsOption(Find(kSwitchName)))
         option->Selected(on, false);
+    UpdateEffects();
+}
+
+void CMagicControlUI::UpdateEffects()
+{
+    const bool usable = available_ && IsMagicSwitchOn();
     if (dui::CControlUI* layout = Find(kEffectLayoutName))
-        layout->SetEnabled(on && available_);
+        layout->SetEnabled(usable);
+    for (int n = 1; n <= kEffects; ++n)
+        if (dui::CControlUI* effect = Find(std::string(kEffectPrefix) + std::to_string(n)))
+            effect->SetEnabled(usable);
+}
+
+void CMagicControlUI::SetToolTips()
+{
+    if (ownToolTips_.empty()) {
+        ownToolTips_.emplace_back(kSwitchName, "");
+        for (int n = 1; n <= kEffects; ++n)
+            ownToolTips_.emplace_back(std::string(kEffectPrefix) + std::to_string(n), "");
+        for (auto& [name, tip] : ownToolTips_)
+            if (const dui::CControlUI* c = Find(name))
+                tip = c->GetRawToolTip();
+    }
+    for (const auto& [name, tip] : ownToolTips_)
+        if (dui::CControlUI* c = Find(name))
+            c->SetToolTip(available_ ? tip : kUnavailableText);
 }
 
 bool CMagicControlUI::IsMagicSwitchOn()

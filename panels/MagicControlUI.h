@@ -1,8 +1,9 @@
 #pragma once
 // CMagicControlUI: the headset's voice changer panel ("MagicControlItem"; its children come from
 // "XML\CustomControlXML\MagicControl.xml"): the switch "magic_enable_option" and the four effects
-// "magic_option_1" ... "_4" in "magic_option_layout", which is enabled only while the switch is on.
-// Without a voice changer on the machine the whole panel is disabled.
+// "magic_option_1" ... "_4" in "magic_option_layout", which (with each effect) is enabled only while the
+// switch is on. Without a voice changer on the machine the whole panel is disabled, and the switch and
+// the effects say why in their tool tips.
 //
 // UI thread only; controls are looked up by name when used.
 
@@ -11,6 +12,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class CMagicControlUI : public dui::CHorizontalLayoutUI, public IVoiceChangerView
 {
@@ -21,6 +24,8 @@ public:
     static constexpr std::string_view kEffectLayoutName = "magic_option_layout";
     static constexpr std::string_view kEffectPrefix = "magic_option_";
     static constexpr std::string_view kUnavailableName = "magic_unavailable_text";
+    // The reason, shown under the switch and as the tool tip of the switch and the effects.
+    static constexpr std::string_view kUnavailableText = "the_voice_changer_is_not_available_on_this";
     static constexpr int kEffects = 4;
 
     std::string GetClass() const override;
@@ -38,8 +43,14 @@ public:
 
 private:
     dui::CControlUI* Find(std::string_view name);
+    // The effects (the layout and each option) usable only with the switch on and a voice changer.
+    void UpdateEffects();
+    // The switch's and the effects' tool tips: their own, or the reason the panel is unusable.
+    void SetToolTips();
 
     int kind_ = 0;
     int effect_ = 0;
     bool available_ = true;
+    // The tool tips the layout gave the switch and the effects, kept while the reason replaces them.
+    std::vector<std::pair<std::string, std::string>> ownToolTips_;
 };

@@ -32,27 +32,8 @@ cat >"$work/session.sh" <<'EOF'
 set -u
 bin=$1 out=$2 work=$3
 title="ORVANT X80 PRO"
-fail() { echo "review-sheet: $*" >&2; tail -20 "$work/app.err" >&2; exit 1; }
-# wait_line LINE N: until the program wrote the debug line N times (about 20 s at most).
-wait_line() {
-    for _ in $(seq 200); do
-        [ "$(grep -cxF -- "$1" "$work/app.err")" -ge "$2" ] && return 0
-        sleep 0.1
-    done
-    fail "the program never wrote '$1'"
-}
-# send COMMAND: one automation command, not waited for (one that opens a modal window answers when it
-# closes); drive COMMAND: one waited for.
-send() {
-    printf '%s' "$*" >"$work/command"
-    "$bin/orvant-msg" copydata "$title" 0x4F41 --file "$work/command" >/dev/null
-}
-drive() {
-    local before
-    before=$(grep -cxF "automation: ok $*" "$work/app.err")
-    send "$@"
-    wait_line "automation: ok $*" $((before + 1))
-}
+name=review-sheet
+. "$4"
 # attempt COMMAND: one automation command, waited for whether it succeeds or not; false when it failed.
 attempt() {
     local ok failed
@@ -65,17 +46,6 @@ attempt() {
         sleep 0.1
     done
     fail "no answer to '$*'"
-}
-# window_id TITLE: the top-level window with that title, once it is there (about 10 s at most).
-window_id() {
-    local id=""
-    for _ in $(seq 100); do
-        id=$(xwininfo -root -children | sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\".*/\1/p" | head -1)
-        [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || fail "no window titled '$1'"
-    echo "$id"
 }
 shot=0
 # capture TITLE LABEL: the window, as the next picture of the sheet.
@@ -136,17 +106,6 @@ windows() {
     capture PalletDialog "colour picker ($1)"
     drive click closebtn
 }
-# language INDEX: chosen in the settings window as a user does (0 Chinese, 1 English); it is stored, so
-# the next starts show it.
-language() {
-    local opened
-    opened=$(grep -cxF "settings window closed" "$work/app.err")
-    send click setbtn
-    wait_line "settings window open" $((opened + 1))
-    drive select Language_combox_info "$1"
-    drive click closebtn
-    wait_line "settings window closed" $((opened + 1))
-}
 for lang in English Chinese; do
     for device in keyboard mouse mousepad headset; do
         start "$device"
@@ -167,7 +126,7 @@ for lang in English Chinese; do
     done
 done
 EOF
-timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$out" "$work"
+timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$out" "$work" "$root/scripts/session-helpers.sh"
 montage -label '%t' -font DejaVu-Sans -pointsize 14 -fill '#E6E8EE' -background '#202227' \
     -geometry '480x320>+10+10' -tile 6x -depth 8 "$out"/*.png "$root/docs/review-sheet.png"
 echo "review-sheet: wrote docs/review-sheet.png ($(ls "$out" | wc -l) pictures, also in docs/review/)"

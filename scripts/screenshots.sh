@@ -85,6 +85,8 @@ cat >"$work/session.sh" <<'EOF'
 set -u
 bin=$1 docs=$2 work=$3
 title="ORVANT X80 PRO"
+name=screenshots
+. "$4"
 mkfifo "$work/sim.in"
 "$bin/orvant-devsim" --folder "$ORVANT_VIRTUAL_HID" --report-interval 1 keyboard mouse <"$work/sim.in" >"$work/sim.out" 2>&1 &
 sim=$!
@@ -95,28 +97,10 @@ grep -q "^ok" "$work/sim.out" || { echo "screenshots: the simulator did not star
 QT_QPA_PLATFORM=xcb "$bin/orvant-x80-pro" 2>"$work/app.err" &
 app=$!
 trap 'kill $app $sim 2>/dev/null; wait $app $sim 2>/dev/null' EXIT
-# wait_line LINE N: until the program wrote the debug line N times (about 20 s at most).
-wait_line() {
-    for _ in $(seq 200); do
-        [ "$(grep -cxF -- "$1" "$work/app.err")" -ge "$2" ] && return 0
-        sleep 0.1
-    done
-    echo "screenshots: the program never wrote '$1'" >&2
-    tail -20 "$work/app.err" >&2
-    exit 1
-}
 wait_line "device tiles shown 1, No_device_Link hidden" 1
 wait_line "keyboard profile applied" 1
 echo "plug mouse" >&3
 wait_line "device tiles shown 2, No_device_Link hidden" 1
-# drive COMMAND: one automation command, waited for.
-drive() {
-    local before
-    before=$(grep -cxF "automation: ok $*" "$work/app.err")
-    printf '%s' "$*" >"$work/command"
-    "$bin/orvant-msg" copydata "$title" 0x4F41 --file "$work/command" >/dev/null
-    wait_line "automation: ok $*" $((before + 1))
-}
 window=$(xwininfo -name "$title" | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
 [ -n "$window" ] || { echo "screenshots: no window titled $title" >&2; exit 1; }
 # The last relayout and paint after the mouse's tile came; the frame pump repaints every few ms.
@@ -191,20 +175,10 @@ convert \( "$work/wave1.png" "$work/wave2.png" "$work/wave3.png" -append \) \
     -resize 50% "$docs/lighting-preview.png"
 drive select device_profile_combo 0
 wait_line "keyboard profile applied" $((applied + 3))
-# send COMMAND: one automation command that opens a modal window (its answer comes when it closes).
-send() {
-    printf '%s' "$*" >"$work/command"
-    "$bin/orvant-msg" copydata "$title" 0x4F41 --file "$work/command" >/dev/null
-}
 # capture NAME FILE: the top-level window titled NAME, once it is there (about 10 s at most).
 capture() {
-    local id=""
-    for _ in $(seq 100); do
-        id=$(xwininfo -root -children | sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\".*/\1/p" | head -1)
-        [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || { echo "screenshots: no window titled '$1'" >&2; exit 1; }
+    local id
+    id=$(window_id "$1")
     sleep 0.4
     import -window "$id" "$2"
 }
@@ -217,16 +191,6 @@ windows() {
     send click device_reset_btn
     capture msgwnd "$docs/message-window$1.png"
     drive click cancel_btn
-}
-# language INDEX: chosen in the settings window as a user does (0 Chinese, 1 English).
-language() {
-    local opened
-    opened=$(grep -cxF "settings window closed" "$work/app.err")
-    send click setbtn
-    wait_line "settings window open" $((opened + 1))
-    drive select Language_combox_info "$1"
-    drive click closebtn
-    wait_line "settings window closed" $((opened + 1))
 }
 windows ""
 # The background frame under the skin button; a second click closes it.
@@ -283,7 +247,7 @@ drive click bullet_op_6
 sleep 0.3
 import -window "$window" -crop 800x448+190+150 +repage "$docs/recoil-page.png"
 EOF
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work"
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$root/docs" "$work" "$root/scripts/session-helpers.sh"
 echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-page.png, docs/macro-editor.png," \
     "docs/lighting-per-key.png, docs/lighting-effect.png, docs/lighting-preview.png, docs/colour-picker.png," \
     "docs/about-window.png, docs/message-window.png, docs/skin-frame.png, the Chinese pictures (-zh)," \

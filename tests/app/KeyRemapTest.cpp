@@ -15,6 +15,7 @@
 #include "app/ProfileCommands.h"
 #include "devices/DeviceKinds.h"
 #include "dui/FileDialog.h"
+#include "dui/List.h"
 #include "panels/DeviceProfileUI.h"
 #include "panels/KeySetControlUI.h"
 #include "panels/MacroControlUI.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <functional>
@@ -378,6 +380,75 @@ TEST_F(KeyRemapTest, RecordingEditsAroundTheChosenEvent)
     library.SetFolder(MacroFolder());
     library.Load();
     EXPECT_EQ(library.ReadEvents(0), expected) << "each step is saved";
+}
+
+// Every edit is saved at once; Undo puts back the events before the last one, in the rows and the file,
+// step by step, and is unavailable once nothing is left to undo.
+TEST_F(KeyRemapTest, UndoPutsBackTheEventsBeforeEachEdit)
+{
+    RecordAbMacro(CMacroControlUI::kNoDelay);
+    CMacroControlUI& editor = Editor();
+    const std::vector<MacroEvent> recorded = editor.RowEvents();
+    ASSERT_EQ(recorded.size(), 4u);
+    editor.ChooseRow(3);
+    ASSERT_TRUE(harness_.Click("macro_btn_up"));
+    const std::vector<MacroEvent> moved = editor.RowEvents();
+    ASSERT_NE(moved, recorded);
+    ASSERT_TRUE(harness_.Click("macro_btn_deleteall"));
+    CMacroLibrary library;
+    library.SetFolder(MacroFolder());
+    library.Load();
+    for (const std::vector<MacroEvent>& expected : {moved, recorded, std::vector<MacroEvent>{}}) {
+        SCOPED_TRACE(expected.size());
+        ASSERT_TRUE(harness_.Find("macro_btn_cancel")->IsEnabled());
+        ASSERT_TRUE(harness_.Click("macro_btn_cancel"));
+        EXPECT_EQ(editor.RowEvents(), expected);
+        EXPECT_EQ(library.ReadEvents(0), expected) << "the file follows";
+    }
+    EXPECT_FALSE(harness_.Find("macro_btn_cancel")->IsEnabled()) << "nothing left to undo";
+}
+
+// Del takes the chosen event with the event that balances it, so no key is left pressed; a chosen row
+// scrolled out of sight is shown first, not deleted unseen.
+TEST_F(KeyRemapTest, DelTakesThePartnerAndOnlyARowInSight)
+{
+    RecordAbMacro(CMacroControlUI::kNoDelay); // A down, A up, B down, B up
+    CMacroControlUI& editor = Editor();
+    const std::vector<MacroEvent> ab = editor.RowEvents();
+    struct
+    {
+        int chosen;
+        std::vector<MacroEvent> left;
+    } cases[] = {{1, {ab[2], ab[3]}}, {2, {ab[0], ab[1]}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        editor.ChooseRow(c.chosen);
+        ASSERT_TRUE(harness_.Click("macro_btn_delete"));
+        EXPECT_EQ(editor.RowEvents(), c.left);
+        ASSERT_TRUE(harness_.Click("macro_btn_cancel"));
+        ASSERT_EQ(editor.RowEvents(), ab);
+    }
+    // Enough C presses to scroll the list; the first row is chosen and the list scrolled to its end.
+    macros_.Run(page_, MacroAction::Record, CMacroControlUI::kNoDelay | CMacroControlUI::kAppend << 8);
+    for (int i = 0; i < 40; ++i) {
+        macros_.OnKeyMessage(page_, CMacroControlUI::kAppend, kMsgKeyDown, Key(0x2E, 0));
+        macros_.OnKeyMessage(page_, CMacroControlUI::kAppend, kMsgKeyUp, Key(0x2E, 0));
+    }
+    ASSERT_TRUE(harness_.Click("macro_btn_stopredio"));
+    auto* list = static_cast<dui::CListUI*>(harness_.Find("macro_action_list")->GetInterface("List"));
+    const int rows = editor.RowCount();
+    editor.ChooseRow(0);
+    list->SetScrollPos({0, rows * CMacroControlUI::kRowHeight});
+    ASSERT_FALSE(list->IsItemInView(0));
+    ASSERT_TRUE(harness_.Click("macro_btn_delete"));
+    EXPECT_EQ(editor.RowCount(), rows) << "nothing deleted unseen";
+    EXPECT_TRUE(list->IsItemInView(0)) << "the chosen row is shown";
+    ASSERT_TRUE(harness_.Click("macro_btn_delete"));
+    EXPECT_EQ(editor.RowCount(), rows - 2);
+    const std::vector<MacroEvent> events = editor.RowEvents();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const MacroEvent& e) { return e.down; }),
+              std::count_if(events.begin(), events.end(), [](const MacroEvent& e) { return !e.down; }))
+        << "every press keeps its release";
 }
 
 // Recording with no macro in the list records into a new one.

@@ -111,6 +111,8 @@ TEST_F(MusicWindowTest, ShowsTheStyleInForceAndEditsAreKeptOnlyWhenConfirmed)
     AudioLightInfo expected = Sample();
     Run(Sample(), [&](MusicWnd& music) {
         EXPECT_TRUE(In(music, "audio_select_tab3")->IsSelected());
+        EXPECT_TRUE(In(music, "okbtn")->GetTextStyle() & dui::DT_CENTER)
+            << "OK centred as in the other windows";
         EXPECT_EQ(SliderValue(music, "audio_r_slider"), 3);
         EXPECT_EQ(SliderValue(music, "audio_g_slider"), 4);
         EXPECT_EQ(SliderValue(music, "audio_b_slider"), 5);

@@ -100,7 +100,7 @@ TEST(HeadsetPanels, MissingControlsAnswerNothing)
 
 TEST(HeadsetPanels, VoiceChangerEffectsFollowTheSwitchAndTheMachine)
 {
-    std::string xml = "<MagicControl><CheckBox name=\"magic_enable_option\"/>"
+    std::string xml = "<MagicControl><CheckBox name=\"magic_enable_option\" tooltip=\"voice_changer_on\"/>"
                       "<HorizontalLayout name=\"magic_option_layout\">";
     for (int n = 1; n <= 4; ++n)
         xml += "<Option name=\"magic_option_" + std::to_string(n) + "\"/>";
@@ -115,11 +115,32 @@ TEST(HeadsetPanels, VoiceChangerEffectsFollowTheSwitchAndTheMachine)
     magic.panel->SelectMagicEffect(0);
     EXPECT_FALSE(magic.Selected("magic_option_3"));
 
+    // Each effect, not only their row, is usable only with the switch on, and looks it.
+    magic.panel->SetMagicSwitch(false);
+    EXPECT_FALSE(magic.panel->FindSubControl("magic_option_1")->IsEnabled());
+    magic.panel->SetMagicSwitch(true);
+    EXPECT_TRUE(magic.panel->FindSubControl("magic_option_1")->IsEnabled());
+
+    // Without a voice changer the switch and every effect are disabled and say why; with one again
+    // they are back as the layout made them.
+    const std::string names[] = {"magic_enable_option", "magic_option_1", "magic_option_2", "magic_option_3",
+                                 "magic_option_4"};
     magic.panel->EnableVoiceChanger(false);
-    EXPECT_FALSE(magic.panel->FindSubControl("magic_enable_option")->IsEnabled());
     EXPECT_FALSE(effects->IsEnabled());
     magic.panel->SetMagicSwitch(true);
     EXPECT_FALSE(effects->IsEnabled()) << "no voice changer on the machine";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(magic.panel->FindSubControl(name)->IsEnabled());
+        EXPECT_EQ(magic.panel->FindSubControl(name)->GetRawToolTip(), CMagicControlUI::kUnavailableText);
+    }
+    magic.panel->EnableVoiceChanger(true);
+    EXPECT_EQ(magic.panel->FindSubControl("magic_enable_option")->GetRawToolTip(), "voice_changer_on");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(magic.panel->FindSubControl(name)->IsEnabled());
+    }
+    EXPECT_EQ(magic.panel->FindSubControl("magic_option_2")->GetRawToolTip(), "");
 }
 
 } // namespace

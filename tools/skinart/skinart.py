@@ -319,11 +319,16 @@ def sync_toggle(on):
     return c
 
 
-def switch(on):
-    """An on/off switch of the settings pages, 44 x 24: a pill with its knob at the chosen end."""
+def switch(on, usable=True):
+    """An on/off switch of the settings pages, 44 x 24: a pill with its knob at the chosen end; one that
+    cannot be used is an outline with a dim knob, so it does not look like a switch that is off."""
     c = Canvas(44, 24)
-    draw(c, rrect(1, 2, 43, 22, 10), ACCENT if on else GREY_DARK)
-    draw(c, ellipse(32 if on else 12, 12, 7.5, 7.5), WHITE if on else GREY)
+    if usable:
+        draw(c, rrect(1, 2, 43, 22, 10), ACCENT if on else GREY_DARK)
+        draw(c, ellipse(32 if on else 12, 12, 7.5, 7.5), WHITE if on else GREY)
+    else:
+        draw(c, minus(rrect(1, 2, 43, 22, 10), rrect(2.5, 3.5, 41.5, 20.5, 8.5)), GREY_DARK)
+        draw(c, ellipse(12, 12, 6, 6), GREY_DARK)
     return c
 
 
@@ -411,6 +416,7 @@ def main():
     write(os.path.join(skin, "common", "sync_on.png"), sync_toggle(True))
     write(os.path.join(skin, "common", "switch_off.png"), switch(False))
     write(os.path.join(skin, "common", "switch_on.png"), switch(True))
+    write(os.path.join(skin, "common", "switch_disabled.png"), switch(False, usable=False))
     write(os.path.join(skin, "common", "arrow_left.png"), arrow(True, GREY))
     write(os.path.join(skin, "common", "arrow_left_hot.png"), arrow(True, ACCENT))
     write(os.path.join(skin, "common", "arrow_right.png"), arrow(False, GREY))
