@@ -23,8 +23,8 @@ enum class ProfileAction
     Reset,
     ToggleMenu,
     ToggleLinks, // the fold-out shows the profile's programs (or folds away when it does)
-    Link,  // the chosen profile to a program: the typed name, or a menu of programs
-    Unlink // a menu of the chosen profile's programs, one to take off
+    Link,        // the chosen profile to a program: the typed name, or a menu of programs
+    Unlink       // a menu of the chosen profile's programs, one to take off
 };
 
 // The key assignment panel's steps (the argument is the key, category box or nothing).

@@ -21,7 +21,8 @@ constexpr const char* kName = "profilename";
 constexpr const char* kId = "profileUUID";
 constexpr const char* kFirstName = "profile1";
 
-Json::Value ListEntry(const std::string& name, const std::string& id, const std::vector<std::string>& links = {})
+Json::Value ListEntry(const std::string& name, const std::string& id,
+                      const std::vector<std::string>& links = {})
 {
     Json::Value entry(Json::objectValue);
     entry[kName] = name;

@@ -20,13 +20,13 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
@@ -146,7 +146,8 @@ protected:
             QProcess daemon;
             daemon.start("dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
             ASSERT_TRUE(daemon.waitForFinished(10000)) << "dbus-daemon did not start";
-            const QStringList lines = QString::fromUtf8(daemon.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            const QStringList lines =
+                QString::fromUtf8(daemon.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
             ASSERT_EQ(lines.size(), 2) << "dbus-daemon said: " << lines.join(" | ").toStdString();
             setenv("DBUS_SESSION_BUS_ADDRESS", lines[0].trimmed().toUtf8().constData(), 1);
             g_busDaemon = static_cast<pid_t>(lines[1].trimmed().toLong());
