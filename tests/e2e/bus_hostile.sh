@@ -78,6 +78,13 @@ wait_count "setfocus keyset_keyboard_text_edit" 1 || fail "the key box did not t
 hostile_round "key capture"
 grep -q "hook message [0-9a-f]* from outside ignored" "$work/app.err" ||
     fail "no hook message from outside was seen and ignored"
+# The round's messages may move the focus (a raised window, a game's lighting); the key box is chosen
+# again as a user would, and then must capture a real key.
+focused=$(count "setfocus keyset_keyboard_text_edit")
+drive click key_65
+drive select keyset_function_combo 6
+drive click keyset_keyboard_text_edit
+wait_count "setfocus keyset_keyboard_text_edit" $((focused + 1)) || fail "the key box did not take the focus again"
 drive input key 48 down
 drive input key 48 up
 printf 'get keyset_keyboard_text_edit' >"$work/command"
