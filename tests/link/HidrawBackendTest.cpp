@@ -119,6 +119,22 @@ TEST(HidrawBackendTest, NodeWithBrokenDescriptorIsLeftOut)
     EXPECT_NE(paths[0].find("hidraw1"), std::string::npos);
 }
 
+// A node whose descriptor cannot be read (here a folder: the read fails, as a vanishing device's
+// does with ENODEV) is left out of the listing instead of ending the program.
+TEST(HidrawBackendTest, NodeWhoseDescriptorReadFailsIsLeftOut)
+{
+    FakeSysfs sysfs;
+    sysfs.Add(0, 0x320F, 0x5055, 1, VendorCollectionDescriptor());
+    sysfs.Add(1, 0x320F, 0x5055, 2, VendorCollectionDescriptor());
+    const fs::path descriptor =
+        fs::canonical(fs::path(sysfs.Sysfs()) / "class/hidraw/hidraw0/device") / "report_descriptor";
+    fs::remove(descriptor);
+    fs::create_directories(descriptor);
+    const auto paths = sysfs.Paths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_NE(paths[0].find("hidraw1"), std::string::npos);
+}
+
 TEST(HidrawBackendTest, OpensTheNodeAndLearnsTheCollection)
 {
     FakeSysfs sysfs;
