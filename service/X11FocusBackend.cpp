@@ -51,9 +51,9 @@ std::string Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t proper
 // 0 when it does not say.
 uint32_t ClientProcess(xcb_connection_t* c, xcb_window_t window)
 {
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_res_client_id_spec_t wanted{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     Reply<xcb_res_query_client_ids_reply_t> reply(
-        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &wanted), nullptr));
     if (!reply.p)
         return 0;
     for (auto it = xcb_res_query_client_ids_ids_iterator(reply.p); it.rem > 0;
