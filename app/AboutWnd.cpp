@@ -1,7 +1,7 @@
 #include "app/AboutWnd.h"
 
-#include "app/WindowMessages.h"
 #include "dui/Control.h"
+#include "platform/WindowMessages.h"
 
 void CAboutWnd::SetVersion(std::string_view version)
 {

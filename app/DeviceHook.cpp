@@ -1,8 +1,8 @@
 #include "app/DeviceHook.h"
 
-#include "app/WindowMessages.h"
 #include "panels/KeyFunctionTables.h"
 #include "platform/Event.h"
+#include "platform/WindowMessages.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "app/DevicePages.h"
 
-#include "app/WindowMessages.h"
 #include "devices/DeviceOptionUI.h"
 #include "devices/DevicePageViews.h"
 #include "devices/NimbrelUSBDevice.h"
@@ -11,6 +10,7 @@
 #include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
 #include "platform/Event.h"
+#include "platform/WindowMessages.h"
 
 #include <algorithm>
 #include <mutex>

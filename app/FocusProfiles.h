@@ -10,8 +10,8 @@
 // UI thread, but for the report function. Locks: focusLock_ (owner: this object) guards the latest
 // report; nothing is called while it is held.
 
-#include "app/WindowMessages.h"
 #include "dui/UIDefine.h"
+#include "platform/WindowMessages.h"
 #include "service/FocusProfileSwitcher.h"
 #include "service/FocusWatcher.h"
 

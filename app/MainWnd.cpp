@@ -4,7 +4,6 @@
 #include "app/HeadsetCommands.h"
 #include "app/MsgWnd.h"
 #include "app/SkinFrame.h"
-#include "app/WindowMessages.h"
 #include "app/WorkToolReply.h"
 #include "devices/DeviceKinds.h"
 #include "devices/DeviceOptionUI.h"
@@ -38,6 +37,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
 #include "platform/FontFaces.h"
+#include "platform/WindowMessages.h"
 #include "update/UpdateService.h"
 #include "update/UpdateTarget.h"
 

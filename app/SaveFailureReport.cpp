@@ -1,9 +1,9 @@
 #include "app/SaveFailureReport.h"
 
-#include "app/WindowMessages.h"
 #include "dui/WindowMessages.h"
 #include "platform/AtomicFile.h"
 #include "platform/DebugOutput.h"
+#include "platform/WindowMessages.h"
 
 #include <algorithm>
 #include <utility>

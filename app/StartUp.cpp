@@ -1,13 +1,13 @@
 #include "app/StartUp.h"
 
 #include "app/ControlRegistry.h"
-#include "app/WindowMessages.h"
 #include "dui/PaintManager.h"
 #include "dui/ResourceManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
 #include "platform/MessageBus.h"
+#include "platform/WindowMessages.h"
 
 #include <cstring>
 

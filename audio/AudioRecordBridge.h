@@ -17,7 +17,7 @@
 
 #include "audio/AudioStyleFile.h"
 #include "audio/LevelFrameProcessor.h"
-#include "audio/RecorderProtocol.h"
+#include "platform/RecorderProtocol.h"
 #include "platform/WorkerThread.h"
 
 #include <atomic>

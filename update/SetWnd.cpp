@@ -5,7 +5,6 @@
 #include "update/UpdateInfoListItemUI.h"
 #include "update/UpdateTexts.h"
 
-#include "app/WindowMessages.h"
 #include "dui/Combo.h"
 #include "dui/DialogBuilder.h"
 #include "dui/List.h"
@@ -13,6 +12,7 @@
 #include "dui/TabLayout.h"
 #include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
+#include "platform/WindowMessages.h"
 
 #include <algorithm>
 #include <utility>

@@ -4,12 +4,12 @@
 
 #include "app/AboutWnd.h"
 #include "app/SkinFrame.h"
-#include "app/WindowMessages.h"
 #include "dui/Control.h"
 #include "dui/FileDialog.h"
 #include "dui/WindowMessages.h"
 #include "dui/WindowWnd.h"
 #include "platform/DebugOutput.h"
+#include "platform/WindowMessages.h"
 #include "profiles/StorageHelpers.h"
 
 #include "tests/app/MainWndFixture.h"

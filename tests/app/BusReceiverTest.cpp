@@ -2,11 +2,11 @@
 // their name, data copies as WM_COPYDATA whose record holds the bytes while the window handles it.
 
 #include "app/BusReceiver.h"
-#include "app/WindowMessages.h"
 #include "dui/WindowMessages.h"
 #include "dui/WindowWnd.h"
 #include "dui/testing/UiTestHarness.h"
 #include "platform/MessageBus.h"
+#include "platform/WindowMessages.h"
 
 #include "tests/app/PumpEvents.h"
 #include "tests/platform/ScratchFolder.h"

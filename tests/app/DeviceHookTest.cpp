@@ -1,9 +1,9 @@
 // The capture hook: what the window receives for a key or a mouse button in each kind of mode, and
 // which keys it swallows.
 #include "app/DeviceHook.h"
-#include "app/WindowMessages.h"
 #include "dui/testing/UiTestHarness.h"
 #include "panels/HookRecords.h"
+#include "platform/WindowMessages.h"
 
 #include <gtest/gtest.h>
 

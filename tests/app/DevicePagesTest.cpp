@@ -5,7 +5,6 @@
 
 #include "app/DevicePages.h"
 
-#include "app/WindowMessages.h"
 #include "devices/DeviceDiscovery.h"
 #include "devices/DeviceOptionUI.h"
 #include "devices/DevicePageViews.h"
@@ -17,6 +16,7 @@
 #include "link/HidBackend.h"
 #include "link/HidDevice.h"
 #include "platform/DebugOutput.h"
+#include "platform/WindowMessages.h"
 #include "tools/devsim/DeviceCatalog.h"
 #include "tools/devsim/DeviceSimulator.h"
 #include "tools/devsim/HidSocketServer.h"

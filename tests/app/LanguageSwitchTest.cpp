@@ -2,10 +2,10 @@
 // the texts the pages compose change at once, the choice is stored, and the next start shows it.
 
 #include "app/InterfaceLanguage.h"
-#include "app/WindowMessages.h"
 #include "dui/Control.h"
 #include "dui/PaintManager.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowMessages.h"
 
 #include "tests/app/MainWndFixture.h"
 

@@ -4,9 +4,9 @@
 
 #include "app/MainWnd.h"
 #include "app/MsgWnd.h"
-#include "app/WindowMessages.h"
 #include "dui/MenuWnd.h"
 #include "platform/MessageBus.h"
+#include "platform/WindowMessages.h"
 
 #include "tests/app/MainWndFixture.h"
 #include "tests/app/PumpEvents.h"

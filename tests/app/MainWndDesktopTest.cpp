@@ -4,7 +4,6 @@
 // change of the screen relayouts the window.
 
 #include "app/MainWnd.h"
-#include "app/WindowMessages.h"
 #include "audio/AudioStyleFile.h"
 #include "audio/MusicWnd.h"
 #include "devices/NimbrelUSBDevice.h"
@@ -12,6 +11,7 @@
 #include "dui/Option.h"
 #include "dui/Progress.h"
 #include "platform/Folders.h"
+#include "platform/WindowMessages.h"
 #include "profiles/StorageHelpers.h"
 #include "tools/devsim/DeviceSimulator.h"
 

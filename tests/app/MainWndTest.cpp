@@ -4,7 +4,6 @@
 
 #include "app/MainWnd.h"
 #include "app/StartUp.h"
-#include "app/WindowMessages.h"
 #include "app/WorkToolReply.h"
 #include "devices/SupportedDevices.h"
 #include "dui/Control.h"
@@ -15,6 +14,7 @@
 #include "dui/testing/UiTestHarness.h"
 #include "platform/Event.h"
 #include "platform/MessageBus.h"
+#include "platform/WindowMessages.h"
 
 #include "tools/devsim/DeviceSimulator.h"
 

@@ -1,10 +1,10 @@
 // The outside programs' side of the bus, played by orvant-msg in its own process: what it sends by a
 // constant's name arrives here as that message's number, and what this window sends reaches it.
 
-#include "app/WindowMessages.h"
 #include "platform/Folders.h"
 #include "platform/MessageBus.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/WindowMessages.h"
 
 #include "tests/platform/ScratchFolder.h"
 

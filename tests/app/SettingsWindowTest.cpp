@@ -3,11 +3,11 @@
 // through the main window, and the settings button's badge comes and goes with its messages.
 
 #include "app/MainWnd.h"
-#include "app/WindowMessages.h"
 #include "dui/Control.h"
 #include "dui/ControlAutomation.h"
 #include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
+#include "platform/WindowMessages.h"
 
 #include "tests/app/MainWndFixture.h"
 #include "tests/app/PumpEvents.h"

@@ -5,7 +5,6 @@
 #include "app/StartUp.h"
 #include "app/ControlRegistry.h"
 #include "app/MainWnd.h"
-#include "app/WindowMessages.h"
 #include "dui/Control.h"
 #include "dui/DialogBuilder.h"
 #include "dui/MenuWnd.h"
@@ -17,6 +16,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
 #include "platform/MessageBus.h"
+#include "platform/WindowMessages.h"
 
 #include "tests/app/MainWndFixture.h"
 #include "tests/app/PumpEvents.h"

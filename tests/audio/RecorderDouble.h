@@ -2,8 +2,8 @@
 // The audio capture program as the main program sees it, played by a test: it holds the recorder lock
 // and the recorder's bus endpoint, and reads the recorder commands sent to it.
 
-#include "audio/RecorderProtocol.h"
 #include "platform/MessageBus.h"
+#include "platform/RecorderProtocol.h"
 #include "platform/SingleInstance.h"
 
 #include "tests/platform/WaitUntil.h"

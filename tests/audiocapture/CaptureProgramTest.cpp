@@ -3,10 +3,10 @@
 // copy ends at once; without a sound server it says so once and stays until the main window is gone;
 // bad command lines end with 2.
 
-#include "audio/RecorderProtocol.h"
 #include "platform/Folders.h"
 #include "platform/MessageBus.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/RecorderProtocol.h"
 #include "platform/SingleInstance.h"
 #include "tools/audiocapture/SpectrumAnalyser.h"
 

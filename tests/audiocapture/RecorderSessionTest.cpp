@@ -4,7 +4,7 @@
 
 #include "tools/audiocapture/RecorderSession.h"
 
-#include "audio/RecorderProtocol.h"
+#include "platform/RecorderProtocol.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,6 @@
 #include "update/UpdateCheckDate.h"
 #include "update/UpdateInfoListItemUI.h"
 
-#include "app/WindowMessages.h"
 #include "dui/Combo.h"
 #include "dui/Container.h"
 #include "dui/ControlAutomation.h"
@@ -18,6 +17,7 @@
 #include "dui/WindowWnd.h"
 #include "dui/testing/UiTestHarness.h"
 #include "platform/DebugOutput.h"
+#include "platform/WindowMessages.h"
 
 #include "tests/platform/ScratchFolder.h"
 #include "tests/update/UpdateServer.h"

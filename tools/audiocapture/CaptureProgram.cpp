@@ -1,9 +1,9 @@
 #include "tools/audiocapture/CaptureProgram.h"
 
-#include "audio/RecorderProtocol.h"
 #include "platform/DebugOutput.h"
 #include "platform/Event.h"
 #include "platform/MessageBus.h"
+#include "platform/RecorderProtocol.h"
 #include "platform/SingleInstance.h"
 #include "tools/audiocapture/PulseMonitor.h"
 #include "tools/audiocapture/SpectrumAnalyser.h"

@@ -1,7 +1,7 @@
 #include "tools/audiocapture/PulseMonitor.h"
 
-#include "audio/RecorderProtocol.h"
 #include "platform/DebugOutput.h"
+#include "platform/RecorderProtocol.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>

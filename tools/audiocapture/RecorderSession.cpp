@@ -1,8 +1,8 @@
 #include "tools/audiocapture/RecorderSession.h"
 
-#include "audio/RecorderProtocol.h"
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
+#include "platform/RecorderProtocol.h"
 
 #include <algorithm>
 #include <bit>

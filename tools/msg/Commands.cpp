@@ -1,8 +1,8 @@
 #include "tools/msg/Commands.h"
 
-#include "app/WindowMessages.h"
 #include "platform/Event.h"
 #include "platform/MessageBus.h"
+#include "platform/WindowMessages.h"
 #include "tools/msg/MessageLine.h"
 
 #include <chrono>

@@ -1,7 +1,8 @@
 #pragma once
 // What the main program and the audio capture program agree on: the capture program's names, the
-// recorder commands, the data copies each way and their sizes. Header only, so that the capture
-// program (tools/audiocapture) uses it without the application's libraries.
+// recorder commands, the data copies each way and their sizes. A contract between processes on the
+// ground floor, header only, so that the capture program (tools/audiocapture) uses it without the
+// application's libraries.
 //
 // The capture program holds a lock named kRecorderLockName for as long as it runs (the "named mutex"
 // whose presence the watchdog checks) and owns a bus endpoint titled kRecorderTitle. The main window

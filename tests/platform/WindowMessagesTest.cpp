@@ -1,4 +1,4 @@
-#include "app/WindowMessages.h"
+#include "platform/WindowMessages.h"
 
 #include "platform/MessageBus.h"
 

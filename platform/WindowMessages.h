@@ -9,12 +9,13 @@
 // once it owns the instance (RegisterWindowMessages). Registering a name again yields the same
 // number, so every copy agrees.
 //
-// Header only, so that programs outside the system (tools/msg) can use the names without the
-// application's libraries.
+// A contract between processes, so it lives on the ground floor beside the bus that carries it: every
+// layer may cite these names, and programs outside the system (tools/msg) use them header-only,
+// without the application's libraries.
 
-#include "audio/RecorderProtocol.h"
 #include "platform/Folders.h"
 #include "platform/MessageBus.h"
+#include "platform/RecorderProtocol.h"
 
 #include <cstdint>
 #include <optional>
