@@ -26,8 +26,6 @@ std::optional<NotifyName> SplitNotifyName(std::string_view name)
     return NotifyName{name.substr(0, cut + 1), index};
 }
 
-void NotYetRouted(IRouteTarget&, const RouteCall&) {}
-
 namespace {
 
 // The DPI range the zentor edits accept.
@@ -225,17 +223,16 @@ using D = DeviceCondition;
 constexpr NameCase kCase = NameCase::Sensitive;
 constexpr NameCase kNoCase = NameCase::Insensitive;
 
-constexpr RouteRule Exact(std::string_view name, D condition = D::Device,
-                          RouteHandler handler = &NotYetRouted, int argument = 0, bool endsHere = false)
+constexpr RouteRule Exact(std::string_view name, D condition, RouteHandler handler, int argument = 0,
+                          bool endsHere = false)
 {
     return {name, M::Exact, kNoCase, condition, handler, argument, endsHere};
 }
-constexpr RouteRule Prefix(std::string_view name, D condition = D::Device,
-                           RouteHandler handler = &NotYetRouted)
+constexpr RouteRule Prefix(std::string_view name, D condition, RouteHandler handler)
 {
     return {name, M::Prefix, kNoCase, condition, handler, 0, false};
 }
-constexpr RouteRule ExactCase(std::string_view name, RouteHandler handler = &NotYetRouted, int argument = 0)
+constexpr RouteRule ExactCase(std::string_view name, RouteHandler handler, int argument)
 {
     return {name, M::Exact, kCase, D::Device, handler, argument, false};
 }
@@ -299,11 +296,9 @@ constexpr RouteRule kClickRules[] = {
     {"key_", M::Prefix, kNoCase, D::Device, &KeyPanel, static_cast<int>(KeyPanelAction::ChooseKey), false},
     LightPrefix("color_option_", L::Preset),
     LightPrefix("audiocolor_option_", L::AudioPreset, D::Keyboard),
-    Prefix("windowdeviceset_", D::Always),
     LightPrefix("DPI_color_option_", L::PickDpiColour, D::Mouse),
     // The factory settings of the device: its current profile back to the defaults, then applied.
     ProfileButton("default_btn", ProfileAction::Reset),
-    Exact("reset_repeat_btn", D::Keyboard),
     ProfileButton("device_add_btn", ProfileAction::Add),
     ProfileButton("device_sub_btn", ProfileAction::Delete),
     ProfileButton("device_copy_btn", ProfileAction::Copy),
@@ -332,12 +327,8 @@ constexpr RouteRule kClickRules[] = {
     MacroRule("macro_btn_downbottom", MacroAction::Bottom),
     MacroRule("macro_btn_delete", MacroAction::DeleteEvent),
     MacroRule("macro_btn_deleteall", MacroAction::DeleteAll),
-    Exact("shootdate_save_btn"),
-    Exact("shootdate_reset_btn"),
     Exact("shootdate_import_btn", D::Mouse, &RecoilFile, 1),
     Exact("shootdate_export_btn", D::Mouse, &RecoilFile, 0),
-    Exact("bullet_selected_prev"),
-    Exact("bullet_selected_next"),
     LightRule("custom_bright_color_btn", L::CustomLit, 0, D::Keyboard),
     LightRule("custom_off_color_btn", L::CustomOff, 0, D::Keyboard),
     Exact("deng_same_mode", D::Device, &SameMode),
@@ -358,25 +349,14 @@ constexpr RouteRule kClickRules[] = {
     Exact("music_setting_btn", D::Always, &Music),
 };
 
-// The device pages handle their own settings controls themselves (the keyboard's options, the mouse's
-// DPI stages, report rate, pointer, wheel and recoil controls): their rules here act on nothing.
+// The device pages handle their own settings controls (the keyboard's options, the mouse's DPI stages,
+// report rate, pointer, wheel and recoil controls) themselves: those take no route here, so that every
+// control has one route (tests/app/ControlRoutesTest.cpp holds both to it).
 constexpr RouteRule kOptionRules[] = {
-    Prefix("DPI_enable_check_", D::Mouse),
-    Prefix("DPI_select_check_", D::Mouse),
-    Prefix("polling_rate_option_"),
-    Prefix("repeat_delay_check_", D::Keyboard),
-    Prefix("mouse_device_seting_option_", D::Mouse),
-    Prefix("shoot_gun_op_"),
-    Prefix("bullet_op_"),
     HeadsetPrefix("magic_option_", HeadsetAction::MagicEffect),
     HeadsetPrefix("6533_eq_option_", HeadsetAction::EqPreset),
     {"key_ComBox_check_", M::Prefix, kNoCase, D::Device, &KeyPanel,
      static_cast<int>(KeyPanelAction::Modifier), false},
-    Exact("pointer_precision_check", D::Mouse),
-    Exact("scrolls_page_check", D::Mouse),
-    Exact("winlockflag_option", D::Keyboard),
-    Exact("wflag_option", D::Keyboard),
-    Exact("6flag_option", D::Keyboard),
     Exact("device_select", D::Always, &SelectionChanged),
     Exact("synchro_device_select", D::Always, &SelectionChanged),
     Exact("deng_Op_tab", D::Device, &FunctionTab, 1),
@@ -390,8 +370,6 @@ constexpr RouteRule kOptionRules[] = {
     LightRule("deng_FXL_check", L::Direction, 1),
     LightRule("deng_FXR_check", L::Direction, 0),
     LightRule("deng_7color_check", L::SevenColour),
-    Exact("bullet_x_check"),
-    Exact("bullet_y_check"),
     HeadsetRule("magic_enable_option", HeadsetAction::MagicVoice),
     HeadsetRule("6533_MicIn_option", HeadsetAction::MicInMute),
     HeadsetRule("6533_MicMoniter_option", HeadsetAction::MonitorMute),
@@ -401,12 +379,7 @@ constexpr RouteRule kOptionRules[] = {
 };
 
 constexpr RouteRule kSliderRules[] = {
-    Prefix("DPI_slider_", D::Mouse),
     HeadsetPrefix("6533_eq_hz_slider_", HeadsetAction::EqBand),
-    Exact("pointer_speed_slider", D::Mouse),
-    Exact("scroll_speed_slider", D::Mouse),
-    Exact("double_click_slider", D::Mouse),
-    Exact("repeat_rate_slider", D::Keyboard),
     LightRule("deng_light_slider", L::Brightness),
     LightRule("deng_speed_slider", L::Speed),
     HeadsetRule("6533_MicIn_slider", HeadsetAction::MicInLevel),
@@ -418,7 +391,6 @@ constexpr RouteRule kSliderRules[] = {
 
 constexpr RouteRule kSliderDragRules[] = {
     Prefix(kZentorSlider, D::Device, &ZentorDrag),
-    Prefix("DPI_slider_", D::Mouse),
 };
 
 constexpr RouteRule kComboRules[] = {
@@ -447,16 +419,12 @@ constexpr RouteRule kComboRefreshRules[] = {
 
 constexpr RouteRule kEditRules[] = {
     Prefix(kZentorEdit, D::Device, &ZentorEdit),
-    Prefix("DPI_edit_", D::Mouse),
     LightRule("deng_edit_R", L::ColourEdit, 0),
     LightRule("deng_edit_G", L::ColourEdit, 1),
     LightRule("deng_edit_B", L::ColourEdit, 2),
     LightRule("deng_audioedit_R", L::AudioEdit, 0, D::Keyboard),
     LightRule("deng_audioedit_G", L::AudioEdit, 1, D::Keyboard),
     LightRule("deng_audioedit_B", L::AudioEdit, 2, D::Keyboard),
-    Exact("bullet_x_eidt"),
-    Exact("bullet_y_eidt"),
-    Exact("bullet_delay_eidt"),
     MacroRule("macro_delay", MacroAction::DelayEdited),
     Refresh("keyset_mouseswing_num_edit"),
     Refresh("keyset_mouseswing_delay_edit"),

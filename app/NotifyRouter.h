@@ -4,7 +4,8 @@
 // rules tested in order (first match wins). A rule names a control exactly or by the prefix of an
 // indexed name ("DPI_slider_" + 3), compares names without regard to letter case unless marked
 // case-sensitive, and may act only when the current device is present, or is a keyboard or a mouse.
-// Rules whose feature does not exist yet carry the shared NotYetRouted handler.
+// Every rule acts. The controls a device page handles itself (its settings) have no rule here: each
+// control takes one route, the router's or its page's.
 //
 // Runs on the UI thread only; holds no locks.
 
@@ -84,9 +85,6 @@ struct NotifyTypeEntry
     // False: the notification ends after the rules (no default handling).
     bool defaultHandling = true;
 };
-
-// The handler of every rule whose feature is not built yet: does nothing.
-void NotYetRouted(IRouteTarget& target, const RouteCall& call);
 
 class CNotifyRouter
 {

@@ -110,12 +110,14 @@ TEST(NotifyRouterTest, NamesReachTheirRulesWithIndexAndCaseRule)
         std::string_view rule; // "" when nothing matches
         int index;
     } cases[] = {
-        {"valuechanged", "DPI_slider_10", "DPI_slider_", 10},
-        {"valuechanged", "DPI_slider_", "DPI_slider_", 0},
-        {"valuechanged", "dpi_SLIDER_4", "DPI_slider_", 4},
-        {"valuechanged", "DPIslider", "", 0},
+        {"valuechanged", "6533_eq_hz_slider_10", "6533_eq_hz_slider_", 10},
+        {"valuechanged", "6533_eq_hz_slider_", "6533_eq_hz_slider_", 0},
+        {"valuechanged", "6533_EQ_HZ_slider_4", "6533_eq_hz_slider_", 4},
+        {"valuechanged", "6533eqslider", "", 0},
         {"movevaluechanged", "zentor_DPI_slider_2", "zentor_DPI_slider_", 2},
-        {"movevaluechanged", "DPI_slider_2", "DPI_slider_", 2},
+        // The mouse page handles its DPI stages itself: no rule takes them.
+        {"movevaluechanged", "DPI_slider_2", "", 0},
+        {"valuechanged", "DPI_slider_2", "", 0},
         {"click", "CLOSEBTN", "closebtn", 0},
         {"click", "macro_inset_moveleftkey_btn", "macro_inset_moveleftkey_btn", 0},
         {"click", "Macro_Inset_MoveLeftKey_Btn", "", 0},
@@ -128,7 +130,8 @@ TEST(NotifyRouterTest, NamesReachTheirRulesWithIndexAndCaseRule)
         {"selectchanged", "Device_Select", "device_select", 0},
         {"killfocus", "zentor_DPI_edit_1", "zentor_DPI_edit_", 1},
         {"return", "deng_edit_B", "deng_edit_B", 0},
-        {"return", "DPI_edit_2", "DPI_edit_", 2},
+        {"return", "deng_audioedit_G", "deng_audioedit_G", 0},
+        {"killfocus", "DPI_edit_2", "", 0},
         {"return", "keyset_keyboard_text_edit", "", 0},
     };
     for (const Case& c : cases) {
@@ -233,12 +236,13 @@ TEST(NotifyRouterTest, KindConditionsFollowTheCurrentDevice)
         EXPECT_EQ(CNotifyRouter::ConditionHolds(c.condition, c.kind), c.holds)
             << static_cast<int>(c.condition) << " kind " << c.kind;
     }
-    // The keyboard-only slider is keyboard-conditioned, the DPI slider mouse-conditioned.
+    // The headset's sliders are headset-conditioned, the lighting sliders want any device.
     int index = 0;
     const NotifyTypeEntry* sliders = CNotifyRouter::FindType("valuechanged");
-    EXPECT_EQ(CNotifyRouter::Match(sliders->rules, "repeat_rate_slider", index)->condition,
-              DeviceCondition::Keyboard);
-    EXPECT_EQ(CNotifyRouter::Match(sliders->rules, "DPI_slider_1", index)->condition, DeviceCondition::Mouse);
+    EXPECT_EQ(CNotifyRouter::Match(sliders->rules, "6533_MicIn_slider", index)->condition,
+              DeviceCondition::Headset);
+    EXPECT_EQ(CNotifyRouter::Match(sliders->rules, "deng_light_slider", index)->condition,
+              DeviceCondition::Device);
 }
 
 TEST(NotifyRouterTest, ComboRefreshListFollowsTheComboTable)
