@@ -1,9 +1,10 @@
 #pragma once
 // CMainWnd: the system's one top-level window. It builds itself from the main layout ("XML_MAIN"),
 // creates the custom elements the layout names, holds the device tiles and pages (CDevicePages), runs
-// device discovery, owns the tray icon and the bus endpoint titled like the window (outside programs
-// and a second instance reach it there) and handles every window message of the system on the UI
-// thread. Control notifications go through CNotifyRouter.
+// device discovery, owns the tray icon (CMainTray), the child windows (CChildWindows) and the bus
+// endpoint titled like the window (outside programs and a second instance reach it there) and handles
+// every window message of the system on the UI thread, through one table from message to handler
+// (MainWndMessages.cpp). Control notifications go through CNotifyRouter.
 //
 // The discovery thread reaches the window only through IDiscoveryListener: arrivals and removals
 // become UM_DEVICE_ARRIVED / UM_DEVICE_REMOVED through a CWindowCallRelay that the discovery's stop
@@ -19,9 +20,9 @@
 // ends the message loop. Everything but the listener calls and the watchdog runs on the UI thread; no
 // locks of its own.
 
-#include "app/AboutWnd.h"
 #include "app/AutomationDriver.h"
 #include "app/BusReceiver.h"
+#include "app/ChildWindows.h"
 #include "app/DeviceHook.h"
 #include "app/DevicePages.h"
 #include "app/FocusProfiles.h"
@@ -30,6 +31,7 @@
 #include "app/KeyAssignCommands.h"
 #include "app/LightCommands.h"
 #include "app/MacroCommands.h"
+#include "app/MainTray.h"
 #include "app/MouseCommands.h"
 #include "app/NotifyRouter.h"
 #include "app/ProfileCommands.h"
@@ -37,23 +39,21 @@
 #include "app/RouteTarget.h"
 #include "app/SaveFailureReport.h"
 #include "app/SyncLighting.h"
-#include "app/UpdateVersionQuery.h"
 #include "app/WindowCallRelay.h"
 #include "audio/AudioRecordBridge.h"
 #include "audio/MusicWnd.h"
 #include "devices/DeviceDiscovery.h"
 #include "dui/MenuWnd.h"
 #include "dui/SkinObserver.h"
-#include "dui/TrayIcon.h"
 #include "dui/WindowImplBase.h"
 #include "platform/SleepWatcher.h"
 #include "update/DailyUpdateCheck.h"
-#include "update/SetWnd.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -68,6 +68,7 @@ inline constexpr dui::WPARAM kPowerResumeAutomatic = 18;
 class CMainWnd : public dui::WindowImplBase,
                  public IRouteTarget,
                  public IDiscoveryListener,
+                 public IChildWindowOwner,
                  public dui::ReceiverImpl<dui::SkinChangedParam>
 {
 public:
@@ -78,25 +79,20 @@ public:
     static constexpr dui::DWORD kStyle = 0x96CA0000;
     static constexpr dui::UINT kIconResource = 107;
     // Timers.
-    static constexpr dui::UINT kTimerRelayout = 1011;         // 100 ms after initialisation
-    static constexpr dui::UINT kTimerTrayMenu = 1032;         // 10 ms after a tray right-click
-    static constexpr dui::UINT kTimerProfile = 1055;          // 400 ms after a profile choice
-    static constexpr dui::UINT kTimerGameEffect = 1066;       // 5000 ms after a game message
-    static constexpr dui::UINT kTimerSettingsVersions = 1090; // limit of the firmware reads before settings
-    static constexpr dui::UINT kTimerDailyCheck = 1091;       // hourly: is the daily update check due?
-    static constexpr dui::UINT kSettingsVersionLimitMs = 3000;
+    static constexpr dui::UINT kTimerRelayout = 1011;                  // 100 ms after initialisation
+    static constexpr dui::UINT kTimerTrayMenu = CMainTray::kTimerMenu; // 10 ms after a tray right-click
+    static constexpr dui::UINT kTimerProfile = 1055;                   // 400 ms after a profile choice
+    static constexpr dui::UINT kTimerGameEffect = 1066;                // 5000 ms after a game message
+    static constexpr dui::UINT kTimerSettingsVersions = CChildWindows::kTimerSettingsVersions;
+    static constexpr dui::UINT kTimerDailyCheck = 1091; // hourly: is the daily update check due?
     static constexpr dui::UINT kDailyCheckPeriodMs = 3600 * 1000;
     // The settings button's fore image while an update is waiting.
     static constexpr std::string_view kUpdateBadgeImage =
         "file='common/caption/update_badge.png' dest='30,12,38,20'";
-    // The tray menu's checkable "start with the desktop" item.
-    static constexpr std::string_view kAutostartItem = "autostart_menu";
     static constexpr uint32_t kDiscoveryStopMs = 1000;
     static constexpr uint32_t kWatchdogStopMs = 1000;
     static constexpr uint32_t kSyncStopMs = 1000;
-    static constexpr std::string_view kRecordOpenFailedText = "Record open failed!";
-    // A save failed; "%s" stands for what was not saved.
-    static constexpr const char* kSaveFailedText = "message_text_save_failed";
+    static constexpr std::string_view kRecordOpenFailedText = CChildWindows::kRecordOpenFailedText;
     static constexpr std::string_view kLightControlledText = "控制灯光";
     static constexpr std::string_view kLightReleasedText = "不控制灯光";
 
@@ -126,11 +122,11 @@ public:
     bool IsDiscoveryRunning() const { return m_discovery && m_discovery->IsRunning(); }
     // How many times UWM_INSTANCE_MSG restored and raised the window.
     int InstanceWakeCount() const { return m_instanceWakes; }
-    dui::CTrayIcon& TrayIcon() { return m_tray; }
+    dui::CTrayIcon& TrayIcon() { return m_tray.Icon(); }
     // How many tray menus were opened.
-    int TrayMenuCount() const { return m_trayMenus; }
+    int TrayMenuCount() const { return m_tray.MenuCount(); }
     // The open settings window, or nullptr.
-    CSetWnd* SettingsWindow() const { return m_setWnd.get(); }
+    CSetWnd* SettingsWindow() const { return m_children.Settings(); }
     int LanguageIndex() const { return m_language.CurrentIndex(); }
     CInterfaceLanguage& Language() { return m_language; }
     // Replaces the monitor query (none known: scale 96).
@@ -149,6 +145,12 @@ public:
     int WindowFocusState() const { return m_pointerInside; }
     void SetWindowFocusState(int state);
     void SetWindowHidden(int hidden);
+
+    // The message table: each message the window handles, with its handler (MainWndMessages.cpp).
+    struct MessageRoute;
+    static std::span<const MessageRoute> MessageRoutes();
+    // How many rows of the table take the message (one for every message the window handles).
+    static size_t MessageRouteCount(dui::UINT msg);
 
     // Skin library.
     void InitWindow() override;
@@ -189,14 +191,14 @@ public:
     // A background from the frame: a plain colour or a picture on the root.
     bool Receive(dui::SkinChangedParam param) override;
     // The open about window, or nullptr.
-    CAboutWnd* AboutWindow() const { return m_aboutWnd.get(); }
+    CAboutWnd* AboutWindow() const { return m_children.About(); }
     // The music window, modal and centred; a confirmed edit is sent, kept and written. Nothing when it
     // is open already.
     void OpenMusicWindow() override;
     void SynchroniseLighting() override;
 
     // The open music window, or nullptr.
-    MusicWnd* MusicWindow() const { return m_musicWnd; }
+    MusicWnd* MusicWindow() const { return m_children.Music(); }
     CSyncLighting& SyncLighting() { return m_sync; }
     CFocusProfiles& FocusProfiles() { return m_focus; }
     CGameEffect& GameEffect() { return m_game; }
@@ -204,7 +206,10 @@ public:
     bool FollowsSleep() const { return m_sleep.IsListening(); }
     void RunLightAction(LightAction action, int argument) override;
     // The colour picker over the window; nothing when it was closed or one is open already.
-    std::optional<uint32_t> PickColour(uint32_t initial, bool sevenColourAvailable);
+    std::optional<uint32_t> PickColour(uint32_t initial, bool sevenColourAvailable)
+    {
+        return m_children.PickColour(initial, sevenColourAvailable);
+    }
 
     // Key capture and macro recording.
     CDeviceHook& DeviceHook() { return m_hook; }
@@ -221,26 +226,42 @@ protected:
     std::string GetSkinFile() override { return "XML_MAIN"; }
 
 private:
+    // IChildWindowOwner.
+    dui::HWND OwnerWindow() const override { return GetHWND(); }
+    int OwnerScale() const override { return m_scale; }
+    dui::RECT OwnerRect() const override { return GetWindowRect(); }
+    void SetOwnerTimer(dui::UINT id, dui::UINT elapseMs) override { SetTimer(id, elapseMs); }
+    void KillOwnerTimer(dui::UINT id) override { KillTimer(id); }
+
+    // Message handlers (the table's rows); each answers whether the message is the window's alone.
+    bool OnActivate(bool active);
+    bool OnPointerInside(bool inside);
+    bool OnInstanceMessage(dui::WPARAM wParam, dui::LPARAM lParam);
+    bool OnPowerBroadcast(dui::WPARAM event);
+    bool OnDeviceMessage(dui::UINT msg, dui::WPARAM slot, dui::LPARAM ticket);
+    bool OnCopyData(dui::LPARAM record);
+    bool OnDisplayChange();
+    bool OnDpiChanged(int dpi);
+    bool OnLightControlMessage(dui::WPARAM wParam, dui::LPARAM lParam);
+    // A game message (Game_Start, Game_End, Game_Kill, Game_Death).
+    bool OnGameMessage(dui::WPARAM wParam, dui::LPARAM lParam);
+    bool OnTimer(dui::UINT id);
+    void OnWirelessLink(dui::WPARAM slot, dui::LPARAM present);
+    void ShowControl(std::string_view name);
+    // The settings button's update badge.
+    void ShowUpdateBadge(bool shown);
     void OnDestroy();
-    void OnTimer(dui::UINT id);
     void OnTrayNotify(dui::LPARAM mouseMessage);
     void OnMenuItemClick(const dui::MenuCmd& cmd);
-    void OnLightControlMessage(dui::WPARAM wParam, dui::LPARAM lParam);
-    void OnDeviceMessage(dui::UINT msg, dui::WPARAM slot, dui::LPARAM ticket);
-    void OnCopyData(const CopyDataRecord& record);
-    // A game message (Game_Start, Game_End, Game_Kill, Game_Death); false for other messages.
-    bool OnGameMessage(dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam);
     // The machine goes to sleep (true) or woke up: the power broadcast's two events.
     void OnSleep(bool suspending);
+    // Where a menu opens: at the pointer, or at the window's top-left corner where it is unknown.
+    dui::POINT MenuPoint() const;
     // The device lists changed: the synchronised lighting learns them, new devices the lighting control.
     void DevicesChanged();
-    // True for the registered number of a capture hook message.
-    static bool IsHookMessage(dui::UINT msg);
     // A key or mouse button the capture hook saw, for key assignment or macro recording.
     void OnHookEvent(const HookEvent& event);
     void OpenMacroEventMenu();
-    // Shows "Record open failed!" unless its box is open already.
-    void OnRecorderLaunchFailed();
     void StartAudio();
     void SetLightControlText();
     void BroadcastLightOwner(int state);
@@ -250,7 +271,6 @@ private:
     // Draws the main window, and every window without fonts of its own, with the face (or its installed
     // stand-in) in the main layout's font sizes.
     void SetInterfaceFont(std::string_view face);
-    void CloseChildWindows();
     // The settings window on the collected targets (UM_SHOW_SETTINGS).
     void ShowSettingsWindow();
     // Starts the background update check when one is due.
@@ -261,7 +281,7 @@ private:
 
     CBusReceiver m_bus;
     CSaveFailureReport m_saveFailures;
-    dui::CTrayIcon m_tray;
+    CMainTray m_tray;
     bool m_startHidden = false;
     // The window is in the tray: the devices draw no preview (SetWindowHidden).
     bool m_windowHidden = false;
@@ -274,25 +294,17 @@ private:
     std::unique_ptr<CMacroCommands> m_macros;      // made on initialisation
     std::unique_ptr<CMouseCommands> m_mouse;       // made on initialisation
     std::unique_ptr<CProgramLinkCommands> m_links; // made on initialisation
+    CChildWindows m_children{*this};
     CLightCommands m_light{[this](uint32_t initial, bool seven) { return PickColour(initial, seven); }};
-    bool m_colourPickerOpen = false;
     CWindowCallRelay m_relay;
     std::unique_ptr<CDeviceDiscovery> m_discovery; // after m_pages: it holds the pages' slots
     CAudioRecordBridge m_audio;                    // its watchdog stops with the other workers
     CSyncLighting m_sync;                          // worker slot 8; stopped before the pages go
     CGameEffect m_game{nullptr};                   // given the panel's mode display on initialisation
     platform::CSleepWatcher m_sleep;
-    CFocusProfiles m_focus;         // its watcher stops with the other workers
-    MusicWnd* m_musicWnd = nullptr; // while the music window is open
-    bool m_recordBoxOpen = false;
-    CUpdateVersionQuery m_settingsVersions{"update-version"};
+    CFocusProfiles m_focus; // its watcher stops with the other workers
     CUpdateVersionQuery m_dailyVersions{"update-version-daily"};
     CDailyUpdateCheck m_dailyCheck;
-    std::vector<UpdateTarget> m_settingsTargets; // collected for the settings window about to open
-    std::unique_ptr<CSetWnd> m_setWnd;
-    std::unique_ptr<CAboutWnd> m_aboutWnd;
-    dui::HWND m_skinFrame = nullptr; // the frame deletes itself; its handle tells whether it still lives
-    bool m_settingsCentred = false;
     CInterfaceLanguage m_language{DefaultDataFolder(), platform::SettingsStore(),
                                   [this](std::string_view face) { SetInterfaceFont(face); }};
     // The main layout's fonts, which the interface face is set in.
@@ -300,7 +312,6 @@ private:
     dui::TFontInfo m_layoutDefaultFont;
     MonitorQuery m_monitorQuery;
     int m_instanceWakes = 0;
-    int m_trayMenus = 0;
     int m_lightControl = 1; // 1: this system drives the device lighting
     int m_active = 0;
     int m_pointerInside = 0;
