@@ -12,9 +12,9 @@ export ORVANT_AUTOMATION=1
 [ -x "$app" ] && [ -x "$simulator" ] && [ -x "$msg" ] || fail "a program is not built in $bin"
 
 # Every registered message, by the name code cites (orvant-msg registers it by its registered name).
-mapfile -t names < <(grep -oE '^ *\{"(UWM|WM_HOOK|Game)_[A-Za-z_]+", ' "$(dirname "$0")/../../app/WindowMessages.h" |
+mapfile -t names < <(grep -oE '^ *\{"(UWM|WM_HOOK|Game)_[A-Za-z_]+", ' "$(dirname "$0")/../../platform/WindowMessages.h" |
     grep -oE '"[^"]+"' | tr -d '"')
-[ "${#names[@]}" -ge 28 ] || fail "only ${#names[@]} message names found in app/WindowMessages.h"
+[ "${#names[@]}" -ge 28 ] || fail "only ${#names[@]} message names found in platform/WindowMessages.h"
 
 # Addresses of this machine's kind (a heap, a stack, a small offset), edges and random numbers.
 random64() { printf '0x%04x%04x%04x%04x' $RANDOM $RANDOM $RANDOM $RANDOM; }
