@@ -41,6 +41,7 @@
 #include "update/UpdateService.h"
 #include "update/UpdateTarget.h"
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -230,6 +231,7 @@ void CMainWnd::OnWindowInit()
     if (!m_sync.Start()) {
         platform::DebugOutput("synchronised lighting did not start\n");
     }
+    m_sdk.Start(GetHWND());
     m_sleep.Start([window = GetHWND()](bool suspending) {
         dui::SendMessage(window, kWmPowerBroadcast, suspending ? kPowerSuspend : kPowerResumeAutomatic, 0);
     });
@@ -334,6 +336,11 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT msg, dui::WPARAM wParam, du
         }
         handled = true;
         return 1;
+    }
+    if (msg == UM_SDK_SERVER_STATE) {
+        OnSdkServerState();
+        handled = true;
+        return 0;
     }
     if (msg == UM_DEVICE_ARRIVED || msg == UM_DEVICE_REMOVED) {
         OnDeviceMessage(msg, wParam, lParam); // completes the discovery's wait also while suspended
@@ -579,6 +586,18 @@ void CMainWnd::OnLightControlMessage(dui::WPARAM wParam, dui::LPARAM lParam)
     SetLightControl(m_lightControl);
 }
 
+void CMainWnd::OnSdkServerState()
+{
+    if (m_setWnd && m_setWnd->GetHWND())
+        m_setWnd->ShowSdkStatus(m_sdk.StatusText());
+    if (m_sdk.TakeFailureToReport()) {
+        platform::DebugPrintf("sdk server: told the user: %s\n", m_sdk.StatusText().c_str());
+        if (m_sdk.Server().State().errorCode == EADDRINUSE)
+            CMsgWnd::ShowMessage(GetHWND(), {}, CSdkServerHost::kPortTakenMessage, m_scale, true,
+                                 CMsgWnd::kConfirmOnly);
+    }
+}
+
 void CMainWnd::OnTimer(dui::UINT id)
 {
     KillTimer(id);
@@ -663,6 +682,11 @@ void CMainWnd::HideMainWindow()
 
 void CMainWnd::ToggleLightControl()
 {
+    // An SDK client paints the lighting: the click takes it back.
+    if (m_sdk.IsHeld()) {
+        m_sdk.TakeBack();
+        return;
+    }
     m_lightControl = m_lightControl ? 0 : 1;
     BroadcastLightOwner(m_lightControl);
     SetLightControlText();
@@ -853,6 +877,11 @@ void CMainWnd::ShowSettingsWindow()
     setup.downloadFolder = UpdateDataFolder();
     setup.defaultDataFolder = DefaultDataFolder();
     setup.focusStatus = m_focus.StatusText();
+    setup.sdkServer = m_sdk.Option([this](bool enabled, const std::string& address) {
+        m_sdk.Change(enabled, address);
+        if (m_setWnd)
+            m_setWnd->ShowSdkStatus(m_sdk.StatusText());
+    });
     m_focus.RefreshStatus(); // the GNOME extension may have been turned on since: asked for next time
     setup.message = [this](std::string_view text) {
         // The settings window's messages are language keys.
@@ -938,7 +967,7 @@ void CMainWnd::RunDailyCheck()
 void CMainWnd::SetLightControlText()
 {
     if (dui::CControlUI* button = m_pm.FindControl("control_light_status")) {
-        button->SetText(m_lightControl ? kLightControlledText : kLightReleasedText);
+        button->SetText(m_lightControl && !m_sdk.IsHeld() ? kLightControlledText : kLightReleasedText);
     }
 }
 
@@ -1034,6 +1063,7 @@ void CMainWnd::DevicesChanged()
         all.insert(all.end(), list->begin(), list->end());
     }
     m_focus.DevicesChanged(all);
+    m_sdk.DevicesChanged(all);
     m_sync.SetDevices(std::move(all));
     // A page made after the lighting was handed to another program (or while asleep) follows that.
     const bool control = m_powerOn && m_lightControl != 0;
@@ -1238,6 +1268,7 @@ void CMainWnd::StopWorkers()
     if (m_sync.IsRunning()) {
         m_sync.Stop(kSyncStopMs);
     }
+    m_sdk.Stop();
     m_sleep.Stop();
     m_focus.Stop();
 }

@@ -36,6 +36,7 @@
 #include "app/ProgramLinkCommands.h"
 #include "app/RouteTarget.h"
 #include "app/SaveFailureReport.h"
+#include "app/SdkServerHost.h"
 #include "app/SyncLighting.h"
 #include "app/UpdateVersionQuery.h"
 #include "app/WindowCallRelay.h"
@@ -139,6 +140,12 @@ public:
     // Started from the desktop's autostart (--hidden): the window waits in the tray until the user or a
     // second start asks for it. Without a tray it shows as usual, or nothing could bring it back.
     void SetStartHidden(bool hidden) { m_startHidden = hidden; }
+    // The command line's --sdk-server: the SDK server runs this time, at that address (empty: the saved).
+    void SetSdkServerCommandLine(std::optional<std::string> address)
+    {
+        m_sdk.SetCommandLine(std::move(address));
+    }
+    CSdkServerHost& SdkServer() { return m_sdk; }
     bool StaysInTray() const;
     // Restore and raise: shows the window, restored if minimised, in front of the others.
     void RestoreAndRaise();
@@ -226,6 +233,8 @@ private:
     void OnTrayNotify(dui::LPARAM mouseMessage);
     void OnMenuItemClick(const dui::MenuCmd& cmd);
     void OnLightControlMessage(dui::WPARAM wParam, dui::LPARAM lParam);
+    // UM_SDK_SERVER_STATE: the settings window's status line, and a failure told once.
+    void OnSdkServerState();
     void OnDeviceMessage(dui::UINT msg, dui::WPARAM slot, dui::LPARAM ticket);
     void OnCopyData(const CopyDataRecord& record);
     // A game message (Game_Start, Game_End, Game_Kill, Game_Death); false for other messages.
@@ -280,7 +289,9 @@ private:
     std::unique_ptr<CDeviceDiscovery> m_discovery; // after m_pages: it holds the pages' slots
     CAudioRecordBridge m_audio;                    // its watchdog stops with the other workers
     CSyncLighting m_sync;                          // worker slot 8; stopped before the pages go
-    CGameEffect m_game{nullptr};                   // given the panel's mode display on initialisation
+    // The OpenRGB SDK server; stopped with the other workers, before the pages go.
+    CSdkServerHost m_sdk{[this](bool) { SetLightControlText(); }};
+    CGameEffect m_game{nullptr}; // given the panel's mode display on initialisation
     platform::CSleepWatcher m_sleep;
     CFocusProfiles m_focus;         // its watcher stops with the other workers
     MusicWnd* m_musicWnd = nullptr; // while the music window is open
