@@ -102,7 +102,8 @@ CSdkServerHost::Option(std::function<void(bool enabled, const std::string& addre
 {
     SdkServerOption option;
     option.enabled = enabled_ || commandLine_.has_value();
-    option.address = address_;
+    // A run started with an address of its own shows it; a change here then replaces it.
+    option.address = commandLine_ && !commandLine_->empty() ? *commandLine_ : address_;
     option.status = StatusText();
     option.changed = std::move(changed);
     return option;

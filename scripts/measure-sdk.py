@@ -2,7 +2,7 @@
 """Measures direct lighting through the OpenRGB SDK server: the real program offscreen with --sdk-server
 against orvant-devsim's keyboard, every report paced like a USB full-speed interrupt endpoint
 (--report-interval), and the npm client "openrgb-sdk" (pinned, tests/e2e/sdk) sending per-key frames to the
-keyboard at 60 and 200 frames per second, then as fast as it can. The simulator logs each frame that starts
+keyboard at 60, 200 and 1000 frames per second. The simulator logs each frame that starts
 reaching the keyboard (--frame-log).
 
 Prints, for each rate: the frames per second sent and reaching the keyboard, and the program's CPU
@@ -115,8 +115,7 @@ finally:
 
 print(f"measure-sdk: {seconds:.0f} s per rate, keyboard reports paced at {interval} ms")
 for rate, sent, arrived, cpu, reports in results:
-    label = f"{rate:4d} frames/s asked" if rate != RATES[-1] else "as fast as it can "
-    print(f"  {label}: {sent:7.1f} sent/s, {arrived:6.1f} reached the keyboard/s, program CPU {cpu:5.1f} % "
+    print(f"  {rate:4d} frames/s asked: {sent:7.1f} sent/s, {arrived:6.1f} reached the keyboard/s, program CPU {cpu:5.1f} % "
           f"of a core, {reports:.1f} reports a frame")
 reports = results[0][4]
 print(f"  transport limit: {reports:.1f} reports a frame x {interval} ms = "
