@@ -598,6 +598,15 @@ void CMainWnd::OnSdkServerState()
     }
 }
 
+void CMainWnd::OnSdkHoldChanged(bool held)
+{
+    if (held == m_sdkHeldShown)
+        return;
+    m_sdkHeldShown = held;
+    platform::DebugPrintf("lighting held by an outside program: %s\n", held ? "yes" : "no");
+    SetLightControlText();
+}
+
 void CMainWnd::OnTimer(dui::UINT id)
 {
     KillTimer(id);

@@ -235,6 +235,8 @@ private:
     void OnLightControlMessage(dui::WPARAM wParam, dui::LPARAM lParam);
     // UM_SDK_SERVER_STATE: the settings window's status line, and a failure told once.
     void OnSdkServerState();
+    // An SDK client started or stopped painting some device: the lighting button shows who holds it.
+    void OnSdkHoldChanged(bool held);
     void OnDeviceMessage(dui::UINT msg, dui::WPARAM slot, dui::LPARAM ticket);
     void OnCopyData(const CopyDataRecord& record);
     // A game message (Game_Start, Game_End, Game_Kill, Game_Death); false for other messages.
@@ -290,7 +292,8 @@ private:
     CAudioRecordBridge m_audio;                    // its watchdog stops with the other workers
     CSyncLighting m_sync;                          // worker slot 8; stopped before the pages go
     // The OpenRGB SDK server; stopped with the other workers, before the pages go.
-    CSdkServerHost m_sdk{[this](bool) { SetLightControlText(); }};
+    CSdkServerHost m_sdk{[this](bool held) { OnSdkHoldChanged(held); }};
+    bool m_sdkHeldShown = false;
     CGameEffect m_game{nullptr}; // given the panel's mode display on initialisation
     platform::CSleepWatcher m_sleep;
     CFocusProfiles m_focus;         // its watcher stops with the other workers

@@ -4,6 +4,7 @@
 #include "platform/Event.h"
 #include "service/sdk/SdkSession.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
@@ -159,6 +160,15 @@ bool ReadBounded(int fd, CSdkSession& session, size_t budget)
     return true;
 }
 
+// What a client's copy of the list depends on: the controllers, in order, with their LED counts.
+std::vector<uint64_t> ShapeOf(const ControllerList& list)
+{
+    std::vector<uint64_t> shape;
+    for (const Controller& c : list)
+        shape.insert(shape.end(), {c.id, c.ledNames.size(), c.zones.size(), c.modes.size()});
+    return shape;
+}
+
 std::string PeerName(const sockaddr_in& peer)
 {
     char text[INET_ADDRSTRLEN] = {};
@@ -262,7 +272,8 @@ void CSdkServer::Run(platform::Event& stop, ServerAddress address)
 
     CDirectTracker tracker(devices_, directFrames_);
     std::vector<std::unique_ptr<Client>> clients;
-    uint32_t timeout = platform::kInfinite;
+    uint32_t timeout = kShapeCheckMs;
+    std::vector<uint64_t> shape = ShapeOf(*devices_.Controllers());
     while (!stop.IsSet()) {
         std::vector<pollfd> fds;
         fds.push_back({wakeFd_, POLLIN, 0});
@@ -279,9 +290,14 @@ void CSdkServer::Run(platform::Event& stop, ServerAddress address)
         }
         if (stop.IsSet())
             break;
-        if (listChanged_.exchange(false))
+        // A device came or went (the owner says so), or a device's description changed shape (a
+        // keyboard's keys become known after its attach): every client is told.
+        std::vector<uint64_t> now = ShapeOf(*devices_.Controllers());
+        if (listChanged_.exchange(false) || now != shape) {
+            shape = std::move(now);
             for (const auto& c : clients)
                 c->session.AnnounceDeviceList();
+        }
         // Serve the clients that were polled; a client accepted below waits for the next pass.
         bool changed = false;
         for (size_t i = 0; i < clients.size(); ++i) {
@@ -322,7 +338,7 @@ void CSdkServer::Run(platform::Event& stop, ServerAddress address)
             state.clients = static_cast<int>(clients.size());
             Publish(state);
         }
-        timeout = tracker.Expire(platform::GetTickCount());
+        timeout = std::min(tracker.Expire(platform::GetTickCount()), kShapeCheckMs);
     }
     clients.clear();
     tracker.EndAll();

@@ -65,6 +65,8 @@ public:
     static constexpr size_t kReadBudget = 64u << 10;
     static constexpr uint32_t kDirectHoldMs = 2000;
     static constexpr uint32_t kStopLimitMs = 2000;
+    // The controller list's shape is looked at least this often (and whenever the owner says it changed).
+    static constexpr uint32_t kShapeCheckMs = 500;
 
     using StatusCallback = std::function<void(const ServerState&)>;
 
@@ -80,7 +82,8 @@ public:
     void Stop();
     bool IsRunning() const { return worker_.IsRunning(); }
     ServerState State() const;
-    // The controller list changed: every client is told (packet 100).
+    // The devices changed: every client is told (packet 100). The server also tells them, on its own,
+    // when the controllers' list changes shape (controllers, LED, zone or mode counts).
     void DevicesChanged();
     // Direct frames received from every client since the start.
     uint64_t DirectFrames() const { return directFrames_.load(); }

@@ -7,12 +7,15 @@
 #  - a mode saved with a colour from the client reaches the keyboard's settings memory;
 #  - 30 s of direct colours reach the keyboard (the simulator's frame log); after the client has gone the
 #    last frame stays for a moment, then the frames stop and the profile's lighting is written again;
+#  - while a client sends, the window's lighting button shows that another program holds the lighting,
+#    and a click on it takes the lighting back: the frames stop though the client still sends;
 #  - a device unplugged and plugged again while a client is connected is announced both times.
 set -u
 bin=${1:?usage: sdk_server.sh BIN_FOLDER}
 source "$(dirname "$0")/msg_common.bash"
 source "$(dirname "$0")/program_common.bash"
 frames="$work/frames.log"
+export ORVANT_AUTOMATION=1
 [ -x "$app" ] && [ -x "$simulator" ] && [ -x "$msg" ] || fail "a program is not built in $bin"
 command -v node >/dev/null && command -v npm >/dev/null || { echo "$me: node and npm are needed (scripts/setup.sh)"; exit 77; }
 client_dir=$(bash "$(dirname "$0")/sdk/install.sh" "$bin/../sdk-client" 2>"$work/npm.err") ||
@@ -109,6 +112,22 @@ quiet() {
     [ "$(keyboard_frames)" = "$n" ]
 }
 until_true quiet || fail "frames still reach the keyboard after the client left"
+
+# The window shows that another program holds the lighting and takes it back while the client still sends.
+held_line="lighting held by an outside program: yes"
+back_line="lighting held by an outside program: no"
+wait_count "$back_line" 1 || fail "the window did not show the lighting back after the first stream"
+client stream 5 60 8 >"$work/stream2.json" &
+streamer=$!
+wait_count "sdk: direct lighting of keyboard" 2 || fail "the second stream did not start"
+wait_count "$held_line" 2 || fail "the window does not show that another program holds the lighting"
+post notify click control_light_status
+until_true grep -q "sdk: direct lighting of keyboard over (taken back)" "$work/app.err" || fail "the lighting was not taken back"
+wait_count "$back_line" 2 || fail "the window does not show the lighting taken back"
+at=$(keyboard_frames)
+sleep 1.5
+[ $(($(keyboard_frames) - at)) -le 2 ] || fail "frames still reach the keyboard after the lighting was taken back"
+wait "$streamer" || fail "the second stream failed"
 
 # Unplugged and plugged again while a client listens: two announcements.
 client watch 2 >"$work/watch.out" 2>&1 &

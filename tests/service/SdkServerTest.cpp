@@ -3,8 +3,8 @@
 // holding up another; device list changes reach every client; direct lighting is handed back once the
 // frames stop.
 
-#include "service/sdk/SdkProtocol.h"
 #include "service/sdk/SdkServer.h"
+#include "service/sdk/SdkProtocol.h"
 #include "tests/service/SdkFakeDevices.h"
 
 #include "platform/Event.h"
@@ -217,6 +217,17 @@ TEST_F(ServerFixture, DeviceListChangesReachEveryClient)
         ASSERT_TRUE(packet);
         EXPECT_EQ(packet->first.id, kDeviceListUpdated);
     }
+    // A description that changes shape on its own (a keyboard's keys read after its attach) is told too.
+    ControllerList list = CSdkFakeDevices::Make();
+    list[0].ledNames.push_back("Key: F1");
+    devices.SetList(list);
+    for (CTestClient* c : {&a, &b}) {
+        const auto packet = c->Receive(CSdkServer::kShapeCheckMs + 3000);
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(packet->first.id, kDeviceListUpdated);
+    }
+    // Nothing changed: nothing is told.
+    EXPECT_FALSE(a.Receive(CSdkServer::kShapeCheckMs * 2));
 }
 
 TEST_F(ServerFixture, DirectLightingIsHandedBackWhenFramesStop)
