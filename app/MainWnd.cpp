@@ -213,6 +213,7 @@ void CMainWnd::OnWindowInit()
     if (!m_sync.Start()) {
         platform::DebugOutput("synchronised lighting did not start\n");
     }
+    m_sdk.Start(GetHWND());
     m_sleep.Start([window = GetHWND()](bool suspending) {
         dui::SendMessage(window, kWmPowerBroadcast, suspending ? kPowerSuspend : kPowerResumeAutomatic, 0);
     });
@@ -305,6 +306,11 @@ void CMainWnd::HideMainWindow()
 
 void CMainWnd::ToggleLightControl()
 {
+    // An SDK client paints the lighting: the click takes it back.
+    if (m_sdk.IsHeld()) {
+        m_sdk.TakeBack();
+        return;
+    }
     m_lightControl = m_lightControl ? 0 : 1;
     BroadcastLightOwner(m_lightControl);
     SetLightControlText();
@@ -460,6 +466,11 @@ void CMainWnd::ShowSettingsWindow()
     CChildWindows::SettingsContext context;
     context.languageIndex = m_language.CurrentIndex();
     context.focusStatus = m_focus.StatusText();
+    context.sdkServer = m_sdk.Option([this](bool enabled, const std::string& address) {
+        m_sdk.Change(enabled, address);
+        if (CSetWnd* set = m_children.Settings())
+            set->ShowSdkStatus(m_sdk.StatusText());
+    });
     m_focus.RefreshStatus(); // the GNOME extension may have been turned on since: asked for next time
     m_children.ShowSettings(context);
 }
@@ -503,10 +514,19 @@ void CMainWnd::RunDailyCheck()
 
 // ---- window state ----
 
+void CMainWnd::OnSdkHoldChanged(bool held)
+{
+    if (held == m_sdkHeldShown)
+        return;
+    m_sdkHeldShown = held;
+    platform::DebugPrintf("lighting held by an outside program: %s\n", held ? "yes" : "no");
+    SetLightControlText();
+}
+
 void CMainWnd::SetLightControlText()
 {
     if (dui::CControlUI* button = m_pm.FindControl("control_light_status")) {
-        button->SetText(m_lightControl ? kLightControlledText : kLightReleasedText);
+        button->SetText(m_lightControl && !m_sdk.IsHeld() ? kLightControlledText : kLightReleasedText);
     }
 }
 
@@ -597,6 +617,7 @@ void CMainWnd::DevicesChanged()
         all.insert(all.end(), list->begin(), list->end());
     }
     m_focus.DevicesChanged(all);
+    m_sdk.DevicesChanged(all);
     m_sync.SetDevices(std::move(all));
     // A page made after the lighting was handed to another program (or while asleep) follows that.
     const bool control = m_powerOn && m_lightControl != 0;
@@ -750,6 +771,7 @@ void CMainWnd::StopWorkers()
     if (m_sync.IsRunning()) {
         m_sync.Stop(kSyncStopMs);
     }
+    m_sdk.Stop();
     m_sleep.Stop();
     m_focus.Stop();
 }

@@ -38,6 +38,7 @@
 #include "app/ProgramLinkCommands.h"
 #include "app/RouteTarget.h"
 #include "app/SaveFailureReport.h"
+#include "app/SdkServerHost.h"
 #include "app/SyncLighting.h"
 #include "app/WindowCallRelay.h"
 #include "audio/AudioRecordBridge.h"
@@ -135,6 +136,12 @@ public:
     // Started from the desktop's autostart (--hidden): the window waits in the tray until the user or a
     // second start asks for it. Without a tray it shows as usual, or nothing could bring it back.
     void SetStartHidden(bool hidden) { m_startHidden = hidden; }
+    // The command line's --sdk-server: the SDK server runs this time, at that address (empty: the saved).
+    void SetSdkServerCommandLine(std::optional<std::string> address)
+    {
+        m_sdk.SetCommandLine(std::move(address));
+    }
+    CSdkServerHost& SdkServer() { return m_sdk; }
     bool StaysInTray() const;
     // Restore and raise: shows the window, restored if minimised, in front of the others.
     void RestoreAndRaise();
@@ -243,6 +250,10 @@ private:
     bool OnDisplayChange();
     bool OnDpiChanged(int dpi);
     bool OnLightControlMessage(dui::WPARAM wParam, dui::LPARAM lParam);
+    // UM_SDK_SERVER_STATE: the settings window's status line, and a failure told once.
+    void OnSdkServerState();
+    // An SDK client started or stopped painting some device: the lighting button shows who holds it.
+    void OnSdkHoldChanged(bool held);
     // A game message (Game_Start, Game_End, Game_Kill, Game_Death).
     bool OnGameMessage(dui::WPARAM wParam, dui::LPARAM lParam);
     bool OnTimer(dui::UINT id);
@@ -300,7 +311,10 @@ private:
     std::unique_ptr<CDeviceDiscovery> m_discovery; // after m_pages: it holds the pages' slots
     CAudioRecordBridge m_audio;                    // its watchdog stops with the other workers
     CSyncLighting m_sync;                          // worker slot 8; stopped before the pages go
-    CGameEffect m_game{nullptr};                   // given the panel's mode display on initialisation
+    // The OpenRGB SDK server; stopped with the other workers, before the pages go.
+    CSdkServerHost m_sdk{[this](bool held) { OnSdkHoldChanged(held); }};
+    bool m_sdkHeldShown = false;
+    CGameEffect m_game{nullptr}; // given the panel's mode display on initialisation
     platform::CSleepWatcher m_sleep;
     CFocusProfiles m_focus; // its watcher stops with the other workers
     CUpdateVersionQuery m_dailyVersions{"update-version-daily"};

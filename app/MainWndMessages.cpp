@@ -13,6 +13,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/WindowMessages.h"
 
+#include <cerrno>
 #include <memory>
 
 using MainMessageHandler = bool (*)(CMainWnd& wnd, dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam);
@@ -113,6 +114,8 @@ std::span<const CMainWnd::MessageRoute> CMainWnd::MessageRoutes()
         // devices' answers complete.
         Fixed(
             kWmPowerBroadcast, [](W w, U, WP wp, LP) { return w.OnPowerBroadcast(wp); }, kWhileAsleep, 1),
+        Fixed(
+            UM_SDK_SERVER_STATE, [](W w, U, WP, LP) { return w.OnSdkServerState(), true; }, kWhileAsleep),
         Fixed(
             UM_DEVICE_ARRIVED, [](W w, U m, WP wp, LP lp) { return w.OnDeviceMessage(m, wp, lp); },
             kWhileAsleep),
@@ -326,6 +329,17 @@ bool CMainWnd::OnDpiChanged(int dpi)
     }
     platform::DebugOutput("界面 DPI 发生变化\n");
     return true;
+}
+
+void CMainWnd::OnSdkServerState()
+{
+    if (CSetWnd* set = m_children.Settings(); set && set->GetHWND())
+        set->ShowSdkStatus(m_sdk.StatusText());
+    if (m_sdk.TakeFailureToReport()) {
+        platform::DebugPrintf("sdk server: told the user: %s\n", m_sdk.StatusText().c_str());
+        if (m_sdk.Server().State().errorCode == EADDRINUSE)
+            m_children.ShowMessage(CSdkServerHost::kPortTakenMessage, true, CMsgWnd::kConfirmOnly);
+    }
 }
 
 bool CMainWnd::OnLightControlMessage(dui::WPARAM wParam, dui::LPARAM lParam)

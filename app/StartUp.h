@@ -15,6 +15,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 class CStartUp
@@ -37,6 +39,8 @@ public:
     int Run();
     // Start with the main window hidden in the tray (the autostart entry's --hidden).
     void SetStartHidden(bool hidden) { m_startHidden = hidden; }
+    // --sdk-server[=ADDRESS:PORT]: the OpenRGB SDK server runs this time (see CSdkServerHost).
+    void SetSdkServer(std::optional<std::string> address) { m_sdkServer = std::move(address); }
 
     // Loads the fonts in order, skipping any that fail; answers how many loaded.
     int LoadFonts();
@@ -67,5 +71,6 @@ private:
     platform::SingleInstance m_instance{platform::kProductName};
     std::unique_ptr<CMainWnd> m_mainWnd;
     bool m_startHidden = false;
+    std::optional<std::string> m_sdkServer;
     CTerminationSignals m_signals; // closes the main window on SIGTERM or SIGINT
 };

@@ -1,6 +1,7 @@
 // orvant-x80-pro: the configuration utility's entry point.
 
 #include "app/PrivateFont.h"
+#include "app/SdkServerHost.h"
 #include "app/StartUp.h"
 #include "dui/WindowMessages.h"
 #include "platform/Autostart.h"
@@ -12,9 +13,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvant-x80-pro [--hidden]\n"
+    "usage: orvant-x80-pro [--hidden] [--sdk-server[=ADDRESS:PORT]]\n"
     "Configures the ORVANT X80 PRO keyboard and its family of mice, mouse pads and headsets.\n"
     "  --hidden   start with the window hidden in the tray (as the desktop's autostart does)\n"
+    "  --sdk-server[=ADDRESS:PORT]\n"
+    "             run the OpenRGB SDK server this time (default 127.0.0.1:6742, or the port the\n"
+    "             settings window keeps); a bare port or ADDRESS:PORT; other hosts reach it only\n"
+    "             when an address other than 127.0.0.1 is given\n"
     "  --help     this text\n"
     "  --version  the program's version\n"
     "Qt's own options (such as -platform NAME) are taken as well.\n";
@@ -25,12 +30,14 @@ int main(int argc, char** argv)
 {
     // Answered before the toolkit starts, so that they need no display.
     bool startHidden = false;
+    std::optional<std::string> sdkServer;
     for (int i = 1; i < argc; ++i) {
         if (const std::optional<int> answered =
                 platform::AnswerStandardOption(argv[i], "orvant-x80-pro", kUsage)) {
             return *answered;
         }
         startHidden = startHidden || std::strcmp(argv[i], platform::kStartHiddenOption) == 0;
+        CSdkServerHost::TakeCommandLineOption(argv[i], sdkServer);
     }
     // The host toolkit's application object comes first: windows, fonts and the message loop need it.
     dui::InitApplication(argc, argv);
@@ -38,5 +45,6 @@ int main(int argc, char** argv)
     SetFontRegistrar(SkinFontRegistrar());
     CStartUp startUp;
     startUp.SetStartHidden(startHidden);
+    startUp.SetSdkServer(sdkServer);
     return startUp.Run();
 }

@@ -363,8 +363,9 @@ void CLightingBlockDevice::RunLighting(platform::Event& stop)
     uint32_t passes = 1;
     while (!platform::WaitOne(stop, passes * kPassMs)) {
         passes = 1;
-        // Closed, or in step with the other devices (the synchronised-lighting worker paints then).
-        if (!commandLink_.IsOpen() || commandLink_.IsSynchronised()) {
+        // Closed, or in step with the other devices (the synchronised-lighting worker paints then), or lit
+        // by an outside program.
+        if (!commandLink_.IsOpen() || IsFramePaintedElsewhere()) {
             if (platform::WaitOne(stop, kClosedLinkPauseMs))
                 break;
             continue;

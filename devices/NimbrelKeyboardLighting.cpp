@@ -97,8 +97,9 @@ void CNimbrelKeyboardDevice::LightingTick()
         preparedMode_ = effect.mode;
         stepCount_ = 0;
     }
-    // The synchronised lighting of the main window paints the frame; the thread only shows it.
-    if (IsSynchronised()) {
+    // The synchronised lighting of the main window or an outside program paints the frame; the thread
+    // only shows it.
+    if (IsFramePaintedElsewhere()) {
         PublishFrame();
         return;
     }
@@ -151,9 +152,9 @@ void CNimbrelKeyboardDevice::StreamFrames(platform::Event& stop)
 void CNimbrelKeyboardDevice::SendLightFrame()
 {
     // The keyboard takes frames in the music modes, and while the main window paints the devices' lights
-    // in step; in every other mode it runs its effect itself.
+    // in step or an outside program sends them; in every other mode it runs its effect itself.
     if (!commandLink_.IsOpen() || commandLink_.IsWireless() || !lightingControl_.load() ||
-        !(IsMusicMode(GetLightEffectRecord().mode) || IsSynchronised()))
+        !(IsMusicMode(GetLightEffectRecord().mode) || IsFramePaintedElsewhere()))
         return;
     const std::vector<uint8_t> block = LedBlockOfFrame();
     if (block.empty())

@@ -32,8 +32,9 @@ void CNimbrelMouseDevice::RunLighting(platform::Event& stop)
 {
     pthread_setname_np(pthread_self(), "ms-lighting");
     for (;;) {
-        // In step with the other devices the synchronised-lighting worker paints the LEDs.
-        if (!commandLink_.IsOpen() || IsSynchronised()) {
+        // In step with the other devices the synchronised-lighting worker paints the LEDs (or an outside
+        // program does).
+        if (!commandLink_.IsOpen() || IsFramePaintedElsewhere()) {
             ++idlePasses_;
             if (platform::WaitOne(stop, kIdlePauseMs))
                 break;
@@ -47,7 +48,7 @@ void CNimbrelMouseDevice::RunLighting(platform::Event& stop)
         if (platform::WaitOne(stop, wait))
             break;
         // The device may have joined the synchronised lighting during the wait.
-        if (!IsSynchronised()) {
+        if (!IsFramePaintedElsewhere()) {
             GenerateFrame(GetLightEffectRecord());
             FrameReady();
         }

@@ -269,6 +269,13 @@ public:
     // Synchronised lighting: the device takes part while its command link's synchronised flag is set.
     bool IsSynchronised() const { return commandLink_.IsSynchronised(); }
     void SetSynchronised(bool on);
+    // Frames from an outside program (the SDK server's direct lighting): like the synchronised lighting,
+    // someone else paints the frame (SetLedColour, FrameReady) and the kind's lighting thread stands by.
+    // Any thread.
+    void SetOutsideFrames(bool on) { ChangeLightingInput(outsideFrames_, on); }
+    bool HasOutsideFrames() const { return outsideFrames_.load(); }
+    // True while the frame is painted elsewhere: synchronised lighting or an outside program.
+    bool IsFramePaintedElsewhere() const { return IsSynchronised() || outsideFrames_.load(); }
     // The frame (SetLedColour) is complete: the painting thread (the kind's lighting thread, or the
     // synchronised-lighting worker) hands it on. A changed frame is sent from the device worker (one
     // waiting send takes the newest frame, so a slow device never builds a queue), and the page's
@@ -445,6 +452,7 @@ protected:
     std::atomic<bool> livePreview_{false};
     std::atomic<bool> windowFocus_{false};
     std::atomic<bool> windowHidden_{false};
+    std::atomic<bool> outsideFrames_{false};
 
     // Profile storage (guarded by profileLock_): key names, key assignment values and key display
     // texts by key number; the current profile's lighting, key and macro pieces; the lists.

@@ -48,6 +48,7 @@ inline constexpr uint32_t UM_SHOW_SETTINGS = 3342;          // the settings wind
 inline constexpr uint32_t UM_UPDATE_FOUND = 3343;           // daily check: wParam 1 an update exists, 0 none
 inline constexpr uint32_t UM_SAVE_FAILED = 3344;            // a save failed: the window tells the user
 inline constexpr uint32_t UM_FOCUS_CHANGED = 3345;          // the focused program changed (CFocusProfiles)
+inline constexpr uint32_t UM_SDK_SERVER_STATE = 3346;       // the SDK server's state changed (CSdkServerHost)
 
 struct PrivateMessageEntry
 {
@@ -73,6 +74,7 @@ inline constexpr PrivateMessageEntry kPrivateMessages[] = {
     {"UM_UPDATE_FOUND", UM_UPDATE_FOUND},
     {"UM_SAVE_FAILED", UM_SAVE_FAILED},
     {"UM_FOCUS_CHANGED", UM_FOCUS_CHANGED},
+    {"UM_SDK_SERVER_STATE", UM_SDK_SERVER_STATE},
 };
 
 // When a registered message is registered.

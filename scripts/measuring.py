@@ -1,7 +1,7 @@
 """What the measuring scripts that run the real program under a virtual X server share: the re-start under
 xvfb-run, the check that the programs are built, the program's CPU time from /proc and a private session
 bus with the tests' stand-in tray."""
-import os, shutil, subprocess, sys, threading
+import os, shutil, subprocess, sys, tempfile, threading, time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -41,3 +41,25 @@ def start_tray(env, helpers):
     lines = []
     threading.Thread(target=lambda: [lines.append(l.strip()) for l in tray.stdout], daemon=True).start()
     return lines
+
+
+def private_session(prefix):
+    """A scratch folder and the environment of a program run in it: private runtime, data, settings and
+    virtual-HID folders, offscreen, with its debug output. Answers (folder, environment)."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    env = dict(os.environ, XDG_RUNTIME_DIR=os.path.join(work, "runtime"), XDG_DATA_HOME=os.path.join(work, "data"),
+               XDG_CONFIG_HOME=os.path.join(work, "config"), ORVANT_VIRTUAL_HID=os.path.join(work, "hid"),
+               QT_QPA_PLATFORM="offscreen", ORVANT_DEBUG="1")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    os.makedirs(env["ORVANT_VIRTUAL_HID"])
+    return work, env
+
+
+def wait_for(what, check, fail, timeout=30.0):
+    """Waits until check() is true, at most timeout seconds; fail(text) otherwise."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if check():
+            return
+        time.sleep(0.05)
+    fail(f"{what} did not happen within {timeout:.0f} s")

@@ -56,6 +56,13 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The OpenRGB SDK server's end-to-end test and scripts/measure-sdk.py talk to the program with the npm
+# client "openrgb-sdk" (pinned in tests/e2e/sdk/package-lock.json, installed by tests/e2e/sdk/install.sh
+# into the build folder). Debian's nodejs comes without npm; a node from elsewhere may bring its own.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
+
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi

@@ -13,6 +13,7 @@
 // UI thread only (the workers only post to it); no locks of its own.
 
 #include "update/FileDownload.h"
+#include "update/SdkServerRow.h"
 #include "update/UpdateFlow.h"
 #include "update/UpdateQuery.h"
 #include "update/UpdateWorkers.h"
@@ -57,6 +58,8 @@ public:
         DownloadLimits limits;
         // How profiles follow the focused program here (the focus watcher's back end, or why not).
         std::string focusStatus;
+        // The OpenRGB SDK server's switch, address and status.
+        SdkServerOption sdkServer;
     };
 
     explicit CSetWnd(Setup setup);
@@ -71,6 +74,8 @@ public:
     const std::string& LastCheckDate() const { return lastCheckDate_; }
     // True when a close request would be granted now.
     bool CanClose() const;
+    // The SDK server's status line (the owner, whenever the server's state changes).
+    void ShowSdkStatus(const std::string& text) { sdkRow_.ShowStatus(text); }
 
     // Skin library.
     void Notify(dui::TNotifyUI& msg) override;
@@ -101,6 +106,7 @@ private:
     CUpdateFlow flow_;
     std::unique_ptr<CUpdateWorkers> workers_;
     std::vector<CUpdateInfoListItemUI*> rows_;
+    CSdkServerRow sdkRow_;
     std::vector<std::string> pendingMessages_;
     std::string lastCheckDate_;
     int shownWindowState_ = -1;

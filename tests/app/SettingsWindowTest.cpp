@@ -1,12 +1,14 @@
 // The main window and its settings window: "setbtn" opens it beside the caption buttons with the
 // targets that are present (without devices, the application alone), updater messages reach it
-// through the main window, and the settings button's badge comes and goes with its messages.
+// through the main window, the settings button's badge comes and goes with its messages, and the SDK
+// server's switch and port field start, move and stop the server and keep the choice.
 
 #include "app/MainWnd.h"
 #include "dui/Control.h"
 #include "dui/ControlAutomation.h"
 #include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
+#include "platform/SettingsStore.h"
 #include "platform/WindowMessages.h"
 
 #include "tests/app/MainWndFixture.h"
@@ -14,6 +16,10 @@
 #include "tests/platform/ScratchFolder.h"
 
 #include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +94,69 @@ TEST_F(SettingsWindowTest, TheBadgeComesWithAnUpdateAndGoesWithItsMessage)
     EXPECT_EQ(set->GetForeImage(), CMainWnd::kUpdateBadgeImage);
     wnd_->PostMessage(UM_CLEAR_UPDATE_BADGE);
     EXPECT_TRUE(PumpUntil([&] { return set->GetForeImage().empty(); }));
+}
+
+// A port nobody listens on now.
+uint16_t FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+TEST_F(SettingsWindowTest, TheSdkServerSwitchStartsAndStopsTheServerAndKeepsTheChoice)
+{
+    const std::string port = std::to_string(FreePort());
+    const sdk::CSdkServer& server = wnd_->SdkServer().Server();
+    ASSERT_FALSE(server.IsRunning()); // off by default
+    struct Seen
+    {
+        int step = 0;
+        std::string listening;
+        std::string off;
+    } seen;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        CSetWnd* set = wnd_->SettingsWindow();
+        if (!set || !set->GetHWND())
+            return;
+        dui::CPaintManagerUI& pm = set->GetPaintManagerUI();
+        dui::CControlUI* status = pm.FindControl("sdk_server_status");
+        ASSERT_NE(status, nullptr);
+        if (seen.step == 0) {
+            pm.FindControl("sdk_server_port_edit")->SetText(port);
+            ASSERT_TRUE(dui::ClickControl(set->GetHWND(), "sdk_server_switch"));
+            seen.step = 1;
+        } else if (seen.step == 1 && server.State().kind == sdk::ServerState::kListening &&
+                   status->GetText().find("127.0.0.1:" + port) != std::string::npos) {
+            seen.listening = status->GetText();
+            ASSERT_TRUE(dui::ClickControl(set->GetHWND(), "sdk_server_switch"));
+            seen.step = 2;
+        } else if (seen.step == 2 && !server.IsRunning()) {
+            seen.off = status->GetText();
+            set->PostMessage(dui::WM_CLOSE);
+            look.stop();
+        }
+    });
+    look.start();
+    platform::DebugCapture capture;
+    ASSERT_TRUE(dui::ClickControl(wnd_->GetHWND(), "setbtn"));
+    ASSERT_TRUE(PumpUntil([&] { return capture.Contains("settings window closed"); }, 10000));
+    EXPECT_EQ(seen.step, 2);
+    EXPECT_NE(seen.listening, seen.off);
+    EXPECT_TRUE(capture.Contains("sdk server on at " + port));
+    EXPECT_TRUE(capture.Contains("sdk server off at " + port));
+    // The choice is kept: the port, and the server off again.
+    platform::SettingsStore store;
+    EXPECT_EQ(store.GetString(CSdkServerHost::kSettingsKey, CSdkServerHost::kAddressValue), port);
+    EXPECT_EQ(store.GetInt(CSdkServerHost::kSettingsKey, CSdkServerHost::kEnabledValue), 0u);
 }
 
 } // namespace
