@@ -48,11 +48,11 @@ function(orvant_layer_view name out)
   set(${out} ${view} PARENT_SCOPE)
 endfunction()
 
-# With ORVANT_LAYER_VIEWS each layer compiles against its view, so that the compiler itself refuses an
-# include that runs up; every object then differs from a build without views (the compiler cache starts
-# afresh once). Without it the layers include from the top of the tree and the layers test alone
-# refuses such an include.
-option(ORVANT_LAYER_VIEWS "Compile each layer against only the folders of the layers it may use" OFF)
+# With ORVANT_LAYER_VIEWS (on unless told) each layer compiles against its view, so that the compiler
+# itself refuses an include that runs up. Every object's include path differs from a build without
+# views, so switching it makes the compiler cache start afresh once. Off, the layers include from the
+# top of the tree and the layers test alone refuses such an include.
+option(ORVANT_LAYER_VIEWS "Compile each layer against only the folders of the layers it may use" ON)
 
 # orvant_layer_target(NAME TARGET): the target includes what the layer may include and links the layers
 # the table names for it.
