@@ -17,12 +17,13 @@ constexpr const char* kDefaultLadspaFolders[] = {"/usr/lib/ladspa", "/usr/local/
 
 // Controls, in the plug-ins' port order (analyseplugin shows them).
 // swh ringmod_1i1o1l: depth (2 = ring modulation), frequency, sine, triangle, sawtooth, square levels.
-// swh pitchScale: the pitch factor.
+// swh amPitchshift: the pitch factor and its buffer size (a time-domain shifter: it starts at once,
+// where the FFT-based pitchScale spends a quarter of a second planning its transform on every load).
 // swh tapeDelay: tape speed 1 inch/s, dry 0 dB, four taps (distance in inches = seconds, level in dB).
 const VoiceEffect kVoiceTable[kVoiceEffects] = {
     {"robot", {"ringmod_1188", "ringmod_1i1o1l"}, "2,70,1,0,0,0"},
-    {"deep", {"pitch_scale_1193", "pitchScale"}, "0.75"},
-    {"child", {"pitch_scale_1193", "pitchScale"}, "1.5"},
+    {"deep", {"am_pitchshift_1433", "amPitchshift"}, "0.75,4"},
+    {"child", {"am_pitchshift_1433", "amPitchshift"}, "1.5,4"},
     {"echo", {"tape_delay_1211", "tapeDelay"}, "1,0,0.25,-6,0.5,-12,0.75,-18,1,-90"},
 };
 
