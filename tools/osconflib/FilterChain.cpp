@@ -12,6 +12,8 @@ constexpr std::string_view kPrefixes[CFilterChain::kStages] = {
 // A stage run by a process of its own names its playing stream after its sink.
 constexpr std::string_view kOutputSuffix = "_output";
 constexpr const char* kNodeName = "node.name";
+// How long a new stage's sink may take to appear (PipeWire makes it after the module).
+constexpr uint32_t kAppearLimitMs = 2000;
 
 } // namespace
 
@@ -59,20 +61,18 @@ std::string CFilterChain::Downstream(Position position) const
     return master_;
 }
 
-std::optional<uint32_t> CFilterChain::SinkIndex(const std::string& name)
+std::optional<uint32_t> CFilterChain::SinkIndex(const std::string& name, uint32_t waitMs)
 {
-    if (const auto sinks = session_.Sinks())
-        for (const EndpointInfo& s : *sinks)
-            if (s.name == name)
-                return s.index;
+    if (const auto sink = session_.FindEndpoint(false, name, waitMs))
+        return sink->index;
     return std::nullopt;
 }
 
 void CFilterChain::MoveStreams(const std::string& fromName, const std::string& toName,
                                const std::set<uint32_t>& skip, const std::set<std::string>& skipNodes)
 {
-    const auto from = SinkIndex(fromName);
-    const auto to = SinkIndex(toName);
+    const auto from = SinkIndex(fromName, 0);
+    const auto to = SinkIndex(toName, kAppearLimitMs);
     const auto streams = session_.SinkInputs();
     if (!from || !to || !streams)
         return;

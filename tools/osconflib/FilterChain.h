@@ -86,7 +86,7 @@ private:
     };
     // The sink the stage's stream plays to: the next stage on, or the headset.
     std::string Downstream(Position position) const;
-    std::optional<uint32_t> SinkIndex(const std::string& name);
+    std::optional<uint32_t> SinkIndex(const std::string& name, uint32_t waitMs);
     // Moves the streams on sink from to sink to, but those of skip and of the foreign modules.
     void MoveStreams(const std::string& from, const std::string& to, const std::set<uint32_t>& skip,
                      const std::set<std::string>& skipNodes);

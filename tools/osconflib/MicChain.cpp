@@ -38,10 +38,9 @@ std::set<uint32_t> CMicChain::Modules() const
 
 std::optional<uint32_t> CMicChain::IndexOf(bool source, const std::string& name)
 {
-    if (const auto list = source ? session_.Sources() : session_.Sinks())
-        for (const EndpointInfo& e : *list)
-            if (e.name == name)
-                return e.index;
+    // What the feed moves to may be a filter the server is still making.
+    if (const auto endpoint = session_.FindEndpoint(source, name, kStreamLimitMs))
+        return endpoint->index;
     return std::nullopt;
 }
 
@@ -163,7 +162,8 @@ bool CMicChain::EnsureBase(const std::string& microphone)
         if (!visible_.module)
             return false;
         visible_.name = MadeName(*visible_.module, true, std::string(kMicEffectsSource));
-        if (session_.Server().value_or(ServerInfo{}).defaultSource == microphone)
+        if (session_.Server().value_or(ServerInfo{}).defaultSource == microphone &&
+            session_.FindEndpoint(true, visible_.name, kStreamLimitMs))
             session_.SetDefaultSource(visible_.name);
     }
     if (!feed_.module) {

@@ -2,6 +2,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <chrono>
 #include <functional>
 #include <sys/time.h>
 
@@ -203,6 +204,24 @@ bool CPulseSession::Connect()
                                  nullptr, nullptr))
         pa_operation_unref(o);
     return true;
+}
+
+std::optional<EndpointInfo> CPulseSession::FindEndpoint(bool source, const std::string& name, uint32_t waitMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const auto list = source ? Sources() : Sinks();
+        if (!list)
+            return std::nullopt;
+        for (const EndpointInfo& e : *list)
+            if (e.name == name)
+                return e;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        WaitForChange(static_cast<uint32_t>(left.count()));
+    }
 }
 
 bool CPulseSession::WaitForChange(uint32_t ms)

@@ -98,6 +98,9 @@ public:
     bool MoveSourceOutput(uint32_t stream, uint32_t source);
     bool SetDefaultSink(const std::string& name);
     bool SetDefaultSource(const std::string& name);
+    // The output (or input) of that name; PipeWire makes a module's outputs a moment after the module,
+    // so a new one is waited for up to waitMs.
+    std::optional<EndpointInfo> FindEndpoint(bool source, const std::string& name, uint32_t waitMs = 0);
     // Waits up to ms for a change on the server (an output, input or stream coming or going); false when none
     // came. Waiting for what another process makes (PipeWire's surround filter) goes through here.
     bool WaitForChange(uint32_t ms);
