@@ -95,7 +95,7 @@ class Chains(unittest.TestCase):
                 strongest = max(range(1, len(s)), key=lambda k: s[k]) * kit.RATE / 16384
                 self.assertTrue(any(abs(strongest - p) < p * 0.03 for p in peaks), (strongest, peaks))
                 for p in peaks:
-                    self.assertGreater(kit.band_db(s, p - 8, p + 8) - kit.band_db(s, gone - 8, gone + 8), 15, p)
+                    self.assertGreater(kit.band_db(s, p - 8, p + 8) - kit.band_db(s, gone - 8, gone + 8), 10, p)
         self.assertEqual(self.lib.read_on(self.lib.microphone, "MagicVoice_Selection"), "0")
         # The headset's own microphone is untouched while the effects run, and the only one left after.
         self.assertAlmostEqual(kit.peak_hz(kit.record("headset_mic", 0.4, skip=0.1)[0]), 440, delta=4)

@@ -3,7 +3,7 @@ their own (PulseAudio, or PipeWire with its session manager and pulse server, ea
 runtime folder) with a headset output and a headset microphone fed by a null output that plays the
 test's sounds, the library itself through ctypes as the program calls it, and the measurements
 (spectrum, levels, interaural level and time) in plain Python."""
-import cmath, ctypes, math, os, random, shutil, struct, subprocess, tempfile, time
+import cmath, ctypes, math, os, random, shutil, statistics, struct, subprocess, tempfile, time
 
 RATE = 48000
 START_LIMIT = 15  # seconds a server may take to answer
@@ -47,18 +47,23 @@ class SoundServer:
                           XDG_CONFIG_HOME=os.path.join(home, ".config"),
                           XDG_STATE_HOME=os.path.join(home, ".state"))
         os.environ.pop("PULSE_SERVER", None)
-        if kind == "pulseaudio":
-            self._start_pulseaudio()
-        else:
-            self._start_pipewire()
-        wait_for(lambda: subprocess.run(["pactl", "info"], capture_output=True).returncode == 0,
-                 START_LIMIT, kind + " to answer")
-        if kind == "pipewire":
-            for module in ENDPOINTS:
-                self.pactl("load-module " + module)
-            wait_for(lambda: "headset_mic" in self.pactl("list short sources"), START_LIMIT, "the endpoints")
-        self.pactl("set-default-sink headset_out")
-        self.pactl("set-default-source headset_mic")
+        try:
+            if kind == "pulseaudio":
+                self._start_pulseaudio()
+            else:
+                self._start_pipewire()
+            wait_for(lambda: subprocess.run(["pactl", "info"], capture_output=True).returncode == 0,
+                     START_LIMIT, kind + " to answer")
+            if kind == "pipewire":
+                for module in ENDPOINTS:
+                    self.pactl("load-module " + module)
+                wait_for(lambda: "headset_mic" in self.pactl("list short sources"), START_LIMIT, "the endpoints")
+            self.pactl("set-default-sink headset_out")
+            self.pactl("set-default-source headset_mic")
+        except BaseException:
+            # What started is ended: a server that did not come up leaves nothing running.
+            self.stop()
+            raise
 
     def log(self, name):
         path = os.path.join(self.work, name)
@@ -86,8 +91,9 @@ class SoundServer:
         wait_for(lambda: os.path.exists(bus), START_LIMIT, "the session bus")
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus
         self._spawn(["pipewire"], "pipewire.log")
-        socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "pipewire-0")
-        wait_for(lambda: os.path.exists(socket), START_LIMIT, "pipewire's socket")
+        # Its clients give up when the daemon does not answer yet: they start once it does.
+        wait_for(lambda: subprocess.run(["pw-cli", "info", "0"], capture_output=True, timeout=10).returncode == 0,
+                 START_LIMIT, "pipewire to answer")
         self._spawn(["wireplumber"], "wireplumber.log")
         self._spawn(["pipewire-pulse"], "pipewire-pulse.log")
 
@@ -311,14 +317,24 @@ def level_db(samples):
 
 
 def tail_db(samples, start=0.08, end=0.5, every=1.0):
-    """How loud a click's decay is, from start to end seconds after each click, against the click."""
+    """How loud a click's decay is, from start to end seconds after the click, against the click: the
+    median over the clicks recorded, each found by itself (a loaded machine plays them late now and then)."""
     period = int(every * RATE)
-    onset = max(range(period), key=lambda i: abs(samples[i]))
-    clicks_, tails = [], []
-    for begin in range(onset, len(samples) - period, period):
-        clicks_ += samples[begin:begin + int(0.005 * RATE)]
-        tails += samples[begin + int(start * RATE):begin + int(end * RATE)]
-    return level_db(tails) - level_db(clicks_)
+    ratios = []
+    for begin in range(0, len(samples) - period + 1, period):
+        chunk = samples[begin:begin + period]
+        onset = max(range(len(chunk)), key=lambda i: abs(chunk[i]))
+        # The click a little before its loudest sample, its decay after.
+        first = max(0, onset - int(0.002 * RATE))
+        if onset + int(end * RATE) > len(chunk):
+            chunk = samples[begin:begin + onset + int(end * RATE)]
+            if len(chunk) < onset + int(end * RATE):
+                continue
+        click = chunk[first:onset + int(0.003 * RATE)]
+        tail = chunk[onset + int(start * RATE):onset + int(end * RATE)]
+        ratios.append(level_db(tail) - level_db(click))
+    assert ratios, "no click recorded"
+    return statistics.median(ratios)
 
 
 def interaural(left, right, limit=64):

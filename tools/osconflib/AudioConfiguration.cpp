@@ -586,7 +586,13 @@ CFilterChain::Maker CAudioConfiguration::MakerOf(CFilterChain::Position position
 {
     CFilterChain::Maker maker;
     const auto unloadModule = [this](const CFilterChain::Made& made) {
-        return made.module ? session_.UnloadModule(*made.module) : surroundProcess_.Stop(made.sink);
+        if (!made.module)
+            return surroundProcess_.Stop(made.sink);
+        if (!session_.UnloadModule(*made.module))
+            return false;
+        // The next load may take its name: it is gone first (PipeWire removes it after the module).
+        session_.WaitUntilGone(false, made.sink, CSurroundProcess::kLimitMs);
+        return true;
     };
     maker.unload = unloadModule;
     const auto byModule =

@@ -90,12 +90,14 @@ void CFilterChain::Adopt(Position position, const Made& made, const std::string&
 {
     Stage& stage = stages_[position];
     if (stage.made) {
-        // A second copy: what plays into it goes to the first, and it goes.
-        MoveStreams(made.sink, stage.made->sink,
-                    made.module ? std::set<uint32_t>{*made.module} : std::set<uint32_t>{},
-                    {made.sink + std::string(kOutputSuffix)});
-        maker.unload(made);
-        return;
+        // A second copy: the later one (the server lists modules in the order they came, and an earlier
+        // one may be a copy whose removal the server has not finished) stays; what plays into the
+        // earlier one goes to it.
+        const Made earlier = *stage.made;
+        MoveStreams(earlier.sink, made.sink,
+                    earlier.module ? std::set<uint32_t>{*earlier.module} : std::set<uint32_t>{},
+                    {earlier.sink + std::string(kOutputSuffix)});
+        maker.unload(earlier);
     }
     master_ = master;
     stage.made = made;

@@ -60,7 +60,7 @@ public:
         stages_ = {};
         master_.clear();
     }
-    // Takes over a stage found on the server (another copy of it already taken over is removed).
+    // Takes over a stage found on the server (a copy of it taken over before, an earlier one, is removed).
     void Adopt(Position position, const Made& made, const std::string& master, const Maker& maker);
 
     bool IsOn(Position position) const { return stages_[position].made.has_value(); }

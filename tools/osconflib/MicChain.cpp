@@ -60,6 +60,11 @@ bool CMicChain::Unload(Piece& piece)
     if (!session_.UnloadModule(*piece.module))
         return false;
     piece.module.reset();
+    // A later filter may take the same name: the old one is gone first (PipeWire removes it a moment
+    // after its module). The mix and a PulseAudio voice are outputs, the rest inputs.
+    const bool output = &piece == &mix_ || (&piece == &voice_ && voiceKind_ == ServerKind::PulseAudio);
+    if (!piece.name.empty())
+        session_.WaitUntilGone(!output, piece.name, kStreamLimitMs);
     return true;
 }
 
@@ -92,9 +97,9 @@ void CMicChain::Adopt(const std::vector<ModuleInfo>& modules, ServerKind kind)
         if (!piece)
             continue;
         if (piece->module) {
-            // A second copy of a piece: removed.
-            session_.UnloadModule(m.index);
-            continue;
+            // A second copy of a piece: the earlier one goes (it may be one the server is still
+            // removing); the later is the one in use.
+            session_.UnloadModule(*piece->module);
         }
         piece->module = m.index;
         piece->name = name;
@@ -134,18 +139,38 @@ std::optional<StreamInfo> CMicChain::FeedStream(bool recording)
     }
 }
 
+bool CMicChain::MoveFeed(bool recording, const std::string& to)
+{
+    const auto index = IndexOf(recording, to);
+    auto stream = FeedStream(recording);
+    if (!stream || !index)
+        return false;
+    if (stream->sink == *index)
+        return true;
+    if (!(recording ? session_.MoveSourceOutput(stream->index, *index)
+                    : session_.MoveSinkInput(stream->index, *index)))
+        return false;
+    // PipeWire links the stream anew a moment after it acknowledged the move; the filter it left may
+    // only go once it has.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStreamLimitMs);
+    while ((stream = FeedStream(recording)) && stream->sink != *index) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        session_.WaitForChange(static_cast<uint32_t>(left.count()));
+    }
+    return stream.has_value();
+}
+
 bool CMicChain::MoveFeedSource(const std::string& source)
 {
-    const auto stream = FeedStream(true);
-    const auto index = IndexOf(true, source);
-    return stream && index && (stream->sink == *index || session_.MoveSourceOutput(stream->index, *index));
+    return MoveFeed(true, source);
 }
 
 bool CMicChain::MoveFeedSink(const std::string& sink)
 {
-    const auto stream = FeedStream(false);
-    const auto index = IndexOf(false, sink);
-    return stream && index && (stream->sink == *index || session_.MoveSinkInput(stream->index, *index));
+    return MoveFeed(false, sink);
 }
 
 bool CMicChain::EnsureBase(const std::string& microphone)

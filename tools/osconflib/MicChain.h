@@ -61,6 +61,8 @@ private:
     std::string Upstream(const std::string& microphone) const;
     // The feed's playing or recording stream.
     std::optional<StreamInfo> FeedStream(bool recording);
+    // Moves the feed's recording (or playing) stream and waits until the server has linked it there.
+    bool MoveFeed(bool recording, const std::string& to);
     bool MoveFeedSource(const std::string& source);
     bool MoveFeedSink(const std::string& sink);
     std::optional<uint32_t> IndexOf(bool source, const std::string& name);

@@ -206,22 +206,37 @@ bool CPulseSession::Connect()
     return true;
 }
 
-std::optional<EndpointInfo> CPulseSession::FindEndpoint(bool source, const std::string& name, uint32_t waitMs)
+std::optional<std::optional<EndpointInfo>> CPulseSession::AwaitEndpoint(bool source, const std::string& name,
+                                                                        bool present, uint32_t waitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
         const auto list = source ? Sources() : Sinks();
         if (!list)
             return std::nullopt;
+        std::optional<EndpointInfo> found;
         for (const EndpointInfo& e : *list)
             if (e.name == name)
-                return e;
+                found = e;
+        if (found.has_value() == present)
+            return found;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
         WaitForChange(static_cast<uint32_t>(left.count()));
     }
+}
+
+std::optional<EndpointInfo> CPulseSession::FindEndpoint(bool source, const std::string& name, uint32_t waitMs)
+{
+    return AwaitEndpoint(source, name, true, waitMs).value_or(std::nullopt);
+}
+
+bool CPulseSession::WaitUntilGone(bool source, const std::string& name, uint32_t waitMs)
+{
+    const auto result = AwaitEndpoint(source, name, false, waitMs);
+    return result.has_value() && !result->has_value();
 }
 
 bool CPulseSession::WaitForChange(uint32_t ms)

@@ -101,6 +101,9 @@ public:
     // The output (or input) of that name; PipeWire makes a module's outputs a moment after the module,
     // so a new one is waited for up to waitMs.
     std::optional<EndpointInfo> FindEndpoint(bool source, const std::string& name, uint32_t waitMs = 0);
+    // Waits up to waitMs until no output (or input) of that name is left: PipeWire removes a module's
+    // outputs a moment after the module. True when none is left.
+    bool WaitUntilGone(bool source, const std::string& name, uint32_t waitMs);
     // Waits up to ms for a change on the server (an output, input or stream coming or going); false when none
     // came. Waiting for what another process makes (PipeWire's surround filter) goes through here.
     bool WaitForChange(uint32_t ms);
@@ -120,6 +123,10 @@ private:
     template <class Out, class Info, class Start, class Add>
     std::optional<std::vector<Out>> List(Start start, Add add);
     bool Ready() const;
+    // The endpoint's state once it is (present) or is not there: nothing when the wait ran out or the
+    // server did not answer.
+    std::optional<std::optional<EndpointInfo>> AwaitEndpoint(bool source, const std::string& name,
+                                                             bool present, uint32_t waitMs);
     static void OnContextState(pa_context* context, void* self);
     static void OnServerEvent(pa_context* context, pa_subscription_event_type_t event, uint32_t index,
                               void* self);

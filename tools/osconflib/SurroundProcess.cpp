@@ -76,22 +76,8 @@ bool CSurroundProcess::IsOurs(const std::string& node)
 
 bool CSurroundProcess::WaitForSink(const std::string& node, bool present)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
-    for (;;) {
-        const auto sinks = session_.Sinks();
-        if (!sinks)
-            return false;
-        bool found = false;
-        for (const EndpointInfo& s : *sinks)
-            found = found || s.name == node;
-        if (found == present)
-            return true;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        session_.WaitForChange(static_cast<uint32_t>(left.count()));
-    }
+    return present ? session_.FindEndpoint(false, node, kLimitMs).has_value()
+                   : session_.WaitUntilGone(false, node, kLimitMs);
 }
 
 bool CSurroundProcess::Start(const std::string& node, const std::string& master, const std::string& hrir)
