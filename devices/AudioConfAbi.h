@@ -46,7 +46,13 @@ inline constexpr uint32_t kFeatureVolume = 0x1;
 inline constexpr uint32_t kFeatureMute = 0x2;
 inline constexpr uint32_t kFeatureMonitor = 0x4;     // microphone: the monitor loopback to the headset
 inline constexpr uint32_t kFeatureEqualiser = 0x100; // output: the ten-band equaliser filter
+inline constexpr uint32_t kFeatureReverb = 0x200;    // output: "Enable_RFX_GFX" and its room
+inline constexpr uint32_t kFeatureSurround = 0x400;  // output: "VirtualSurroundEffectControl"
 inline constexpr uint32_t kFeatureVoiceChanger = 0x20000;
+inline constexpr uint32_t kFeatureNoiseCancel = 0x40000; // microphone: "Enable_ENC_LFX"
+// "GetUnavailableReason" with one feature bit as its parameter reads why the feature is not offered
+// (empty when it is).
+inline constexpr const char* kUnavailableReason = "GetUnavailableReason";
 inline constexpr int kFeaturePieces = 7;
 inline constexpr uint32_t kInterfaceVersion = 1;
 

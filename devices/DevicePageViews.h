@@ -155,7 +155,8 @@ public:
     static constexpr std::string_view kInterfaceName = "VoiceChangerView";
     virtual void SetDeviceKind(int kind) = 0;
     // Whether the machine offers the voice changer; without it the panel is disabled.
-    virtual void EnableVoiceChanger(bool available) = 0;
+    // reason: why it is not available (the audio library's words), empty when it does not say.
+    virtual void EnableVoiceChanger(bool available, const std::string& reason) = 0;
     virtual void SetMagicSwitch(bool on) = 0;
     virtual bool IsMagicSwitchOn() = 0;
     // Effect 1-4; anything else selects none.

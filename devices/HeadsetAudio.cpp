@@ -26,6 +26,8 @@ constexpr int kMonitorParameter = 0;
 constexpr int kMonitorReadBackParameter = 1;
 constexpr int32_t kSurroundBlock[] = {4, -1, 0};
 constexpr uint32_t kMagicVoiceFeature = audioconf::kFeatureVoiceChanger;
+// "GetUnavailableReason"'s parameter: the feature asked about.
+constexpr int32_t kMagicVoiceReasonParameter[] = {static_cast<int32_t>(kMagicVoiceFeature)};
 
 std::mutex recordsLock;
 CHeadsetAudio::Endpoint playback;
@@ -161,8 +163,14 @@ void CHeadsetAudio::SelectAudioDevices()
     }
     QueryAudioFeatures(mic);
     QueryAudioFeatures(out);
+    mic.voiceChangerReason.clear();
+    if ((static_cast<uint32_t>(mic.features[0]) & kMagicVoiceFeature) == 0 &&
+        Call(mic.record, audioconf::kUnavailableReason, kMagicVoiceReasonParameter,
+             std::size(kMagicVoiceReasonParameter), audioconf::kRead))
+        mic.voiceChangerReason = valueIn_.data();
     std::lock_guard lock(recordsLock);
     microphone.features = mic.features;
+    microphone.voiceChangerReason = mic.voiceChangerReason;
     playback.features = out.features;
 }
 
@@ -283,6 +291,7 @@ CHeadsetAudio::Features CHeadsetAudio::GetFeatures() const
     f.microphone = IsChosen(mic) && (micFeatures & micBasics) == micBasics;
     f.monitor = IsChosen(mic) && (micFeatures & audioconf::kFeatureMonitor) != 0;
     f.voiceChanger = IsChosen(mic) && (micFeatures & kMagicVoiceFeature) != 0;
+    f.voiceChangerReason = f.voiceChanger ? std::string() : mic.voiceChangerReason;
     f.equaliser = IsChosen(out) && (outFeatures & audioconf::kFeatureEqualiser) != 0;
     return f;
 }

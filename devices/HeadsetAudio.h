@@ -29,6 +29,8 @@ public:
     {
         audioconf::DeviceRecord record{};
         std::array<int32_t, 3> features{};
+        // "GetUnavailableReason" of the voice changer when the features leave it out.
+        std::string voiceChangerReason;
     };
     // What the chosen endpoints offer; the panels disable what is missing.
     struct Features
@@ -38,6 +40,8 @@ public:
         bool monitor = false;
         bool equaliser = false;
         bool voiceChanger = false;
+        // What the library says of a missing voice changer (empty when it is there or says nothing).
+        std::string voiceChangerReason;
     };
     // The settings the library reported; members it could not read are empty.
     struct AudioState

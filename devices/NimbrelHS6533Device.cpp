@@ -127,7 +127,7 @@ void CNimbrelHS6533Device::RefreshAudioPanels()
     micInMuted_ = s.MicInSelect == 0;
     monitorMuted_ = s.MicMoniterSelect == 0;
     if (IVoiceChangerView* voice = VoiceView()) {
-        voice->EnableVoiceChanger(features_.voiceChanger);
+        voice->EnableVoiceChanger(features_.voiceChanger, features_.voiceChangerReason);
         voice->SetMagicSwitch(s.MagicEnable != 0);
         voice->SelectMagicEffect(s.MagicType);
     }

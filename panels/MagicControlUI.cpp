@@ -30,9 +30,10 @@ dui::CControlUI* CMagicControlUI::Find(std::string_view name)
     return FindSubControl(name);
 }
 
-void CMagicControlUI::EnableVoiceChanger(bool available)
+void CMagicControlUI::EnableVoiceChanger(bool available, const std::string& reason)
 {
     available_ = available;
+    reason_ = reason;
     if (dui::CControlUI* option = Find(kSwitchName))
         option->SetEnabled(available);
     if (dui::CControlUI* note = Find(kUnavailableName))
@@ -70,7 +71,7 @@ void CMagicControlUI::SetToolTips()
     }
     for (const auto& [name, tip] : ownToolTips_)
         if (dui::CControlUI* c = Find(name))
-            c->SetToolTip(available_ ? tip : kUnavailableText);
+            c->SetToolTip(available_ ? tip : reason_.empty() ? std::string(kUnavailableText) : reason_);
 }
 
 bool CMagicControlUI::IsMagicSwitchOn()

@@ -3,7 +3,7 @@
 // "XML\CustomControlXML\MagicControl.xml"): the switch "magic_enable_option" and the four effects
 // "magic_option_1" ... "_4" in "magic_option_layout", which (with each effect) is enabled only while the
 // switch is on. Without a voice changer on the machine the whole panel is disabled, and the switch and
-// the effects say why in their tool tips.
+// the effects say why in their tool tips (the audio library's reason when it gives one).
 //
 // UI thread only; controls are looked up by name when used.
 
@@ -36,7 +36,7 @@ public:
     int GetSelectedEffect() const { return effect_; }
 
     // IVoiceChangerView.
-    void EnableVoiceChanger(bool available) override;
+    void EnableVoiceChanger(bool available, const std::string& reason = {}) override;
     void SetMagicSwitch(bool on) override;
     bool IsMagicSwitchOn() override;
     void SelectMagicEffect(int effect) override;
@@ -51,6 +51,7 @@ private:
     int kind_ = 0;
     int effect_ = 0;
     bool available_ = true;
+    std::string reason_;
     // The tool tips the layout gave the switch and the effects, kept while the reason replaces them.
     std::vector<std::pair<std::string, std::string>> ownToolTips_;
 };

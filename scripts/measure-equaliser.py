@@ -1,65 +1,80 @@
 #!/usr/bin/env python3
 """Prints how long the headset's audio library takes to apply an equaliser preset (the equaliser
-switched on and ten band gains written, as the program does), against a sound server of its own whose
-headset output carries the headset's vendor id, and how long one band change takes.
+switched on and ten band gains written, as the program does) and one band, and how long each of the
+headset's other features takes to switch on, off, and to change one setting, on PulseAudio and on
+PipeWire (with wireplumber and pipewire-pulse), each a sound server of the script's own whose headset
+output and microphone carry the headset's vendor id. The target for one setting is under 150 ms.
 
-    python3 scripts/measure-equaliser.py [BIN_FOLDER] [PRESETS]
+    python3 scripts/measure-equaliser.py [BIN_FOLDER] [ROUNDS] [SERVERS]
 
-Needs pulseaudio and the LADSPA equaliser of caps (scripts/setup.sh installs them)."""
-import ctypes, os, shutil, statistics, subprocess, sys, tempfile, time
+SERVERS: "pulseaudio,pipewire" (the default) or one of them. Needs what scripts/setup.sh installs."""
+import os, statistics, sys, time
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(root, "tests", "osconflib"))
+import soundkit as kit  # noqa: E402
+
 bin_folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "bin")
-presets = int(sys.argv[2]) if len(sys.argv) > 2 else 20
-library_path = os.path.join(bin_folder, "SDK", "x64", "vista", "osConfLib.so")
+rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+servers = (sys.argv[3] if len(sys.argv) > 3 else "pulseaudio,pipewire").split(",")
 
-work = tempfile.mkdtemp()
-os.environ.update(XDG_RUNTIME_DIR=os.path.join(work, "run"), HOME=os.path.join(work, "home"),
-                  PULSE_CLIENTCONFIG=os.path.join(work, "client.conf"))
-os.makedirs(os.environ["XDG_RUNTIME_DIR"], mode=0o700)
-os.makedirs(os.environ["HOME"])
-open(os.environ["PULSE_CLIENTCONFIG"], "w").write("autospawn = no\n")
-server = subprocess.Popen(["pulseaudio", "-n", "-F", os.path.join(root, "tests", "e2e", "headset-sound-server.pa"),
-                           "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                           "--log-target=file:" + os.path.join(work, "pulse.log")])
-try:
-    for _ in range(100):
-        if subprocess.run(["pactl", "info"], capture_output=True).returncode == 0:
-            break
-        time.sleep(0.1)
+PRESETS = [[7, 11, 2, -3, -1, 4, 9, 12, 9, 5], [10, 4, 0, -3, -4, -3, -2, -1, 0, 0]]
+# Each feature: its switch, and a setting changed while it is on (with two values to alternate).
+FEATURES = [
+    ("voice changer", "Enable_MAGICVOICE", ("MagicVoice_Selection", 1, 2)),
+    ("noise cancellation", "Enable_ENC_LFX", None),
+    ("reverb", "Enable_RFX_GFX", ("RFX_ROOMSIZE", 20, 70)),
+    ("virtual surround", "VirtualSurroundEffectControl", None),
+    ("equaliser", "Enable_EQ_GFX", ("EQ_Slider1", 3, -3)),
+]
 
-    class Record(ctypes.Structure):
-        _fields_ = [("id", ctypes.c_uint32), ("type", ctypes.c_uint32), ("card", ctypes.c_uint32),
-                    ("flag", ctypes.c_uint32)]
 
-    lib = ctypes.CDLL(library_path)
-    lib.PropertyControl.argtypes = [Record, ctypes.c_char_p, ctypes.POINTER(ctypes.c_void_p),
-                                    ctypes.POINTER(ctypes.c_void_p), ctypes.c_int]
-    assert lib.ConfLibInit() == 0 and lib.CreateDeviceList() == 0
-    output = Record()
-    lib.GetDeviceById(0, 0, ctypes.byref(output))
-    value = ctypes.create_string_buffer(1024)
-    pointer = ctypes.c_void_p(ctypes.addressof(value))
+def timed(lib, name, value, into):
+    start = time.perf_counter()
+    result = lib.write(name, value)
+    into.append((time.perf_counter() - start) * 1000)
+    assert result == 0, "%s = %d failed (%d)" % (name, value, result)
 
-    def write(name, number):
-        ctypes.memmove(value, ctypes.byref(ctypes.c_int32(number)), 4)
-        assert lib.PropertyControl(output, name.encode(), ctypes.byref(pointer), None, 1) == 0, name
 
-    table = [[7, 11, 2, -3, -1, 4, 9, 12, 9, 5], [10, 4, 0, -3, -4, -3, -2, -1, 0, 0]]
-    preset_ms, band_ms = [], []
-    for n in range(presets):
-        start = time.perf_counter()
-        write("Enable_EQ_GFX", 1)
-        for band, gain in enumerate(table[n % 2]):
-            write("EQ_Slider%d" % (band + 1), gain)
-        preset_ms.append((time.perf_counter() - start) * 1000)
-        start = time.perf_counter()
-        write("EQ_Slider1", 1 + n % 5)
-        band_ms.append((time.perf_counter() - start) * 1000)
-    print("equaliser preset applied: median %.1f ms, max %.1f ms (%d presets)"
-          % (statistics.median(preset_ms), max(preset_ms), presets))
-    print("one band changed: median %.1f ms, max %.1f ms" % (statistics.median(band_ms), max(band_ms)))
-finally:
-    server.terminate()
-    server.wait()
-    shutil.rmtree(work, ignore_errors=True)
+def line(what, values):
+    print("  %-34s median %6.1f ms, max %6.1f ms" % (what, statistics.median(values), max(values)))
+
+
+def measure(kind):
+    server = kit.SoundServer(kind)
+    try:
+        lib = kit.AudioLibrary(bin_folder)
+        # Something plays and something records, as on a desktop in use: the streams move with the chain.
+        players = [kit.play(kit.tone(440, 600), "mic_feed"), kit.play(kit.tone(220, 600), None)]
+        print(kind)
+        preset_ms, band_ms = [], []
+        for n in range(rounds):
+            start = time.perf_counter()
+            assert lib.write("Enable_EQ_GFX", 1) == 0
+            for band, gain in enumerate(PRESETS[n % 2]):
+                assert lib.write("EQ_Slider%d" % (band + 1), gain) == 0
+            preset_ms.append((time.perf_counter() - start) * 1000)
+            timed(lib, "EQ_Slider1", 1 + n % 5, band_ms)
+        line("equaliser preset applied", preset_ms)
+        line("one band changed", band_ms)
+        lib.write("Enable_EQ_GFX", 0)
+        for label, switch, setting in FEATURES:
+            on_ms, off_ms, set_ms = [], [], []
+            for n in range(rounds):
+                timed(lib, switch, 1, on_ms)
+                if setting:
+                    name, a, b = setting
+                    timed(lib, name, a if n % 2 else b, set_ms)
+                timed(lib, switch, 0, off_ms)
+            line(label + " on", on_ms)
+            line(label + " off", off_ms)
+            if set_ms:
+                line(label + ": " + setting[0] + " changed", set_ms)
+        for p in players:
+            kit.stop(p)
+    finally:
+        server.stop()
+
+
+for kind in servers:
+    measure(kind)

@@ -24,6 +24,14 @@ packages=(
   # The headset's equaliser: the audio library runs the ten-band LADSPA equaliser of caps on the sound
   # server (module-ladspa-sink); without it the equaliser is offered disabled.
   caps
+  # The headset's other effects, run by the sound server as LADSPA filters: the voice changer's pitch
+  # scaler, ring modulator and tape delay (swh-plugins) and the reverb (tap-plugins' Reverberator);
+  # listplugins/analyseplugin (ladspa-sdk) show their labels and ports. Noise cancellation is the
+  # servers' own echo-cancel module with webrtc noise suppression (libspa-0.2-modules on PipeWire).
+  swh-plugins tap-plugins ladspa-sdk
+  # The same chains on PipeWire: the audio library's tests also run the daemon, its session manager and
+  # its pulse server (pipewire-bin holds pw-cli for the filter-chain that plays the virtual surround).
+  pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules
   # The Debian package (scripts/package.sh) and its checks: CPack's library dependencies come from
   # dpkg-shlibdeps (dpkg-dev); lintian, appstreamcli, desktop-file-validate and man check what it
   # holds. qt6-wayland is Qt's Wayland platform, which the Wayland test runs under weston's headless

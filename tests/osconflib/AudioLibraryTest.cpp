@@ -81,6 +81,8 @@ protected:
         ASSERT_NE(lib_.handle, nullptr) << dlerror();
         ASSERT_TRUE(lib_.init && lib_.uninit && lib_.createList && lib_.count && lib_.byId && lib_.property);
         ASSERT_TRUE(server_->WaitReady()) << server_->Log();
+        // Each test starts as a new run of the program would.
+        lib_.uninit();
         ASSERT_EQ(lib_.init(), 0);
         ASSERT_EQ(lib_.createList(), 0);
         output_ = Record(audioconf::kClassPlayback, 0);
@@ -275,24 +277,46 @@ TEST_F(AudioLibrary, TheFilterIsFoundWhenItsNameIsTaken)
         SoundServer::Pactl("unload-module " + module);
 }
 
-TEST_F(AudioLibrary, WhatTheMachineCannotApplyFailsAndIsLeftOutOfTheFeatures)
+TEST_F(AudioLibrary, FeaturesFollowTheMachineAndWhatIsMissingSaysWhy)
 {
-    const auto features = Read(microphone_, "GetSupportFeature");
-    ASSERT_TRUE(features);
-    EXPECT_EQ(std::count(features->begin(), features->end(), ','), 6) << *features;
-    const unsigned long bits = std::stoul(*features);
-    EXPECT_EQ(bits & audioconf::kFeatureVoiceChanger, 0u);
-    EXPECT_NE(bits & audioconf::kFeatureMonitor, 0u);
-    for (const char* name :
-         {"Enable_MAGICVOICE", "MagicVoice_Selection", "Enable_ENC_LFX", "Enable_MICECHO"}) {
-        EXPECT_FALSE(Read(microphone_, name)) << name;
-        EXPECT_NE(Write(microphone_, name, int32_t{1}), 0) << name;
-    }
-    for (const char* name : {"VirtualSurroundEffectControl", "Enable_RFX_GFX", "RFX_ROOMSIZE"})
-        EXPECT_FALSE(Read(output_, name)) << name;
+    const auto micFeatures = Read(microphone_, "GetSupportFeature");
+    const auto outFeatures = Read(output_, "GetSupportFeature");
+    ASSERT_TRUE(micFeatures && outFeatures);
+    EXPECT_EQ(std::count(micFeatures->begin(), micFeatures->end(), ','), 6) << *micFeatures;
+    const unsigned long mic = std::stoul(*micFeatures);
+    const unsigned long out = std::stoul(*outFeatures);
+    for (const uint32_t bit :
+         {audioconf::kFeatureMonitor, audioconf::kFeatureVoiceChanger, audioconf::kFeatureNoiseCancel})
+        EXPECT_NE(mic & bit, 0u) << std::hex << bit << " (swh-plugins and the echo canceller are installed)";
+    for (const uint32_t bit :
+         {audioconf::kFeatureEqualiser, audioconf::kFeatureReverb, audioconf::kFeatureSurround})
+        EXPECT_NE(out & bit, 0u) << std::hex << bit << " (caps, tap-plugins and the built head model)";
+    EXPECT_EQ(Read(output_, audioconf::kUnavailableReason, audioconf::kFeatureSurround, true), "");
+    EXPECT_FALSE(Read(output_, audioconf::kUnavailableReason, 0x1234, true)) << "not a feature";
+
+    // Each property belongs to its endpoint; what no filter does here fails.
+    EXPECT_FALSE(Read(output_, "Enable_MAGICVOICE"));
+    EXPECT_FALSE(Read(microphone_, "Enable_RFX_GFX"));
+    EXPECT_FALSE(Read(microphone_, "VirtualSurroundEffectControl"));
+    EXPECT_NE(Write(microphone_, "Enable_MICECHO", int32_t{1}), 0);
+    EXPECT_NE(Write(microphone_, "MagicVoice_Selection", int32_t{7}), 0) << "four effects, 0-3";
     DeviceRecord gone = output_;
     gone.id = 999;
     EXPECT_NE(Write(gone, "MuteControl", int32_t{1}), 0) << "an endpoint that is not there";
+
+    // Without the head model the surround is not offered, and the reason names the file.
+    {
+        orvant_test::ScopedEnv hrir("ORVANT_HRIR", "/nonexistent/headset-hrir-7.1.wav");
+        ASSERT_EQ(lib_.createList(), 0);
+        EXPECT_EQ(std::stoul(Read(output_, "GetSupportFeature").value_or("0")) & audioconf::kFeatureSurround,
+                  0u);
+        const auto reason = Read(output_, audioconf::kUnavailableReason, audioconf::kFeatureSurround, true);
+        EXPECT_NE(reason.value_or("").find("headset-hrir-7.1.wav"), std::string::npos)
+            << reason.value_or("(none)");
+        EXPECT_NE(Write(output_, "VirtualSurroundEffectControl", int32_t{1}), 0);
+    }
+    ASSERT_EQ(lib_.createList(), 0);
+    EXPECT_NE(std::stoul(Read(output_, "GetSupportFeature").value_or("0")) & audioconf::kFeatureSurround, 0u);
 }
 
 } // namespace

@@ -134,6 +134,11 @@ TEST(HeadsetPanels, VoiceChangerEffectsFollowTheSwitchAndTheMachine)
         EXPECT_FALSE(magic.panel->FindSubControl(name)->IsEnabled());
         EXPECT_EQ(magic.panel->FindSubControl(name)->GetRawToolTip(), CMagicControlUI::kUnavailableText);
     }
+    // The audio library's own reason, when it gives one, is the tool tip.
+    const std::string reason = "the LADSPA plug-in ringmod_1188 (swh-plugins) is not installed";
+    magic.panel->EnableVoiceChanger(false, reason);
+    for (const std::string& name : names)
+        EXPECT_EQ(magic.panel->FindSubControl(name)->GetRawToolTip(), reason) << name;
     magic.panel->EnableVoiceChanger(true);
     EXPECT_EQ(magic.panel->FindSubControl("magic_enable_option")->GetRawToolTip(), "voice_changer_on");
     for (const std::string& name : names) {

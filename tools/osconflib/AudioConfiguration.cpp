@@ -6,18 +6,22 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
+#include <utility>
 
 namespace osconf {
 
 namespace {
 
 constexpr const char* kLadspaModule = "module-ladspa-sink";
+constexpr const char* kSurroundModule = "module-virtual-surround-sink";
 constexpr const char* kLoopbackModule = "module-loopback";
 constexpr std::string_view kBandPrefix = "EQ_Slider";
 // Gains the equaliser plug-in accepts, in dB.
 constexpr int kMinGain = -48;
 constexpr int kMaxGain = 24;
+constexpr int kDefaultRoomSize = 50;
 
 int32_t IntOf(const char* buffer)
 {
@@ -73,6 +77,14 @@ const std::vector<CAudioConfiguration::Property>& CAudioConfiguration::Propertie
             {"AAVolumeScalarControl", &C::MonitorVolumeScalar},
             {"AAMuteControl", &C::MonitorMute},
             {"Enable_EQ_GFX", &C::EqualiserSwitch},
+            {"Enable_RFX_GFX", &C::ReverbSwitch},
+            {"RFX_ENVIRONMENT", &C::ReverbSetting},
+            {"RFX_ROOMSIZE", &C::ReverbSetting},
+            {"VirtualSurroundEffectControl", &C::SurroundSwitch},
+            {"Enable_MAGICVOICE", &C::VoiceSwitch},
+            {"MagicVoice_Selection", &C::VoiceSelection},
+            {"Enable_ENC_LFX", &C::NoiseSwitch},
+            {audioconf::kUnavailableReason, &C::UnavailableReason},
         };
         static const std::array<std::string, audioconf::kBandCount> bands = [] {
             std::array<std::string, audioconf::kBandCount> names;
@@ -98,11 +110,19 @@ int CAudioConfiguration::Init()
 int CAudioConfiguration::UnInit()
 {
     std::lock_guard lock(lock_);
-    // The equaliser and the monitor stay on the server, as settings of the headset do.
+    // The filters and the monitor stay on the server, as settings of the headset do.
     session_.Disconnect();
     outputs_.clear();
     inputs_.clear();
     adopted_ = false;
+    // What the server holds is taken over at the next start; the rest starts afresh, as in a new process.
+    chain_.Forget();
+    mic_.Forget();
+    monitor_ = Monitor{};
+    bands_ = {};
+    environment_ = 0;
+    roomSize_ = kDefaultRoomSize;
+    voiceSelection_ = 0;
     return kOk;
 }
 
@@ -117,6 +137,7 @@ int CAudioConfiguration::CreateDeviceList()
         return kNoServer;
     outputs_ = RankOutputs(*sinks);
     inputs_ = RankInputs(*sources);
+    LearnServer();
     if (!adopted_)
         AdoptModules();
     return kOk;
@@ -200,15 +221,6 @@ const OfferedEndpoint* CAudioConfiguration::MonitorOutput() const
     return outputs_.empty() ? nullptr : &outputs_.front();
 }
 
-std::optional<uint32_t> CAudioConfiguration::SinkIndex(const std::string& name)
-{
-    if (const auto sinks = session_.Sinks())
-        for (const EndpointInfo& s : *sinks)
-            if (s.name == name)
-                return s.index;
-    return std::nullopt;
-}
-
 std::optional<std::string> CAudioConfiguration::SinkOfModule(uint32_t module)
 {
     if (const auto sinks = session_.Sinks())
@@ -218,31 +230,74 @@ std::optional<std::string> CAudioConfiguration::SinkOfModule(uint32_t module)
     return std::nullopt;
 }
 
+void CAudioConfiguration::LearnServer()
+{
+    if (const auto server = session_.Server())
+        kind_ = KindOfServer(server->name);
+    hrir_ = FindHrir();
+    missing_ = MissingReasons(kind_, hrir_);
+}
+
 void CAudioConfiguration::AdoptModules()
 {
     const auto modules = session_.Modules();
     if (!modules)
         return;
     adopted_ = true;
+    mic_.Adopt(*modules, kind_);
+    voiceSelection_ = mic_.Voice().value_or(voiceSelection_);
+    std::string master;
+    const auto adoptStage = [&](CFilterChain::Position position, const CFilterChain::Made& made,
+                                const std::string& sinkMaster) {
+        if (master.empty() && !sinkMaster.starts_with(kOwnPrefix))
+            master = sinkMaster;
+        chain_.Adopt(position, made, master.empty() ? sinkMaster : master, MakerOf(position));
+    };
     for (const ModuleInfo& m : *modules) {
-        const auto sink = ArgumentValue(m.argument, "sink_name");
-        if (m.name == kLadspaModule && sink && sink->starts_with(kEqualiserSinkPrefix)) {
-            equaliser_.module = m.index;
-            equaliser_.sink = SinkOfModule(m.index).value_or(*sink);
-            equaliser_.master = ArgumentValue(m.argument, "sink_master").value_or("");
-            equaliser_.generation = sink->ends_with('1') ? 1 : 0;
+        const auto sink = ArgumentValue(m.argument, "sink_name").value_or("");
+        const std::string sinkMaster = ArgumentValue(m.argument, "sink_master").value_or("");
+        const CFilterChain::Made made{m.index, SinkOfModule(m.index).value_or(sink)};
+        if (m.name == kLadspaModule && sink.starts_with(CFilterChain::Prefix(CFilterChain::kEqualiser))) {
             if (const auto bands = ParseBands(ArgumentValue(m.argument, "control").value_or("")))
-                equaliser_.bands = *bands;
+                bands_ = *bands;
+            adoptStage(CFilterChain::kEqualiser, made, sinkMaster);
+        } else if (m.name == kLadspaModule && sink.starts_with(CFilterChain::Prefix(CFilterChain::kReverb))) {
+            if (const auto room = ParseReverbControls(ArgumentValue(m.argument, "control").value_or(""))) {
+                environment_ = (*room)[0];
+                roomSize_ = (*room)[1];
+            }
+            adoptStage(CFilterChain::kReverb, made, sinkMaster);
+        } else if (m.name == kSurroundModule &&
+                   sink.starts_with(CFilterChain::Prefix(CFilterChain::kSurround))) {
+            adoptStage(CFilterChain::kSurround, made, sinkMaster);
         } else if (m.name == kLoopbackModule && m.argument.find(kMonitorRole) != std::string::npos) {
-            monitor_.module = m.index;
+            if (monitor_.module)
+                session_.UnloadModule(m.index);
+            else
+                monitor_.module = m.index;
         }
     }
-    if (!monitor_.module)
-        return;
-    if (const auto streams = session_.SinkInputs())
+    // PipeWire's surround is a process of ours, found by its sink.
+    if (const auto sinks = session_.Sinks())
+        for (const EndpointInfo& s : *sinks)
+            if (s.name.starts_with(CFilterChain::Prefix(CFilterChain::kSurround)) &&
+                CSurroundProcess::IsOurs(s.name))
+                chain_.Adopt(CFilterChain::kSurround, {std::nullopt, s.name},
+                             master.empty() && MonitorOutput() ? MonitorOutput()->name : master,
+                             MakerOf(CFilterChain::kSurround));
+    if (const auto streams = session_.SinkInputs(); streams && monitor_.module)
         for (const StreamInfo& s : *streams)
             if (s.ownerModule == *monitor_.module)
                 monitor_.level = static_cast<double>(pa_cvolume_avg(&s.volume)) / PA_VOLUME_NORM;
+    TellForeignModules();
+}
+
+void CAudioConfiguration::TellForeignModules()
+{
+    std::set<uint32_t> foreign = mic_.Modules();
+    if (monitor_.module)
+        foreign.insert(*monitor_.module);
+    chain_.SetForeignModules(std::move(foreign));
 }
 
 // Handlers -----------------------------------------------------------------------------------------------
@@ -258,13 +313,46 @@ int CAudioConfiguration::Features(const Call& call)
         return kUnsupported;
     uint32_t features = audioconf::kFeatureVolume | audioconf::kFeatureMute;
     int bands = 0;
-    if (call.input && MonitorOutput())
-        features |= audioconf::kFeatureMonitor;
-    if (!call.input && !equaliserFailed_ && EqualiserPluginInstalled()) {
-        features |= audioconf::kFeatureEqualiser;
-        bands = audioconf::kBandCount;
+    if (call.input) {
+        if (MonitorOutput())
+            features |= audioconf::kFeatureMonitor;
+        if (missing_.voice.empty())
+            features |= audioconf::kFeatureVoiceChanger;
+        if (missing_.noise.empty() && MonitorOutput())
+            features |= audioconf::kFeatureNoiseCancel;
+    } else {
+        if (!equaliserFailed_ && EqualiserPluginInstalled()) {
+            features |= audioconf::kFeatureEqualiser;
+            bands = audioconf::kBandCount;
+        }
+        if (missing_.reverb.empty())
+            features |= audioconf::kFeatureReverb;
+        if (missing_.surround.empty())
+            features |= audioconf::kFeatureSurround;
     }
     return Answer(call.value, "%s", FeatureText(features, bands).c_str());
+}
+
+int CAudioConfiguration::UnavailableReason(const Call& call)
+{
+    if (call.direction != audioconf::kRead || !call.parameter)
+        return kBadArgument;
+    const auto bit = static_cast<uint32_t>(IntOf(call.parameter));
+    const std::pair<uint32_t, const std::string*> reasons[] = {
+        {audioconf::kFeatureVoiceChanger, &missing_.voice},
+        {audioconf::kFeatureNoiseCancel, &missing_.noise},
+        {audioconf::kFeatureReverb, &missing_.reverb},
+        {audioconf::kFeatureSurround, &missing_.surround},
+    };
+    for (const auto& [feature, reason] : reasons)
+        if (feature == bit)
+            return Answer(call.value, "%s", reason->c_str());
+    if (bit == audioconf::kFeatureEqualiser)
+        return Answer(call.value, "%s",
+                      equaliserFailed_ || !EqualiserPluginInstalled()
+                          ? "the LADSPA equaliser (caps) is not installed or the server refused it"
+                          : "");
+    return kBadArgument;
 }
 
 int CAudioConfiguration::VolumeRange(const Call& call)
@@ -368,17 +456,16 @@ int CAudioConfiguration::EqualiserSwitch(const Call& call)
     if (call.input)
         return kUnsupported;
     if (call.direction == audioconf::kRead)
-        return Answer(call.value, "%d", equaliser_.module ? 1 : 0);
+        return Answer(call.value, "%d", chain_.IsOn(CFilterChain::kEqualiser) ? 1 : 0);
     const bool on = IntOf(call.value) != 0;
-    if (!on)
-        return !equaliser_.module || UnloadEqualiser() ? kOk : kServerRefused;
-    if (equaliser_.module && equaliser_.master == call.endpoint.name)
+    if (on && chain_.IsOn(CFilterChain::kEqualiser) && chain_.Master() == call.endpoint.name)
         return kOk;
-    if (equaliserFailed_ || !EqualiserPluginInstalled())
+    if (on && (equaliserFailed_ || !EqualiserPluginInstalled()))
         return kUnsupported;
-    if (equaliser_.module && !UnloadEqualiser())
-        return kServerRefused;
-    return LoadEqualiser(call.endpoint.name) ? kOk : kServerRefused;
+    const int result = SwitchOutputStage(CFilterChain::kEqualiser, on, call.endpoint.name);
+    if (on && result != kOk && !chain_.IsOn(CFilterChain::kEqualiser))
+        equaliserFailed_ = true;
+    return result;
 }
 
 int CAudioConfiguration::EqualiserBand(const Call& call)
@@ -389,7 +476,7 @@ int CAudioConfiguration::EqualiserBand(const Call& call)
     const int band = std::atoi(std::string(call.name.substr(kBandPrefix.size())).c_str()) - 1;
     if (band < 0 || band >= audioconf::kBandCount)
         return kBadArgument;
-    int& gain = equaliser_.bands[static_cast<size_t>(band)];
+    int& gain = bands_[static_cast<size_t>(band)];
     if (call.direction == audioconf::kRead)
         return Answer(call.value, "%d", gain);
     const int wanted = std::clamp(IntOf(call.value), kMinGain, kMaxGain);
@@ -397,75 +484,167 @@ int CAudioConfiguration::EqualiserBand(const Call& call)
         return kOk;
     const int previous = gain;
     gain = wanted;
-    // A filter in use is loaded again with the new gain.
-    if (equaliser_.module && !LoadEqualiser(equaliser_.master)) {
+    // A filter in use is loaded again with the new gain; the chain's other filters stay.
+    if (chain_.IsOn(CFilterChain::kEqualiser) &&
+        SwitchOutputStage(CFilterChain::kEqualiser, true, chain_.Master()) != kOk) {
         gain = previous;
         return kServerRefused;
     }
     return kOk;
 }
 
+int CAudioConfiguration::ReverbSwitch(const Call& call)
+{
+    if (call.input || !missing_.reverb.empty())
+        return kUnsupported;
+    if (call.direction == audioconf::kRead)
+        return Answer(call.value, "%d", chain_.IsOn(CFilterChain::kReverb) ? 1 : 0);
+    const bool on = IntOf(call.value) != 0;
+    if (on == chain_.IsOn(CFilterChain::kReverb) && (!on || chain_.Master() == call.endpoint.name))
+        return kOk;
+    return SwitchOutputStage(CFilterChain::kReverb, on, call.endpoint.name);
+}
+
+int CAudioConfiguration::ReverbSetting(const Call& call)
+{
+    if (call.input || !missing_.reverb.empty())
+        return kUnsupported;
+    const bool environment = call.name == "RFX_ENVIRONMENT";
+    int& setting = environment ? environment_ : roomSize_;
+    if (call.direction == audioconf::kRead)
+        return Answer(call.value, "%d", setting);
+    const int wanted = environment ? ClampEnvironment(IntOf(call.value)) : ClampRoomSize(IntOf(call.value));
+    if (wanted == setting)
+        return kOk;
+    const int previous = setting;
+    setting = wanted;
+    if (chain_.IsOn(CFilterChain::kReverb) &&
+        SwitchOutputStage(CFilterChain::kReverb, true, chain_.Master()) != kOk) {
+        setting = previous;
+        return kServerRefused;
+    }
+    return kOk;
+}
+
+int CAudioConfiguration::SurroundSwitch(const Call& call)
+{
+    if (call.input || !missing_.surround.empty())
+        return kUnsupported;
+    if (call.direction == audioconf::kRead)
+        return Answer(call.value, "%d", chain_.IsOn(CFilterChain::kSurround) ? 1 : 0);
+    const bool on = IntOf(call.value) != 0;
+    if (on == chain_.IsOn(CFilterChain::kSurround) && (!on || chain_.Master() == call.endpoint.name))
+        return kOk;
+    return SwitchOutputStage(CFilterChain::kSurround, on, call.endpoint.name);
+}
+
+int CAudioConfiguration::VoiceSwitch(const Call& call)
+{
+    if (!call.input || !missing_.voice.empty())
+        return kUnsupported;
+    if (call.direction == audioconf::kRead)
+        return Answer(call.value, "%d", mic_.Voice() ? 1 : 0);
+    const bool on = IntOf(call.value) != 0;
+    const bool ok =
+        mic_.SetVoice(on ? std::optional<int>(voiceSelection_) : std::nullopt, kind_, call.endpoint.name);
+    TellForeignModules();
+    return ok ? kOk : kServerRefused;
+}
+
+int CAudioConfiguration::VoiceSelection(const Call& call)
+{
+    if (!call.input || !missing_.voice.empty())
+        return kUnsupported;
+    if (call.direction == audioconf::kRead)
+        return Answer(call.value, "%d", mic_.Voice().value_or(voiceSelection_));
+    const int selection = IntOf(call.value);
+    if (selection < 0 || selection >= kVoiceEffects)
+        return kBadArgument;
+    voiceSelection_ = selection;
+    if (!mic_.Voice())
+        return kOk;
+    const bool ok = mic_.SetVoice(selection, kind_, call.endpoint.name);
+    TellForeignModules();
+    return ok ? kOk : kServerRefused;
+}
+
+int CAudioConfiguration::NoiseSwitch(const Call& call)
+{
+    const OfferedEndpoint* output = MonitorOutput();
+    if (!call.input || !missing_.noise.empty() || !output)
+        return kUnsupported;
+    if (call.direction == audioconf::kRead)
+        return Answer(call.value, "%d", mic_.NoiseOn() ? 1 : 0);
+    const bool ok = mic_.SetNoise(IntOf(call.value) != 0, kind_, call.endpoint.name, output->name);
+    TellForeignModules();
+    return ok ? kOk : kServerRefused;
+}
+
 // Server changes -----------------------------------------------------------------------------------------
 
-void CAudioConfiguration::MoveStreams(uint32_t from, uint32_t to, std::set<uint32_t> ours)
+CFilterChain::Maker CAudioConfiguration::MakerOf(CFilterChain::Position position)
 {
-    if (equaliser_.module)
-        ours.insert(*equaliser_.module);
-    if (monitor_.module)
-        ours.insert(*monitor_.module);
-    const auto streams = session_.SinkInputs();
-    if (!streams)
-        return;
-    for (const StreamInfo& s : *streams)
-        if (s.sink == from && !ours.contains(s.ownerModule))
-            session_.MoveSinkInput(s.index, to);
-}
-
-bool CAudioConfiguration::LoadEqualiser(const std::string& master)
-{
-    // A change loads a second filter beside the first, moves the streams over and removes the first, so
-    // that nothing playing is cut off.
-    const std::string asked = std::string(kEqualiserSinkPrefix) + (equaliser_.generation % 2 ? "2" : "1");
-    const auto module =
-        session_.LoadModule(kLadspaModule, EqualiserArgument(asked, master, equaliser_.bands));
-    if (!module) {
-        if (!equaliser_.module)
-            equaliserFailed_ = true;
-        return false;
+    CFilterChain::Maker maker;
+    const auto unloadModule = [this](const CFilterChain::Made& made) {
+        if (!made.module)
+            return surroundProcess_.Stop(made.sink);
+        if (!session_.UnloadModule(*made.module))
+            return false;
+        // The next load may take its name: it is gone first (PipeWire removes it after the module).
+        session_.WaitUntilGone(false, made.sink, CSurroundProcess::kLimitMs);
+        return true;
+    };
+    maker.unload = unloadModule;
+    const auto byModule =
+        [this](const char* module,
+               std::function<std::string(const std::string&, const std::string&)> argument) {
+            return [this, module, argument](const std::string& name,
+                                            const std::string& master) -> std::optional<CFilterChain::Made> {
+                const auto index = session_.LoadModule(module, argument(name, master));
+                if (!index)
+                    return std::nullopt;
+                return CFilterChain::Made{index, SinkOfModule(*index).value_or(name)};
+            };
+        };
+    switch (position) {
+    case CFilterChain::kEqualiser:
+        maker.load = byModule(kLadspaModule, [this](const std::string& name, const std::string& master) {
+            return EqualiserArgument(name, master, bands_);
+        });
+        break;
+    case CFilterChain::kReverb:
+        maker.load = byModule(kLadspaModule, [this](const std::string& name, const std::string& master) {
+            return ReverbArgument(name, master, environment_, roomSize_);
+        });
+        break;
+    case CFilterChain::kSurround:
+        if (kind_ == ServerKind::PipeWire) {
+            maker.load = [this](const std::string& name,
+                                const std::string& master) -> std::optional<CFilterChain::Made> {
+                if (!surroundProcess_.Start(name, master, hrir_))
+                    return std::nullopt;
+                return CFilterChain::Made{std::nullopt, name};
+            };
+        } else {
+            maker.load =
+                byModule(kSurroundModule, [this](const std::string& name, const std::string& master) {
+                    return SurroundArgument(name, master, hrir_);
+                });
+        }
+        break;
+    case CFilterChain::kStages:
+        break;
     }
-    // The server renames a sink whose name is taken (a filter still being unloaded, or anyone's sink of
-    // that name): the filter's sink is the one its module owns.
-    const std::string sink = SinkOfModule(*module).value_or(asked);
-    const std::string previous = equaliser_.module ? equaliser_.sink : master;
-    const auto from = SinkIndex(previous);
-    const auto to = SinkIndex(sink);
-    const std::optional<uint32_t> oldModule = equaliser_.module;
-    if (from && to)
-        MoveStreams(*from, *to, {*module, oldModule.value_or(PA_INVALID_INDEX)});
-    equaliser_.module = module;
-    if (session_.DefaultSinkName().value_or("") == previous)
-        session_.SetDefaultSink(sink);
-    if (oldModule)
-        session_.UnloadModule(*oldModule);
-    equaliser_.sink = sink;
-    equaliser_.master = master;
-    ++equaliser_.generation;
-    return true;
+    return maker;
 }
 
-bool CAudioConfiguration::UnloadEqualiser()
+int CAudioConfiguration::SwitchOutputStage(CFilterChain::Position position, bool on,
+                                           const std::string& master)
 {
-    const auto from = SinkIndex(equaliser_.sink);
-    const auto to = SinkIndex(equaliser_.master);
-    if (from && to)
-        MoveStreams(*from, *to, {});
-    if (session_.DefaultSinkName().value_or("") == equaliser_.sink && !equaliser_.master.empty())
-        session_.SetDefaultSink(equaliser_.master);
-    if (!session_.UnloadModule(*equaliser_.module))
-        return false;
-    equaliser_.module.reset();
-    equaliser_.sink.clear();
-    return true;
+    TellForeignModules();
+    const CFilterChain::Maker maker = MakerOf(position);
+    const bool ok = on ? chain_.Load(position, master, maker) : chain_.Unload(position, maker);
+    return ok ? kOk : kServerRefused;
 }
 
 bool CAudioConfiguration::SetMonitorLevel(double level)

@@ -5,18 +5,26 @@
 // - the microphone's level and mute are the input's own volume and mute;
 // - the monitor (the "AA" properties) is a loopback from the microphone to the headset's output, made
 //   when the monitor is switched on and removed when it is switched off, with its own level;
-// - the equaliser is a LADSPA ten-band equaliser the server runs as an output in front of the
-//   headset's output; the headset's streams and the default output move to it while it is on, and
-//   back when it is switched off. A band change loads the filter again with the new gains.
-// Properties the machine cannot apply (voice changer, surround, noise cancellation, reverb) fail, and
-// "GetSupportFeature" leaves them out. A filter or loopback left by an earlier run is taken over.
+// - the output's filters (virtual surround, the ten-band equaliser, the reverb) are one chain of
+//   outputs in front of the headset's output (CFilterChain); the headset's streams and the default
+//   output move to it while a filter is on, and back when the last is switched off. A band, room or
+//   environment change loads that one filter again;
+// - the microphone's filters (noise cancellation, the voice changer) make an input of their own that
+//   programs record from (CMicChain); the microphone itself stays as it is.
+// Each takes the route the running server offers (EffectRules.h). What the machine cannot apply
+// fails, "GetSupportFeature" leaves it out and "GetUnavailableReason" says why. Filters and loopbacks
+// left by an earlier run are taken over, never doubled.
 //
 // Thread-safe: every call takes lock_ (owner: this object) for its whole length; the sound server is
 // only reached through the session, whose own lock is taken inside it.
 
 #include "devices/AudioConfAbi.h"
+#include "tools/osconflib/EffectRules.h"
 #include "tools/osconflib/EndpointRules.h"
+#include "tools/osconflib/FilterChain.h"
+#include "tools/osconflib/MicChain.h"
 #include "tools/osconflib/PulseSession.h"
+#include "tools/osconflib/SurroundProcess.h"
 
 #include <mutex>
 #include <optional>
@@ -88,20 +96,27 @@ private:
     int MonitorMute(const Call& call);
     int EqualiserSwitch(const Call& call);
     int EqualiserBand(const Call& call);
+    int ReverbSwitch(const Call& call);
+    int ReverbSetting(const Call& call);
+    int SurroundSwitch(const Call& call);
+    int VoiceSwitch(const Call& call);
+    int VoiceSelection(const Call& call);
+    int NoiseSwitch(const Call& call);
+    int UnavailableReason(const Call& call);
     int Unsupported(const Call& call);
 
-    // Equaliser and monitor changes on the server.
-    bool LoadEqualiser(const std::string& master);
-    bool UnloadEqualiser();
+    // What the server and the machine offer (looked at when the devices are listed).
+    void LearnServer();
+    // Loads or removes one filter of the output chain in front of master.
+    int SwitchOutputStage(CFilterChain::Position position, bool on, const std::string& master);
+    CFilterChain::Maker MakerOf(CFilterChain::Position position);
     bool SetMonitorLevel(double level);
     bool StartMonitor(const std::string& source);
     bool StopMonitor();
-    // Moves the streams of one output to another, but those of the modules of ours and of skip (the
-    // filters' own streams play to the output beneath them).
-    void MoveStreams(uint32_t from, uint32_t to, std::set<uint32_t> skip);
-    std::optional<uint32_t> SinkIndex(const std::string& name);
     // The name of the sink a module made, which is not always the name it asked for.
     std::optional<std::string> SinkOfModule(uint32_t module);
+    // The modules the output chain must leave where they play (the monitor, the microphone chain).
+    void TellForeignModules();
 
     std::mutex lock_;
     CPulseSession session_;
@@ -109,15 +124,17 @@ private:
     std::vector<OfferedEndpoint> inputs_;
     bool adopted_ = false;
     bool equaliserFailed_ = false;
+    ServerKind kind_ = ServerKind::PulseAudio;
+    Reasons missing_;
+    std::string hrir_;
 
-    struct Equaliser
-    {
-        Bands bands{};
-        std::optional<uint32_t> module;
-        std::string sink;
-        std::string master;
-        int generation = 0;
-    } equaliser_;
+    CFilterChain chain_{session_};
+    CMicChain mic_{session_};
+    CSurroundProcess surroundProcess_{session_};
+    Bands bands_{};
+    int environment_ = 0;
+    int roomSize_ = 50;
+    int voiceSelection_ = 0;
     struct Monitor
     {
         double level = 0.5;

@@ -1,5 +1,7 @@
 #include "tools/osconflib/EndpointRules.h"
 
+#include "tools/osconflib/EffectRules.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -11,8 +13,6 @@ namespace osconf {
 namespace {
 
 constexpr const char* kVendorProperty = "device.vendor.id";
-constexpr const char* kDefaultLadspaFolders[] = {"/usr/lib/ladspa", "/usr/local/lib/ladspa",
-                                                 "/usr/lib/x86_64-linux-gnu/ladspa", "/usr/lib64/ladspa"};
 
 bool SameText(std::string_view a, std::string_view b)
 {
@@ -59,15 +59,15 @@ bool IsHeadsetEndpoint(const EndpointInfo& endpoint)
 std::vector<OfferedEndpoint> RankOutputs(const std::vector<EndpointInfo>& sinks)
 {
     return Rank(
-        sinks, [](const EndpointInfo& e) { return !e.name.starts_with(kEqualiserSinkPrefix); },
+        sinks, [](const EndpointInfo& e) { return !e.name.starts_with(kOwnEndpointPrefix); },
         audioconf::kTypeHeadsetOutput, audioconf::kTypeOtherOutput);
 }
 
 std::vector<OfferedEndpoint> RankInputs(const std::vector<EndpointInfo>& sources)
 {
     return Rank(
-        sources, [](const EndpointInfo& e) { return !e.monitor; }, audioconf::kTypeMicrophone,
-        audioconf::kTypeMicrophone);
+        sources, [](const EndpointInfo& e) { return !e.monitor && !e.name.starts_with(kOwnEndpointPrefix); },
+        audioconf::kTypeMicrophone, audioconf::kTypeMicrophone);
 }
 
 std::string EqualiserArgument(const std::string& sink, const std::string& master, const Bands& bands)
@@ -136,23 +136,7 @@ std::string FeatureText(uint32_t features, int bands)
 
 bool EqualiserPluginInstalled()
 {
-    std::vector<std::string> folders;
-    if (const char* path = std::getenv("LADSPA_PATH")) {
-        std::string_view list(path);
-        while (!list.empty()) {
-            const size_t colon = list.find(':');
-            folders.emplace_back(list.substr(0, colon));
-            if (colon == std::string_view::npos)
-                break;
-            list.remove_prefix(colon + 1);
-        }
-    }
-    folders.insert(folders.end(), std::begin(kDefaultLadspaFolders), std::end(kDefaultLadspaFolders));
-    const std::string file = std::string(kEqualiserPlugin) + ".so";
-    std::error_code error;
-    return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
-        return !folder.empty() && std::filesystem::exists(std::filesystem::path(folder) / file, error);
-    });
+    return PluginInstalled({kEqualiserPlugin, kEqualiserLabel});
 }
 
 } // namespace osconf

@@ -24,8 +24,10 @@ struct OfferedEndpoint
 
 using Bands = std::array<int, audioconf::kBandCount>;
 
-// Outputs the equaliser filter makes carry this prefix in their name and are not offered.
+// Outputs the equaliser filter makes carry this prefix in their name; no output or input whose name
+// starts with kOwnEndpointPrefix (the filters' and the microphone chain's) is offered.
 inline constexpr std::string_view kEqualiserSinkPrefix = "orvant_headset_eq_";
+inline constexpr std::string_view kOwnEndpointPrefix = "orvant_";
 // The monitor loopback's stream carries this property.
 inline constexpr std::string_view kMonitorRole = "orvant.role=monitor";
 // The LADSPA plug-in the equaliser runs: a ten-band stereo equaliser at 31 Hz ... 16 kHz, gains in dB.
@@ -35,9 +37,10 @@ inline constexpr std::string_view kEqualiserLabel = "Eq10X2";
 // True when the endpoint carries the headset maker's vendor id.
 bool IsHeadsetEndpoint(const EndpointInfo& endpoint);
 // Outputs: the headset's first (type 1), then the others (type 4), in the server's order; the
-// equaliser's own outputs left out.
+// filters' own outputs left out.
 std::vector<OfferedEndpoint> RankOutputs(const std::vector<EndpointInfo>& sinks);
-// Inputs: microphones only (no monitors of outputs), the headset's first; all of type 2.
+// Inputs: microphones only (no monitors of outputs, none of the microphone chain's), the headset's
+// first; all of type 2.
 std::vector<OfferedEndpoint> RankInputs(const std::vector<EndpointInfo>& sources);
 
 // module-ladspa-sink's argument for an equaliser output named sink over the output master.

@@ -2,6 +2,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <chrono>
 #include <functional>
 #include <sys/time.h>
 
@@ -87,6 +88,27 @@ struct CPulseSession::Waiter
     }
 };
 
+// A deadline on the main loop that wakes a waiting call through its waiter; removed with the object.
+class CPulseSession::Deadline
+{
+public:
+    Deadline(pa_threaded_mainloop* loop, Waiter& waiter, uint32_t ms)
+        : api_(pa_threaded_mainloop_get_api(loop))
+    {
+        waiter.loop = loop;
+        struct timeval when;
+        pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(ms) * PA_USEC_PER_MSEC);
+        timer_ = api_->time_new(api_, &when, &Waiter::OnDeadline, &waiter);
+    }
+    ~Deadline() { api_->time_free(timer_); }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    pa_mainloop_api* api_;
+    pa_time_event* timer_;
+};
+
 CPulseSession::CPulseSession()
 {
     loop_ = pa_threaded_mainloop_new();
@@ -108,6 +130,13 @@ CPulseSession::~CPulseSession()
 void CPulseSession::OnContextState(pa_context*, void* self)
 {
     pa_threaded_mainloop_signal(static_cast<CPulseSession*>(self)->loop_, 0);
+}
+
+void CPulseSession::OnServerEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* self)
+{
+    auto* session = static_cast<CPulseSession*>(self);
+    ++session->changes_;
+    pa_threaded_mainloop_signal(session->loop_, 0);
 }
 
 bool CPulseSession::Ready() const
@@ -154,20 +183,75 @@ bool CPulseSession::Connect()
     pa_context_set_state_callback(context_, &OnContextState, this);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return false;
-    Waiter waiter;
-    waiter.loop = loop_;
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
-    struct timeval deadline;
-    pa_timeval_add(pa_gettimeofday(&deadline), static_cast<pa_usec_t>(kTimeoutMs) * PA_USEC_PER_MSEC);
-    pa_time_event* timer = api->time_new(api, &deadline, &Waiter::OnDeadline, &waiter);
-    for (;;) {
-        const pa_context_state_t state = pa_context_get_state(context_);
-        if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state) || waiter.timedOut)
-            break;
-        pa_threaded_mainloop_wait(loop_);
+    {
+        Waiter waiter;
+        Deadline deadline(loop_, waiter, kTimeoutMs);
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(context_);
+            if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state) || waiter.timedOut)
+                break;
+            pa_threaded_mainloop_wait(loop_);
+        }
     }
-    api->time_free(timer);
-    return Ready();
+    if (!Ready())
+        return false;
+    pa_context_set_subscribe_callback(context_, &OnServerEvent, this);
+    if (pa_operation* o =
+            pa_context_subscribe(context_,
+                                 static_cast<pa_subscription_mask_t>(
+                                     PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                     PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT),
+                                 nullptr, nullptr))
+        pa_operation_unref(o);
+    return true;
+}
+
+std::optional<std::optional<EndpointInfo>> CPulseSession::AwaitEndpoint(bool source, const std::string& name,
+                                                                        bool present, uint32_t waitMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const auto list = source ? Sources() : Sinks();
+        if (!list)
+            return std::nullopt;
+        std::optional<EndpointInfo> found;
+        for (const EndpointInfo& e : *list)
+            if (e.name == name)
+                found = e;
+        if (found.has_value() == present)
+            return found;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        WaitForChange(static_cast<uint32_t>(left.count()));
+    }
+}
+
+std::optional<EndpointInfo> CPulseSession::FindEndpoint(bool source, const std::string& name, uint32_t waitMs)
+{
+    return AwaitEndpoint(source, name, true, waitMs).value_or(std::nullopt);
+}
+
+bool CPulseSession::WaitUntilGone(bool source, const std::string& name, uint32_t waitMs)
+{
+    const auto result = AwaitEndpoint(source, name, false, waitMs);
+    return result.has_value() && !result->has_value();
+}
+
+bool CPulseSession::WaitForChange(uint32_t ms)
+{
+    if (!loop_)
+        return false;
+    Locked lock(loop_);
+    if (!Ready())
+        return false;
+    const uint64_t seen = changes_;
+    Waiter waiter;
+    Deadline deadline(loop_, waiter, ms);
+    while (changes_ == seen && !waiter.timedOut && Ready())
+        pa_threaded_mainloop_wait(loop_);
+    return changes_ != seen;
 }
 
 template <class Start>
@@ -193,17 +277,13 @@ bool CPulseSession::Finish(pa_operation* operation, Waiter& waiter)
 {
     if (!operation)
         return false;
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
-    struct timeval deadline;
-    pa_timeval_add(pa_gettimeofday(&deadline), static_cast<pa_usec_t>(kTimeoutMs) * PA_USEC_PER_MSEC);
-    pa_time_event* timer = api->time_new(api, &deadline, &Waiter::OnDeadline, &waiter);
+    Deadline deadline(loop_, waiter, kTimeoutMs);
     while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING && !waiter.timedOut && Ready())
         pa_threaded_mainloop_wait(loop_);
     const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
     if (!done)
         pa_operation_cancel(operation);
     pa_operation_unref(operation);
-    api->time_free(timer);
     return done && waiter.ok;
 }
 
@@ -280,23 +360,47 @@ std::optional<std::vector<StreamInfo>> CPulseSession::SinkInputs()
             return pa_context_get_sink_input_info_list(context_, &Waiter::OnList<pa_sink_input_info>, &w);
         },
         [](const pa_sink_input_info* s) {
-            return StreamInfo{s->index, s->sink, s->owner_module, s->volume};
+            return StreamInfo{s->index, s->sink, s->owner_module, s->volume, PropertiesOf(s->proplist)};
         });
 }
 
-std::optional<std::string> CPulseSession::DefaultSinkName()
+std::optional<std::vector<StreamInfo>> CPulseSession::SourceOutputs()
 {
-    std::string name;
+    return List<StreamInfo, pa_source_output_info>(
+        [this](Waiter& w) {
+            return pa_context_get_source_output_info_list(context_, &Waiter::OnList<pa_source_output_info>,
+                                                          &w);
+        },
+        [](const pa_source_output_info* s) {
+            return StreamInfo{s->index, s->source, s->owner_module, s->volume, PropertiesOf(s->proplist)};
+        });
+}
+
+std::optional<ServerInfo> CPulseSession::Server()
+{
+    ServerInfo server;
     Waiter w;
-    w.collect = [&name](const void* info) {
+    w.collect = [&server](const void* info) {
         const auto* s = static_cast<const pa_server_info*>(info);
-        name = s && s->default_sink_name ? s->default_sink_name : "";
+        if (!s)
+            return;
+        server.name = s->server_name ? s->server_name : "";
+        server.defaultSink = s->default_sink_name ? s->default_sink_name : "";
+        server.defaultSource = s->default_source_name ? s->default_source_name : "";
     };
     if (!Run(w, [this](Waiter& waiter) {
             return pa_context_get_server_info(context_, &Waiter::OnServer, &waiter);
         }))
         return std::nullopt;
-    return name;
+    return server;
+}
+
+std::optional<std::string> CPulseSession::DefaultSinkName()
+{
+    const auto server = Server();
+    if (!server)
+        return std::nullopt;
+    return server->defaultSink;
 }
 
 // Changes ----------------------------------------------------------------------------------------------
@@ -348,10 +452,24 @@ bool CPulseSession::MoveSinkInput(uint32_t stream, uint32_t sink)
     });
 }
 
+bool CPulseSession::MoveSourceOutput(uint32_t stream, uint32_t source)
+{
+    return Run([&](Waiter& w) {
+        return pa_context_move_source_output_by_index(context_, stream, source, &Waiter::OnSuccess, &w);
+    });
+}
+
 bool CPulseSession::SetDefaultSink(const std::string& name)
 {
     return Run([&](Waiter& w) {
         return pa_context_set_default_sink(context_, name.c_str(), &Waiter::OnSuccess, &w);
+    });
+}
+
+bool CPulseSession::SetDefaultSource(const std::string& name)
+{
+    return Run([&](Waiter& w) {
+        return pa_context_set_default_source(context_, name.c_str(), &Waiter::OnSuccess, &w);
     });
 }
 

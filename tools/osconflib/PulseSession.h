@@ -8,6 +8,7 @@
 // Thread-safe: every call takes the main loop's lock (owner: libpulse's threaded main loop) for its
 // whole length; the server's answers arrive on the main loop's thread and are waited for under it.
 
+#include <pulse/def.h>
 #include <pulse/volume.h>
 
 #include <cstdint>
@@ -44,12 +45,22 @@ struct ModuleInfo
     std::string argument;
 };
 
+// A playing stream (sink input) or a recording one (source output).
 struct StreamInfo
 {
     uint32_t index = 0;
-    uint32_t sink = 0;
+    uint32_t sink = 0; // the output it plays to, or the input it records from
     uint32_t ownerModule = UINT32_MAX;
     pa_cvolume volume{};
+    std::map<std::string, std::string> properties;
+};
+
+// What the server says of itself and its defaults.
+struct ServerInfo
+{
+    std::string name; // "pulseaudio", or "PulseAudio (on PipeWire 0.3.65)"
+    std::string defaultSink;
+    std::string defaultSource;
 };
 
 class CPulseSession
@@ -71,6 +82,8 @@ public:
     std::optional<std::vector<EndpointInfo>> Sources();
     std::optional<std::vector<ModuleInfo>> Modules();
     std::optional<std::vector<StreamInfo>> SinkInputs();
+    std::optional<std::vector<StreamInfo>> SourceOutputs();
+    std::optional<ServerInfo> Server();
     std::optional<std::string> DefaultSinkName();
 
     bool SetSourceVolume(uint32_t index, const pa_cvolume& volume);
@@ -82,11 +95,23 @@ public:
     std::optional<uint32_t> LoadModule(const std::string& name, const std::string& argument);
     bool UnloadModule(uint32_t index);
     bool MoveSinkInput(uint32_t stream, uint32_t sink);
+    bool MoveSourceOutput(uint32_t stream, uint32_t source);
     bool SetDefaultSink(const std::string& name);
+    bool SetDefaultSource(const std::string& name);
+    // The output (or input) of that name; PipeWire makes a module's outputs a moment after the module,
+    // so a new one is waited for up to waitMs.
+    std::optional<EndpointInfo> FindEndpoint(bool source, const std::string& name, uint32_t waitMs = 0);
+    // Waits up to waitMs until no output (or input) of that name is left: PipeWire removes a module's
+    // outputs a moment after the module. True when none is left.
+    bool WaitUntilGone(bool source, const std::string& name, uint32_t waitMs);
+    // Waits up to ms for a change on the server (an output, input or stream coming or going); false when none
+    // came. Waiting for what another process makes (PipeWire's surround filter) goes through here.
+    bool WaitForChange(uint32_t ms);
 
 private:
     class Locked;
     struct Waiter;
+    class Deadline;
     // With the lock held: waits for the operation to end (false after kTimeoutMs or when none).
     bool Finish(pa_operation* operation, Waiter& waiter);
     // Takes the lock, starts the operation start(waiter) gives and waits for it.
@@ -98,7 +123,15 @@ private:
     template <class Out, class Info, class Start, class Add>
     std::optional<std::vector<Out>> List(Start start, Add add);
     bool Ready() const;
+    // The endpoint's state once it is (present) or is not there: nothing when the wait ran out or the
+    // server did not answer.
+    std::optional<std::optional<EndpointInfo>> AwaitEndpoint(bool source, const std::string& name,
+                                                             bool present, uint32_t waitMs);
     static void OnContextState(pa_context* context, void* self);
+    static void OnServerEvent(pa_context* context, pa_subscription_event_type_t event, uint32_t index,
+                              void* self);
+
+    uint64_t changes_ = 0; // counted by OnServerEvent, under the main loop's lock
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
