@@ -1,4 +1,5 @@
 #include "dui/Combo.h"
+#include "dui/AccessibleChange.h"
 
 #include "dui/ComboWnd.h"
 #include "dui/PaintManager.h"
@@ -118,6 +119,7 @@ bool CComboUI::SelectItem(int index, bool takeFocus, bool sendNotify)
     if (CControlUI* control = GetItemAt(index))
         static_cast<IListItemUI*>(control->GetInterface("ListItem"))->Select(true);
     Invalidate();
+    NotifyAccessible(this, AccessibleChange::Value);
     if (sendNotify && m_pManager)
         m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMSELECT, static_cast<WPARAM>(m_iCurSel), old);
     return true;
