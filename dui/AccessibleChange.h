@@ -11,7 +11,7 @@ enum class AccessibleChange
 {
     Focus,     // the control took the window's keyboard focus
     Value,     // its value (slider, progress, edit text, combo choice) changed
-    State,     // checked, selected, enabled or visible changed
+    State,     // checked, selected, enabled, visible or focused (lost) changed
     Name,      // its text or tool tip changed (the interface language too)
     Destroyed, // the control is being deleted; its accessible object must go
 };

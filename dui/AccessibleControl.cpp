@@ -381,7 +381,8 @@ void OnControlChange(CControlUI* control, AccessibleChange change)
     case AccessibleChange::State:
         if (iface) {
             QAccessible::State changed;
-            changed.checked = changed.selected = changed.disabled = changed.invisible = true;
+            changed.checked = changed.selected = changed.disabled = changed.invisible = changed.focused =
+                true;
             QAccessibleStateChangeEvent event(iface, changed);
             Post(event);
             QAccessibleEvent shown(iface,

@@ -671,6 +671,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control)
         CControlUI* old = m_pFocus;
         m_pFocus = nullptr;
         SendEvent(old, UIEVENT_KILLFOCUS, m_ptLastMousePos, 0, 0, 0);
+        NotifyAccessible(old, AccessibleChange::State);
         SendNotify(old, DUI_MSGTYPE_KILLFOCUS);
     }
     if (control && control->GetManager() == this && control->IsVisible() && control->IsEnabled()) {

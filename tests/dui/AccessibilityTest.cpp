@@ -10,6 +10,7 @@
 #include "dui/PaintManager.h"
 #include "dui/ResourceManager.h"
 #include "dui/Slider.h"
+#include "dui/TabLayout.h"
 #include "dui/WindowWnd.h"
 #include "dui/testing/UiTestHarness.h"
 
@@ -272,6 +273,22 @@ TEST_F(AccessibilityTest, FocusRingShowsAfterTheKeyboardAndGoesWithAClick)
     EXPECT_EQ(h.PixelAt(x, y), CPaintManagerUI::kFocusRingColor);
     h.Click("b");
     EXPECT_EQ(h.PixelAt(x, y), 0xFF000000u);
+}
+
+TEST_F(AccessibilityTest, APageSwitchKeepsTheFocusOnTheTabAndDropsItFromTheHiddenPage)
+{
+    CUiTestHarness h({300, 200});
+    ASSERT_NE(h.Load("<VerticalLayout><Button name='tab' text='go' height='30'/>"
+                     "<TabLayout name='pages'><Button name='on0' text='go'/><Button name='on1' text='go'/>"
+                     "</TabLayout></VerticalLayout>"),
+              nullptr);
+    auto* pages = static_cast<CTabLayoutUI*>(h.Find("pages"));
+    h.Find("tab")->SetFocus();
+    pages->SelectItem(1);
+    EXPECT_EQ(FocusName(h), "tab") << "the arrow keys choose pages from the tab";
+    h.Find("on1")->SetFocus();
+    pages->SelectItem(0);
+    EXPECT_EQ(h.Manager().GetFocus(), nullptr) << "a hidden control keeps no focus";
 }
 
 // A real window: the Qt interfaces of its host widget and its controls.

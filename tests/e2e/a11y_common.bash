@@ -15,9 +15,10 @@ stop_helpers() {
 }
 trap 'stop_sim; [ -n "$listener" ] && { kill "$listener" 2>/dev/null; wait "$listener" 2>/dev/null; }; listener=""; stop_helpers; cleanup' EXIT
 
-# The X server on a free display number.
+# The X server on a free display number, without auto-repeat: on a loaded machine xdotool may be held
+# between a key's press and its release long enough for the server to repeat the key.
 exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp -r >"$work/xvfb.log" 2>&1 &
 helpers+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"

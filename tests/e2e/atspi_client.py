@@ -28,8 +28,11 @@ import subprocess
 import sys
 import time
 
-import pyatspi
-from gi.repository import Atspi
+import gi
+
+gi.require_version("Atspi", "2.0")
+import pyatspi  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 
 APP = "orvant-x80-pro"
 # Roles a user acts on: each must carry a name.
@@ -53,6 +56,8 @@ def windows():
     program = app()
     if program is None:
         return []
+    # Every answer fresh from the program, as it is now.
+    program.set_cache_mask(Atspi.Cache.NONE)
     Atspi.Accessible.clear_cache(program)
     return [program.getChildAtIndex(i) for i in range(program.childCount)]
 
