@@ -171,6 +171,9 @@ void CComboUI::DoEvent(TEventUI& event)
             step(-1);
         else if (event.chKey == static_cast<char32_t>(VK_DOWN))
             step(1);
+        else if (event.chKey == static_cast<char32_t>(VK_SPACE) ||
+                 event.chKey == static_cast<char32_t>(VK_RETURN))
+            Activate(); // the drop list, keyboard-driven (ComboWnd.h)
         else
             break;
         return;
