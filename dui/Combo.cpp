@@ -1,4 +1,5 @@
 #include "dui/Combo.h"
+#include "dui/AccessibleChange.h"
 
 #include "dui/ComboWnd.h"
 #include "dui/PaintManager.h"
@@ -118,6 +119,7 @@ bool CComboUI::SelectItem(int index, bool takeFocus, bool sendNotify)
     if (CControlUI* control = GetItemAt(index))
         static_cast<IListItemUI*>(control->GetInterface("ListItem"))->Select(true);
     Invalidate();
+    NotifyAccessible(this, AccessibleChange::Value);
     if (sendNotify && m_pManager)
         m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMSELECT, static_cast<WPARAM>(m_iCurSel), old);
     return true;
@@ -169,6 +171,9 @@ void CComboUI::DoEvent(TEventUI& event)
             step(-1);
         else if (event.chKey == static_cast<char32_t>(VK_DOWN))
             step(1);
+        else if (event.chKey == static_cast<char32_t>(VK_SPACE) ||
+                 event.chKey == static_cast<char32_t>(VK_RETURN))
+            Activate(); // the drop list, keyboard-driven (ComboWnd.h)
         else
             break;
         return;

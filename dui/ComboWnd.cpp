@@ -4,6 +4,7 @@
 #include "dui/Combo.h"
 #include "dui/WindowMessages.h"
 
+#include <algorithm>
 #include <string>
 
 namespace dui {
@@ -64,9 +65,25 @@ void CComboWnd::InitWindow()
         list->Add(row);
         height += row->GetFixedHeight();
     }
+    if (m_pOwner) {
+        m_pm.SetFocus(m_pm.FindControl("combo_item_" + std::to_string(std::max(0, m_pOwner->GetCurSel()))));
+        m_pm.ShowFocusRing(true);
+    }
     // As wide as the combo: its width in pixels back to a layout value of the list's (equal) scale.
     int width = m_pOwner ? m_pm.UnscaleValue(m_pOwner->GetWidth()) : 100;
     m_pm.SetInitSize(width, height + 2);
+}
+
+LRESULT CComboWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled)
+{
+    if (msg == WM_KEYDOWN &&
+        (wParam == static_cast<WPARAM>(VK_UP) || wParam == static_cast<WPARAM>(VK_DOWN))) {
+        m_pm.ShowFocusRing(true);
+        m_pm.SetNextTabControl(wParam == static_cast<WPARAM>(VK_DOWN));
+        handled = true;
+        return 0;
+    }
+    return CPopupWnd::HandleCustomMessage(msg, wParam, lParam, handled);
 }
 
 void CComboWnd::Notify(TNotifyUI& msg)

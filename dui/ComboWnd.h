@@ -1,7 +1,8 @@
 #pragma once
 // CComboWnd: the drop list of a combo box, a pop-up under the combo listing its visible items. Clicking
 // one selects it in the combo (with "itemselect") and closes the list; Escape or leaving the list closes
-// it without a change. The combo closes its list when it goes away.
+// it without a change. The combo closes its list when it goes away. From the keyboard the chosen item
+// has the focus when it opens, Up and Down (and Tab) move it, Space or Enter chooses.
 
 #include "dui/PopupWnd.h"
 
@@ -25,6 +26,7 @@ protected:
     std::string GetWindowClassName() const override { return "ComboWnd"; }
     std::string GetSkinFile() override;
     void InitWindow() override;
+    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
     void OnFinalMessage(HWND hWnd) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "dui/Control.h"
 
+#include "dui/AccessibleChange.h"
 #include "dui/PaintManager.h"
 #include "dui/RenderEngine.h"
 #include "dui/ResourceManager.h"
@@ -34,6 +35,7 @@ CControlUI::CControlUI() = default;
 
 CControlUI::~CControlUI()
 {
+    NotifyAccessible(this, AccessibleChange::Destroyed);
     if (m_pManager)
         m_pManager->ReapObjects(this);
 }
@@ -95,6 +97,15 @@ void CControlUI::SetText(std::string_view text)
         return;
     m_sText = text;
     Invalidate();
+    NotifyAccessible(this, AccessibleChange::Name);
+}
+
+void CControlUI::SetToolTip(std::string_view text)
+{
+    if (m_sToolTip == text)
+        return;
+    m_sToolTip = text;
+    NotifyAccessible(this, AccessibleChange::Name);
 }
 
 void CControlUI::SetFont(int index)
@@ -289,8 +300,10 @@ void CControlUI::SetVisible(bool visible)
         m_bFocused = false;
     if (!visible && m_pManager && m_pManager->GetFocus() == this)
         m_pManager->SetFocus(nullptr);
-    if (IsVisible() != wasVisible)
+    if (IsVisible() != wasVisible) {
         NeedParentUpdate();
+        NotifyAccessible(this, AccessibleChange::State);
+    }
 }
 
 void CControlUI::SetInternVisible(bool visible)
@@ -308,6 +321,7 @@ void CControlUI::SetEnabled(bool enabled)
     if (!enabled && m_pManager && m_pManager->GetFocus() == this)
         m_pManager->SetFocus(nullptr);
     Invalidate();
+    NotifyAccessible(this, AccessibleChange::State);
 }
 
 void CControlUI::SetMouseEnabled(bool enabled)
@@ -491,6 +505,10 @@ void CControlUI::SetAttribute(std::string_view name, std::string_view value)
         SetText(value);
     } else if (name == "tooltip") {
         SetToolTip(value);
+    } else if (name == "accname") {
+        SetAccessibleNameKey(value);
+    } else if (name == "accrole") {
+        m_sAccRole = value;
     } else if (name == "cursor") {
         int cursor = UICURSOR_ARROW;
         ParseCursor(value, cursor);

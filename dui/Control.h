@@ -51,7 +51,15 @@ public:
     virtual std::string GetToolTip() const;
     // The tool tip as set, never translated.
     const std::string& GetRawToolTip() const { return m_sToolTip; }
-    virtual void SetToolTip(std::string_view text) { m_sToolTip = text; }
+    virtual void SetToolTip(std::string_view text);
+    // Accessibility: the language key of the name a control without text or tool tip is read by
+    // ("accname" in layouts), and the role a container gives itself and its options ("accrole":
+    // "tablist" makes its options page tabs).
+    const std::string& GetAccessibleNameKey() const { return m_sAccName; }
+    void SetAccessibleNameKey(std::string_view key) { m_sAccName = key; }
+    const std::string& GetAccessibleRoleHint() const { return m_sAccRole; }
+    // What a screen reader says after the name and role (a key's assignment or colour); empty: nothing.
+    virtual std::string GetAccessibleDescription() const { return {}; }
     // The pointer shape while the mouse is over the control (UICURSOR_*).
     int GetCursor() const { return m_nCursor; }
     void SetCursor(int cursor) { m_nCursor = cursor; }
@@ -215,6 +223,8 @@ protected:
     std::string m_sText;
     std::string m_sToolTip;
     std::string m_sUserData;
+    std::string m_sAccName;
+    std::string m_sAccRole;
     uintptr_t m_pTag = 0;
     int m_iFont = -1;
     int m_nCursor = UICURSOR_ARROW;

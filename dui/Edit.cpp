@@ -1,4 +1,7 @@
 #include "dui/Edit.h"
+#include "dui/AccessibleChange.h"
+#include "dui/AccessibleTree.h"
+#include "dui/HostWidget.h"
 
 #include "dui/PaintManager.h"
 #include "dui/RenderEngine.h"
@@ -15,9 +18,6 @@
 #include <functional>
 
 namespace dui {
-
-// The native window that shows the manager's controls (WindowWnd.cpp); nullptr when it has none.
-QWidget* NativeHostWidget(const CPaintManagerUI* manager);
 
 namespace {
 
@@ -231,6 +231,8 @@ void CEditUI::ShowNativeEditor()
         if (m_pManager && m_pManager->GetFocus() == this)
             m_pManager->SetFocus(nullptr);
     };
+    // Read out as the control it edits.
+    edit->setAccessibleName(QString::fromStdString(AccessibleNameOf(this)));
     edit->show();
     edit->setFocus(Qt::OtherFocusReason);
 }
@@ -314,6 +316,7 @@ void CEditUI::Changed()
 {
     m_sText = Utf32ToUtf8(m_text);
     Invalidate();
+    NotifyAccessible(this, AccessibleChange::Value);
     if (m_pManager)
         m_pManager->SendNotify(this, DUI_MSGTYPE_TEXTCHANGED);
 }

@@ -1,4 +1,5 @@
 #include "dui/ListContainerElement.h"
+#include "dui/AccessibleChange.h"
 
 #include "dui/ListElement.h"
 #include "dui/PaintManager.h"
@@ -40,6 +41,7 @@ bool CListContainerElementUI::Select(bool select)
         return false;
     m_bSelected = select;
     Invalidate();
+    NotifyAccessible(this, AccessibleChange::State);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "dui/ListElement.h"
+#include "dui/AccessibleChange.h"
 
 #include "dui/PaintManager.h"
 #include "dui/RenderEngine.h"
@@ -141,6 +142,7 @@ bool CListElementUI::Select(bool select)
         return false;
     m_bSelected = select;
     Invalidate();
+    NotifyAccessible(this, AccessibleChange::State);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "dui/Option.h"
+#include "dui/AccessibleChange.h"
 
 #include "dui/PaintManager.h"
 #include "dui/RenderEngine.h"
@@ -60,6 +61,7 @@ void COptionUI::Selected(bool selected, bool sendNotify)
     if (sendNotify && m_pManager)
         m_pManager->SendNotify(this, DUI_MSGTYPE_SELECTCHANGED, m_bSelected ? 1 : 0);
     Invalidate();
+    NotifyAccessible(this, AccessibleChange::State);
 }
 
 bool COptionUI::Activate()

@@ -1,4 +1,6 @@
 #include "dui/PaintManager.h"
+#include "dui/AccessibleChange.h"
+#include "dui/AccessibleTree.h"
 
 #include "dui/Control.h"
 #include "dui/RenderEngine.h"
@@ -411,6 +413,7 @@ void CPaintManagerUI::PaintTo(HDC hDC, const RECT& rcPaint)
         hDC->ClipRect(rc);
         m_pRoot->DoPaint(hDC, rc);
         m_pRoot->DoPostPaint(hDC, rc);
+        PaintFocusRing(hDC);
         hDC->Restore();
     }
     if (m_bFirstLayout) {
@@ -556,6 +559,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         m_ptLastMousePos = pt;
+        ShowFocusRing(false);
         HideToolTip();
         if (m_pEventHover)
             KillTimer(m_pEventHover, kToolTipTimerId);
@@ -613,9 +617,12 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_KEYDOWN:
         if (wParam == static_cast<WPARAM>(VK_TAB) &&
             (!m_pFocus || !(m_pFocus->GetControlFlags() & UIFLAG_WANTRETURN))) {
-            SetNextTabControl(true);
+            ShowFocusRing(true);
+            SetNextTabControl((lParam & MK_SHIFT) == 0);
             break;
         }
+        if (MoveFocusInArrowGroup(static_cast<UINT>(wParam)))
+            break;
         m_pEventKey = m_pFocus;
         if (m_pFocus)
             SendEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMousePos, wParam, lParam, 0,
@@ -659,17 +666,84 @@ void CPaintManagerUI::SetFocus(CControlUI* control)
 {
     if (control == m_pFocus)
         return;
+    InvalidateFocusRing();
     if (m_pFocus) {
         CControlUI* old = m_pFocus;
         m_pFocus = nullptr;
         SendEvent(old, UIEVENT_KILLFOCUS, m_ptLastMousePos, 0, 0, 0);
+        NotifyAccessible(old, AccessibleChange::State);
         SendNotify(old, DUI_MSGTYPE_KILLFOCUS);
     }
     if (control && control->GetManager() == this && control->IsVisible() && control->IsEnabled()) {
         m_pFocus = control;
         SendEvent(control, UIEVENT_SETFOCUS, m_ptLastMousePos, 0, 0, 0);
         SendNotify(control, DUI_MSGTYPE_SETFOCUS);
+        if (m_pFocus == control) {
+            NotifyAccessible(control, AccessibleChange::Focus);
+            InvalidateFocusRing();
+        }
     }
+}
+
+RECT CPaintManagerUI::FocusRingRect() const
+{
+    if (!m_pFocus || !m_bFocusRing || !m_pFocus->IsVisible())
+        return {};
+    const int out = ScaleValue(kFocusRingGap + kFocusRingWidth);
+    RECT rc = m_pFocus->GetPos();
+    return {rc.left - out, rc.top - out, rc.right + out, rc.bottom + out};
+}
+
+void CPaintManagerUI::InvalidateFocusRing()
+{
+    const RECT rc = FocusRingRect();
+    if (rc.right > rc.left)
+        Invalidate(rc);
+}
+
+void CPaintManagerUI::ShowFocusRing(bool show)
+{
+    if (show == m_bFocusRing)
+        return;
+    InvalidateFocusRing();
+    m_bFocusRing = show;
+    InvalidateFocusRing();
+}
+
+void CPaintManagerUI::PaintFocusRing(HDC hDC)
+{
+    const RECT rc = FocusRingRect();
+    if (rc.right <= rc.left)
+        return;
+    const int width = ScaleValue(kFocusRingWidth);
+    const int in = width / 2;
+    CRenderEngine::DrawRect(hDC, {rc.left + in, rc.top + in, rc.right - in, rc.bottom - in}, width,
+                            kFocusRingColor);
+}
+
+bool CPaintManagerUI::MoveFocusInArrowGroup(UINT key)
+{
+    static const std::map<UINT, ArrowDirection> kDirections = {{VK_LEFT, ArrowDirection::Left},
+                                                               {VK_RIGHT, ArrowDirection::Right},
+                                                               {VK_UP, ArrowDirection::Up},
+                                                               {VK_DOWN, ArrowDirection::Down}};
+    auto direction = kDirections.find(key);
+    if (direction == kDirections.end() || !m_pFocus)
+        return false;
+    // Controls that take the arrows themselves.
+    for (const char* own : {"Edit", "Combo", "List", "Slider"})
+        if (m_pFocus->GetInterface(own))
+            return false;
+    const std::vector<CControlUI*> group = ArrowGroupOf(m_pFocus);
+    CControlUI* next = NextInDirection(group, m_pFocus, direction->second);
+    if (!next)
+        return !group.empty(); // at the edge of a group the key does nothing else
+    ShowFocusRing(true);
+    SetFocus(next);
+    // In a group of options the choice follows the focus, as with radio buttons.
+    if (m_pFocus == next && next->GetInterface("Option") && !next->IsSelected())
+        next->Activate();
+    return true;
 }
 
 void CPaintManagerUI::SetCapture()
@@ -697,10 +771,21 @@ bool CPaintManagerUI::SetNextTabControl(bool forward)
     });
     if (all.empty())
         return false;
+    // A group the arrow keys move in (options, the keys of a key picture) is one stop: its focused
+    // control, else its chosen one, else its first.
+    std::erase_if(all, [this](CControlUI* c) {
+        const std::vector<CControlUI*> group = ArrowGroupOf(c);
+        if (group.empty())
+            return false;
+        auto has = [&](CControlUI* x) { return std::find(group.begin(), group.end(), x) != group.end(); };
+        auto chosen = std::find_if(group.begin(), group.end(), [](CControlUI* x) { return x->IsSelected(); });
+        CControlUI* stop = has(m_pFocus) ? m_pFocus : chosen != group.end() ? *chosen : group.front();
+        return c != stop;
+    });
+    if (all.empty())
+        return false;
     auto it = std::find(all.begin(), all.end(), m_pFocus);
     if (it == all.end()) {
-        if (m_pFocus == nullptr)
-            return false; // nothing focused: leave it so
         SetFocus(forward ? all.front() : all.back());
         return true;
     }

@@ -168,7 +168,16 @@ public:
     std::string GetShownToolTip() const { return m_sShownToolTip; }
     // The pointer shape of the hovered control (UICURSOR_ARROW over none).
     int GetCurrentCursor() const { return m_nCursor; }
+    // Moves the focus to the next (or previous) tab stop in layout order, wrapping; from nothing focused
+    // to the first (last). A group the arrow keys move in counts as one stop.
     bool SetNextTabControl(bool forward = true);
+    // The focus ring: a frame around the focused control, shown once the keyboard moves the focus
+    // (Tab, arrows) and hidden by a mouse press.
+    static constexpr int kFocusRingWidth = 2;
+    static constexpr int kFocusRingGap = 1;
+    static constexpr DWORD kFocusRingColor = 0xFF4DB2FF;
+    bool IsFocusRingShown() const { return m_bFocusRing; }
+    void ShowFocusRing(bool show);
 
     // Notifications.
     bool AddNotifier(INotifyUI* notifier);
@@ -269,6 +278,12 @@ private:
     void ShowToolTip(CControlUI* control);
     void HideToolTip();
     void UpdateCursor();
+    RECT FocusRingRect() const;
+    void InvalidateFocusRing();
+    void PaintFocusRing(HDC hDC);
+    // Arrow keys on a control of an arrow group move the focus in the group; true when the key was
+    // taken.
+    bool MoveFocusInArrowGroup(UINT key);
     void SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam, uint16_t keyState,
                    char32_t key = 0);
 
@@ -281,6 +296,7 @@ private:
     CControlUI* m_pEventClick = nullptr;
     CControlUI* m_pEventKey = nullptr;
     bool m_bMouseCapture = false;
+    bool m_bFocusRing = false;
     bool m_bFirstLayout = true;
     bool m_bUpdateNeeded = true;
     bool m_bInvalid = true;

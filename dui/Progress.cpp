@@ -1,4 +1,5 @@
 #include "dui/Progress.h"
+#include "dui/AccessibleChange.h"
 
 #include "dui/RenderEngine.h"
 
@@ -53,6 +54,7 @@ void CProgressUI::SetValue(int value)
         return;
     m_nValue = value;
     Invalidate();
+    NotifyAccessible(this, AccessibleChange::Value);
 }
 
 void CProgressUI::SetForeColor(DWORD color)

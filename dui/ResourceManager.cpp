@@ -1,6 +1,7 @@
 // The resource map and language table, read with Qt's XML stream reader.
 
 #include "dui/ResourceManager.h"
+#include "dui/AccessibleChange.h"
 
 #include "dui/PaintManager.h"
 #include "platform/DebugOutput.h"
@@ -172,6 +173,8 @@ bool CResourceManager::HasText(std::string_view key) const
 void CResourceManager::ReloadText()
 {
     CPaintManagerUI::ForEachManager([](CPaintManagerUI& pm) { pm.NeedUpdate(); });
+    // Every name read out may have changed with the texts.
+    NotifyAccessible(nullptr, AccessibleChange::Name);
 }
 
 void CResourceManager::ResetTextMap()

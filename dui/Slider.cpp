@@ -25,7 +25,42 @@ void* CSliderUI::GetInterface(std::string_view name)
 
 UINT CSliderUI::GetControlFlags() const
 {
-    return IsEnabled() ? UIFLAG_SETCURSOR : 0;
+    return IsEnabled() ? (UIFLAG_SETCURSOR | (IsKeyboardEnabled() ? UIFLAG_TABSTOP : 0)) : 0;
+}
+
+bool CSliderUI::SetValueByUser(int value)
+{
+    if (!IsVisible() || !IsEnabled())
+        return false;
+    const int old = m_nValue;
+    SetValue(value);
+    if (m_nValue != old && m_pManager)
+        m_pManager->SendNotify(this, DUI_MSGTYPE_VALUECHANGED, static_cast<WPARAM>(m_nValue));
+    return m_nValue != old;
+}
+
+bool CSliderUI::KeyMove(UINT key)
+{
+    // A tenth of the range for the page keys, never less than a step.
+    const int page = std::max(m_nStep, (m_nMax - m_nMin) / 10);
+    switch (key) {
+    case VK_LEFT:
+    case VK_DOWN:
+        return SetValueByUser(m_nValue - m_nStep);
+    case VK_RIGHT:
+    case VK_UP:
+        return SetValueByUser(m_nValue + m_nStep);
+    case VK_NEXT:
+        return SetValueByUser(m_nValue - page);
+    case VK_PRIOR:
+        return SetValueByUser(m_nValue + page);
+    case VK_HOME:
+        return SetValueByUser(m_nMin);
+    case VK_END:
+        return SetValueByUser(m_nMax);
+    default:
+        return false;
+    }
 }
 
 void CSliderUI::SetEnabled(bool enabled)
@@ -114,6 +149,10 @@ void CSliderUI::DoEvent(TEventUI& event)
             if (m_pManager)
                 m_pManager->SendNotify(this, DUI_MSGTYPE_VALUECHANGED, static_cast<WPARAM>(m_nValue));
         }
+        return;
+    case UIEVENT_KEYDOWN:
+        if (IsKeyboardEnabled())
+            KeyMove(static_cast<UINT>(event.chKey));
         return;
     default:
         CProgressUI::DoEvent(event);

@@ -21,6 +21,12 @@ public:
     SIZE GetThumbSize() const { return m_szThumb; }
     void SetThumbSize(SIZE size);
     RECT GetThumbRect() const;
+    // Moves the value as the user does: clamped, with "valuechanged" when it changed; false when it did
+    // not (or the slider is hidden or disabled).
+    bool SetValueByUser(int value);
+    // The keys move it: the arrows by a step (left and down less), Page Up/Down by a tenth of the range,
+    // Home and End to the ends. False for other keys or when the value did not change.
+    bool KeyMove(UINT key);
     bool IsSendMove() const { return m_bSendMove; }
     void SetCanSendMove(bool send) { m_bSendMove = send; }
 

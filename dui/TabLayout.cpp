@@ -77,7 +77,10 @@ bool CTabLayoutUI::SelectItem(int index)
         m_items[i]->SetVisible(i == index);
     NeedParentUpdate();
     if (m_pManager) {
-        m_pManager->SetNextTabControl();
+        // A focused control on the page now hidden lets the focus go; a focus elsewhere (the tab the
+        // user chose the page with) stays.
+        if (CControlUI* focus = m_pManager->GetFocus(); focus && !focus->IsVisible())
+            m_pManager->SetFocus(nullptr);
         m_pManager->SendNotify(this, DUI_MSGTYPE_TABSELECT, static_cast<WPARAM>(index), old);
     }
     return true;

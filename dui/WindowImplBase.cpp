@@ -90,6 +90,21 @@ LRESULT WindowImplBase::OnCreate()
     return 0;
 }
 
+bool WindowImplBase::CloseByEscape()
+{
+    // Only a window above another (a dialog); the main window stays.
+    if (!GetOwnerHWND())
+        return false;
+    // As the close button would, with what its click does in this window.
+    CControlUI* close = m_pm.FindControl("closebtn");
+    if (close && close->IsVisible() && close->IsEnabled())
+        close->Activate();
+    else
+        Close(0);
+    m_pm.ProcessAsyncNotify();
+    return true;
+}
+
 void WindowImplBase::OnSysCommand(WPARAM command)
 {
     if (command != SC_MAXIMIZE && command != SC_RESTORE)
@@ -109,6 +124,8 @@ LRESULT WindowImplBase::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     LRESULT r = HandleCustomMessage(msg, wParam, lParam, handled);
     if (handled)
         return r;
+    if (msg == WM_KEYDOWN && wParam == static_cast<WPARAM>(VK_ESCAPE) && CloseByEscape())
+        return 0;
     if (m_pm.MessageHandler(msg, wParam, lParam, r))
         return r;
     r = CWindowWnd::HandleMessage(msg, wParam, lParam);

@@ -57,6 +57,9 @@ protected:
     virtual LRESULT OnCreate();
     // WM_SYSCOMMAND after the base has run it: keeps "maxbtn" and "restorebtn" in step.
     void OnSysCommand(WPARAM command);
+    // Escape in a window above another: its "closebtn" is pressed (else it closes). False for a window
+    // that stands alone.
+    bool CloseByEscape();
 
     CPaintManagerUI m_pm;
 

@@ -3,7 +3,9 @@
 
 #include "dui/WindowWnd.h"
 
+#include "dui/Accessible.h"
 #include "dui/DesktopWatch.h"
+#include "dui/HostWidget.h"
 #include "dui/PaintManager.h"
 #include "dui/PopupPlacement.h"
 #include "dui/SizeBoxEdges.h"
@@ -41,13 +43,14 @@ std::map<UINT, std::string> g_icons; // UI thread only
 int ToVirtualKey(int key)
 {
     static const std::map<int, int> kKeys = {
-        {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},       {Qt::Key_Return, VK_RETURN},
-        {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},   {Qt::Key_Control, VK_CONTROL},
-        {Qt::Key_Escape, VK_ESCAPE},  {Qt::Key_Space, VK_SPACE},   {Qt::Key_PageUp, VK_PRIOR},
-        {Qt::Key_PageDown, VK_NEXT},  {Qt::Key_End, VK_END},       {Qt::Key_Home, VK_HOME},
-        {Qt::Key_Left, VK_LEFT},      {Qt::Key_Up, VK_UP},         {Qt::Key_Right, VK_RIGHT},
-        {Qt::Key_Down, VK_DOWN},      {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Insert, 0x2D},
-        {Qt::Key_Alt, 0x12},          {Qt::Key_CapsLock, 0x14},    {Qt::Key_Meta, 0x5B},
+        {Qt::Key_Backspace, VK_BACK},  {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
+        {Qt::Key_Return, VK_RETURN},   {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
+        {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
+        {Qt::Key_PageUp, VK_PRIOR},    {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+        {Qt::Key_Home, VK_HOME},       {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
+        {Qt::Key_Right, VK_RIGHT},     {Qt::Key_Down, VK_DOWN},     {Qt::Key_Delete, VK_DELETE},
+        {Qt::Key_Insert, 0x2D},        {Qt::Key_Alt, 0x12},         {Qt::Key_CapsLock, 0x14},
+        {Qt::Key_Meta, 0x5B},
     };
     auto it = kKeys.find(key);
     if (it != kKeys.end())
@@ -131,6 +134,7 @@ public:
             m_manager->SetHost(this);
     }
     CPaintManagerUI* Manager() const { return m_manager; }
+    CWindowWnd* Owner() const { return m_owner; }
     // The window is destroyed: the widget only waits for its deletion, and events reach no one.
     void Detach()
     {
@@ -277,10 +281,13 @@ protected:
                  KeyState(e->buttons(), e->modifiers()),
              MAKELPARAM(p.x(), p.y()));
     }
+    // Tab and Shift+Tab move between the controls the window draws, not between Qt widgets.
+    bool focusNextPrevChild(bool) override { return false; }
     void keyPressEvent(QKeyEvent* e) override
     {
+        // The modifiers held come with the key (MK_SHIFT, MK_CONTROL).
         if (int vk = ToVirtualKey(e->key()))
-            Send(WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
+            Send(WM_KEYDOWN, static_cast<WPARAM>(vk), KeyState(Qt::NoButton, e->modifiers()));
         for (char32_t ch : e->text().toUcs4()) {
             if (ch >= 0x20 && ch != 0x7F)
                 Send(WM_CHAR, ch, 0);
@@ -390,6 +397,7 @@ HWND CWindowWnd::Create(HWND parent, std::string_view title, DWORD style, DWORD 
     QWidget* parentWidget = parentWnd ? parentWnd->m_impl->widget : nullptr;
     if (IsPopupOfShownWindow(style, exStyle, parentWidget))
         flags = Qt::Popup | Qt::FramelessWindowHint;
+    InstallAccessibility();
     m_impl->widget = new CHostWidget(this, parentWidget, flags);
     m_impl->widget->OnFreedUnderWindow([this] { EndWindow(false); });
     m_impl->style = style;
@@ -746,6 +754,12 @@ QWidget* NativeHostWidget(const CPaintManagerUI* manager)
             return host;
     }
     return nullptr;
+}
+
+CWindowWnd* WindowOfHostWidget(const QObject* object)
+{
+    const auto* host = dynamic_cast<const CHostWidget*>(object);
+    return host ? host->Owner() : nullptr;
 }
 
 } // namespace dui

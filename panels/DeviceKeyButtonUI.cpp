@@ -2,9 +2,11 @@
 
 #include "dui/PaintManager.h"
 #include "dui/RenderEngine.h"
+#include "dui/ResourceManager.h"
 #include "dui/UIDefine.h"
 
 #include <algorithm>
+#include <cstdio>
 
 std::string CDeviceKeyButtonUI::GetClass() const
 {
@@ -134,4 +136,25 @@ void CDeviceKeyButtonUI::PaintBorder(dui::HDC hDC)
     dui::CRenderEngine::DrawColor(
         hDC, {rc.right - inset - side, rc.top + inset, rc.right - inset, rc.top + inset + side},
         m_dwKeySetColor);
+}
+
+std::string CDeviceKeyButtonUI::GetAccessibleDescription() const
+{
+    const CDeviceKeyButtonUI* lit = m_bLightDisplay ? this : nullptr;
+    if (!lit && m_pManager && m_sName.rfind("key_", 0) == 0) {
+        auto* led = dynamic_cast<CDeviceKeyButtonUI*>(m_pManager->FindControl("light_" + m_sName.substr(4)));
+        lit = led && led->IsLightDisplayOn() ? led : nullptr;
+    }
+    dui::CResourceManager& texts = *dui::CResourceManager::GetInstance();
+    std::string description;
+    if (lit) {
+        // The light colour is red + blue * 256 + green * 65536.
+        const uint32_t c = lit->GetLightColour();
+        char rgb[8];
+        std::snprintf(rgb, sizeof rgb, "#%02X%02X%02X", c & 0xFF, c >> 16 & 0xFF, c >> 8 & 0xFF);
+        description = texts.GetText("colour") + " " + rgb;
+    }
+    if (!m_bKeySetHidden)
+        description += (description.empty() ? "" : ", ") + texts.GetText("key_reassigned");
+    return description;
 }

@@ -38,6 +38,9 @@ public:
     bool IsKeySetMarkHidden() const { return m_bKeySetHidden; }
     // Set by the enclosing key panel at the end of a rectangle selection.
     void SetPanelSelected(bool selected);
+    // Read out after the key's legend: its light colour (its own, else its LED's "light_N") while the
+    // light display is on, and whether it carries another assignment.
+    std::string GetAccessibleDescription() const override;
     bool IsPanelSelected() const { return m_bPanelSelected; }
     const std::string& GetLightImage() const { return m_sLightImage; }
     const std::string& GetKeySetImage() const { return m_sKeySetImage; }

@@ -48,6 +48,9 @@ packages=(
   # headless), real programs (xterm, xmessage and xev of x11-utils; foot on Wayland) and focus them
   # with xdotool and swaymsg.
   libxcb1-dev libxcb-res0-dev libwayland-dev openbox xdotool xterm sway foot
+  # The accessibility tests read the program as a screen reader does: the desktop's accessibility bus
+  # launcher and registry (at-spi2-core) on a private session bus, and its Python client (pyatspi).
+  at-spi2-core python3-pyatspi
   # The KWin script's and the GNOME Shell extension's messages are checked by running them under node
   # against stand-ins of the compositors' objects.
   nodejs

@@ -113,7 +113,7 @@ std::vector<LayoutText> LayoutTexts()
             const std::string name = attrs.value("name").toString().toStdString();
             const bool keyLegend =
                 xml.name() == QLatin1String("DeviceKeyButton") && name.rfind("key_", 0) == 0;
-            for (const char* attribute : {"text", "tooltip"}) {
+            for (const char* attribute : {"text", "tooltip", "accname"}) {
                 const std::string value = attrs.value(attribute).toString().toStdString();
                 if (value.empty() || !HasLetter(value) || (keyLegend && std::string(attribute) == "text"))
                     continue;

@@ -241,6 +241,29 @@ TEST_F(ComboPopupTest, DropListClosesWithoutChangeOrWithItsCombo)
     EXPECT_TRUE(PumpEventsUntil([&] { return !IsWindow(h); }));
 }
 
+TEST_F(ComboPopupTest, DropListByKeyboardAlone)
+{
+    // Space on the focused combo opens its list on the chosen item; Down moves, Enter chooses.
+    combo->SetFocus();
+    owner.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    CComboWnd* list = combo->GetDropList();
+    ASSERT_NE(list, nullptr);
+    HWND h = list->GetHWND();
+    CPaintManagerUI& items = list->GetPaintManagerUI();
+    ASSERT_NE(items.GetFocus(), nullptr);
+    EXPECT_EQ(items.GetFocus()->GetName(), "combo_item_0");
+    list->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    list->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(items.GetFocus()->GetName(), "combo_item_2");
+    list->SendMessage(WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(items.GetFocus()->GetName(), "combo_item_1");
+    owner.notes.clear();
+    list->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(owner.notes, std::vector<std::string>{"itemselect:profile_combo:1"});
+    EXPECT_TRUE(PumpEventsUntil([&] { return !IsWindow(h); }));
+}
+
 // Where a pop-up goes on a 1000 × 800 work area starting at (0, 40): below its anchor when it fits, above
 // it when there is more room there, cut to the room it gets, never past an edge.
 TEST(PopupPlacementTest, PopupsStayOnTheScreen)
