@@ -263,18 +263,6 @@ void CDeviceOptionUI::OnTimer(dui::UINT id)
     case kAttachTimer:
         OnAttach();
         break;
-    case kEventReportTimer:
-        RunOnDevice("event-report", &CNimbrelUSBDevice::OnEventReport);
-        break;
-    case kDeferredTaskATimer:
-        RunOnDevice("deferred-a", &CNimbrelUSBDevice::DeferredTaskA);
-        break;
-    case kDeferredTaskBTimer:
-        RunOnDevice("deferred-b", &CNimbrelUSBDevice::DeferredTaskB);
-        break;
-    case kBatteryTimer:
-        OnBattery();
-        break;
     case kPresenceTimer:
         OnPresence();
         break;
@@ -329,7 +317,7 @@ void CDeviceOptionUI::Attached(AttachAnswer answer)
     RunOnDevice("attached", &CNimbrelUSBDevice::OnAttached);
     SetTimer(kTileStateTimer, kTileStateMs);
     if (device_->IsBatteryPowered() && device_->CommandLink().IsOpen())
-        SetTimer(kBatteryTimer, kFirstBatteryMs);
+        device_->StartBatteryRefresh();
     if (device_->IsWireless())
         StartPresenceTimer(kFirstPresenceMs);
 }
@@ -343,13 +331,6 @@ void CDeviceOptionUI::OnTileState()
         SetSynchronised(device_->IsSynchronised());
     if (device_->CommandLink().IsOpen())
         SetTimer(kTileStateTimer, kTileStateMs);
-}
-
-void CDeviceOptionUI::OnBattery()
-{
-    RunOnDevice("battery", &CNimbrelUSBDevice::RefreshBattery);
-    if (device_->IsBatteryPowered())
-        SetTimer(kBatteryTimer, kBatteryMs);
 }
 
 void CDeviceOptionUI::OnPresence()

@@ -1,6 +1,5 @@
 #include "devices/LightingBlockDevice.h"
 
-#include "devices/DeviceOptionUI.h"
 #include "devices/DevicePageViews.h"
 #include "devices/KeyboardRecords.h"
 #include "devices/LightingLists.h"
@@ -194,8 +193,7 @@ void CLightingBlockDevice::RefreshBattery()
     PostToUi([this, record] {
         if (!IsBatteryPowered()) {
             SetBatteryPowered(true);
-            if (dui::CControlUI* tile = GetTile())
-                tile->SetTimer(CDeviceOptionUI::kBatteryTimer, CDeviceOptionUI::kBatteryMs);
+            ScheduleBatteryRefresh(kBatteryMs);
         }
         if (auto* view = batteryDisplay_ ? static_cast<IBatteryDisplayView*>(batteryDisplay_->GetInterface(
                                                IBatteryDisplayView::kInterfaceName))

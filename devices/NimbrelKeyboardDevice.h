@@ -50,7 +50,7 @@ public:
     static constexpr std::string_view kClassName = "NimbrelKeyboardDevice";
     // Pause after custom colours the keyboard did not take.
     static constexpr uint32_t kRejectedColoursPauseMs = 200;
-    // Tile timer that runs OnEventReport, and its delay after a 0x0401 / 0x0402 report.
+    // How long after a 0x0401 / 0x0402 report the worker runs OnEventReport.
     static constexpr uint32_t kEventReportDelayMs = 50;
     // Event codes.
     static constexpr uint16_t kEventProfilesChanged = 0x0402;

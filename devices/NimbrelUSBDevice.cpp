@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <pthread.h>
 #include <utility>
 
 namespace {
@@ -35,6 +34,10 @@ constexpr std::string_view kProfilePanelName = "DeviceProfileItem";
 constexpr std::string_view kLightPanelName = "LightControlItem";
 constexpr const char* kDefaultLightFile = "default_light.json";
 constexpr const char* kEventRequestLine = "接收到自动添加设备的同步信息要求";
+// The worker's keys of the scheduled work: reading the device again after an event, and the battery
+// refresh (its own key, so a one-off battery job waiting never drops a period).
+constexpr std::string_view kEventReportJob = "event-report";
+constexpr std::string_view kBatteryJob = "battery-period";
 // The highest brightness level and speed the lighting panel's sliders offer.
 constexpr int kLightLevelMax = 4;
 constexpr int kUnchanged = -1;
@@ -492,8 +495,6 @@ uint32_t CNimbrelUSBDevice::GetLedColour(int led) const
 
 void CNimbrelUSBDevice::OnAttached() {}
 void CNimbrelUSBDevice::OnEventReport() {}
-void CNimbrelUSBDevice::DeferredTaskA() {}
-void CNimbrelUSBDevice::DeferredTaskB() {}
 void CNimbrelUSBDevice::RefreshBattery() {}
 
 bool CNimbrelUSBDevice::IsWirelessOnline()
@@ -955,22 +956,22 @@ std::string CNimbrelUSBDevice::DefaultDataFile() const
 
 // Event link -----------------------------------------------------------------------------------------
 
-CNimbrelUSBDevice::EventSide* CNimbrelUSBDevice::SideOfKind(int kind)
+CEventReader* CNimbrelUSBDevice::ReaderOfKind(int kind)
 {
-    return const_cast<EventSide*>(std::as_const(*this).SideOfKind(kind));
+    return const_cast<CEventReader*>(std::as_const(*this).ReaderOfKind(kind));
 }
 
-const CNimbrelUSBDevice::EventSide* CNimbrelUSBDevice::SideOfKind(int kind) const
+const CEventReader* CNimbrelUSBDevice::ReaderOfKind(int kind) const
 {
     switch (kind) {
     case kKindKeyboard:
     case kKindMouse:
     case kKindMousePad:
     case kKindHeadset:
-        return &sideA_;
+        return &readerA_;
     case kKindKeyboardReceiver:
     case kKindMouseReceiver:
-        return &sideB_;
+        return &readerB_;
     default:
         return nullptr;
     }
@@ -978,100 +979,27 @@ const CNimbrelUSBDevice::EventSide* CNimbrelUSBDevice::SideOfKind(int kind) cons
 
 bool CNimbrelUSBDevice::IsEventSideOpen(int kind) const
 {
-    const EventSide* side = SideOfKind(kind);
-    return side && IsOpen(*side);
-}
-
-void CNimbrelUSBDevice::MarkOpen(const EventSide& side, bool open)
-{
-    if (side.linkB)
-        eventLink_.SetLinkMode(open ? kLinkModeWireless : kLinkModeWired);
-    else
-        eventLink_.SetOpen(open);
+    const CEventReader* reader = ReaderOfKind(kind);
+    return reader && reader->IsOpen();
 }
 
 bool CNimbrelUSBDevice::OpenEventLink(const std::string& path, int kind)
 {
-    EventSide* side = SideOfKind(kind);
-    if (!side)
-        return false;
-    if (IsOpen(*side) || side->reader.IsRunning())
-        CloseEventLink(kind);
-    bool opened = false;
-    {
-        std::lock_guard lock(LockOf(*side));
-        CHidDevice& hid = HidOf(*side);
-        hid.Close();
-        opened = hid.Open(path.c_str(), true, true, true, false);
-        if (opened)
-            MarkOpen(*side, true);
-    }
-    if (!opened)
-        return false;
-    side->reader.Start([this, side](platform::Event& stop) { ReadEvents(*side, stop); });
-    return true;
+    CEventReader* reader = ReaderOfKind(kind);
+    return reader && reader->Open(
+                         path, [this](uint16_t code) { HandleEventCode(code); }, EventReaderExitLine());
 }
 
 void CNimbrelUSBDevice::CloseEventLink(int kind)
 {
-    if (EventSide* side = SideOfKind(kind))
-        CloseSide(*side);
+    if (CEventReader* reader = ReaderOfKind(kind))
+        reader->Close();
 }
 
 void CNimbrelUSBDevice::StopEventReaders()
 {
-    CloseSide(sideA_);
-    CloseSide(sideB_);
-}
-
-void CNimbrelUSBDevice::CloseSide(EventSide& side)
-{
-    if (!IsOpen(side) && !side.reader.IsRunning())
-        return;
-    // The reader may be blocked in a read without time-out: signal its stop event, then close the side,
-    // which cuts the read short, so the reader sees the stop within its limit.
-    side.reader.StopEvent().Set();
-    {
-        std::lock_guard lock(LockOf(side));
-        MarkOpen(side, false);
-        HidOf(side).Close();
-    }
-    if (side.reader.IsRunning())
-        side.reader.Stop(kReaderStopLimitMs);
-}
-
-void CNimbrelUSBDevice::ReadEvents(EventSide& side, platform::Event& stop)
-{
-    pthread_setname_np(pthread_self(), "dev-events");
-    CHidDevice& hid = HidOf(side);
-    // The report is read into the reader's own buffer, without the side's lock (closing the side cuts
-    // the read short); decoding uses the side's layout, so it runs under the lock that closing takes.
-    std::array<uint8_t, kMaxEventReport> report{};
-    while (!platform::WaitOne(stop, 1)) {
-        if (!IsOpen(side))
-            continue;
-        uint32_t bytesRead = 0;
-        if (!hid.ReadReport(report.data(), static_cast<uint32_t>(report.size()), &bytesRead,
-                            platform::kInfinite))
-            continue;
-        uint32_t code = 0;
-        {
-            std::lock_guard lock(LockOf(side));
-            HidDataItem* items = hid.GetInputDataItems();
-            const uint32_t count = hid.GetInputDataItemCount();
-            if (!IsOpen(side) || count == 0 ||
-                !CHidDevice::UnpackReport(report.data(), bytesRead, HidReportKind::Input, items, count,
-                                          hid.GetPreparsedData()))
-                continue;
-            const HidDataItem& first = items[0];
-            code = first.isButtonData ? (first.usages.empty() ? 0u : first.usages[0]) : first.rawValue;
-        }
-        platform::DebugOutput("接收到自动添加设备的同步信息要求  TEST");
-        // A report with no usage on carries no event.
-        if (code != 0)
-            HandleEventCode(static_cast<uint16_t>(code));
-    }
-    platform::DebugOutput(EventReaderExitLine());
+    readerA_.Close();
+    readerB_.Close();
 }
 
 void CNimbrelUSBDevice::HandleEventCode(uint16_t code)
@@ -1082,10 +1010,21 @@ void CNimbrelUSBDevice::HandleEventCode(uint16_t code)
 void CNimbrelUSBDevice::ScheduleEventReport(uint32_t delayMs)
 {
     platform::DebugOutput(kEventRequestLine);
-    PostToUi([this, delayMs] {
-        if (dui::CControlUI* tile = GetTile())
-            tile->SetTimer(CDeviceOptionUI::kEventReportTimer, delayMs);
-    });
+    worker_.PostAfter(delayMs, kEventReportJob, [this](platform::Event&) { OnEventReport(); });
+}
+
+void CNimbrelUSBDevice::ScheduleBatteryRefresh(uint32_t delayMs)
+{
+    worker_.PostAfter(delayMs, kBatteryJob,
+                      [this](platform::Event&) { RefreshBatteryPeriodically(); });
+}
+
+void CNimbrelUSBDevice::RefreshBatteryPeriodically()
+{
+    RefreshBattery();
+    if (IsBatteryPowered())
+        worker_.PostAfter(kBatteryMs, kBatteryJob,
+                          [this](platform::Event&) { RefreshBatteryPeriodically(); });
 }
 
 std::string_view CNimbrelUSBDevice::EventReaderExitLine() const

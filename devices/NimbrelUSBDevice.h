@@ -5,9 +5,8 @@
 // buffer, the current profile pieces and the worker threads of its kind. The main window sets it up,
 // opens and closes its links and drives its periodic work through the timers of its selector tile.
 //
-// The kinds override the virtual operations below; their order is fixed (1-51) and each base version
-// is the behaviour a kind inherits. Without a window the page is just a control tree in memory, so the
-// controller runs the same in tests.
+// The kinds override the virtual operations below; each base version is the behaviour a kind inherits.
+// Without a window the page is just a control tree in memory, so the controller runs the same in tests.
 //
 // Threads: set-up, notifications, timers and profile editing run on the UI thread; the kind's lighting
 // thread and up to two event reader threads run beside it. The UI thread never talks to the device: the
@@ -21,6 +20,7 @@
 
 #include "devices/CommandSequence.h"
 #include "devices/DeviceWorker.h"
+#include "devices/EventReader.h"
 #include "devices/FrameRelay.h"
 #include "devices/LightEffect.h"
 #include "devices/SupportedDeviceEntry.h"
@@ -72,12 +72,12 @@ public:
     static constexpr int kDeviceInfoSize = 34;
     // Largest LED count whose frame the base sends (3 bytes per LED in one 512-byte frame).
     static constexpr int kMaxFrameLeds = 170;
-    static constexpr uint32_t kReaderStopLimitMs = 500;
-    // The longest event report a reader takes.
-    static constexpr size_t kMaxEventReport = 4097;
     static constexpr uint32_t kLightingStopLimitMs = 1000;
     // The event report that asks the page to read the device again.
     static constexpr uint16_t kEventReadAgain = 0x0401;
+    // The battery refresh after an attach, and its period while the device has a battery (ms).
+    static constexpr uint32_t kFirstBatteryMs = 50;
+    static constexpr uint32_t kBatteryMs = 5000;
     // Pause after a lighting frame the device did not accept.
     static constexpr uint32_t kRejectedFramePauseMs = 200;
     // Light display the page gives every LED button when it binds it.
@@ -101,61 +101,59 @@ public:
     // Notification entry: routes the notifications of this page's own controls to HandleNotify.
     void Notify(dui::TNotifyUI& msg) override;
 
-    // Virtual operations in their fixed order.
+    // The operations: those a kind overrides are virtual, the rest plain.
     // Also gives a fresh device folder the shipped light library.
-    /* 1 */ virtual void InitPage();
-    /* 2 */ virtual int ApplyProfileLighting();
-    /* 3 */ virtual void EffectBreathing();
-    /* 4 */ virtual void EffectBreathingFourColours();
-    /* 5 */ virtual void EffectStatic();
-    /* 6 */ virtual void EffectSpectrumCycle();
-    /* 7 */ virtual void EffectBlink();
-    /* 8 */ virtual void EffectBlinkFourColours();
-    /* 9 */ virtual void EffectOff();
-    /* 10 */ virtual void SendLightFrame();
-    /* 11 */ virtual void SetLedColour(int led, uint32_t entry);
-    /* 12 */ virtual uint32_t GetLedColour(int led) const;
-    /* 13 */ virtual void OnAttached();
-    /* 14 */ virtual void OnEventReport();
-    /* 15 */ virtual void DeferredTaskA();
-    /* 16 */ virtual void DeferredTaskB();
-    /* 17 */ virtual void RefreshBattery();
-    /* 18 */ virtual bool IsWirelessOnline();
-    /* 19 */ virtual int LoadCurrentProfile();
-    /* 20 */ virtual void RefreshPage();
-    /* 21 */ virtual void PruneMacroAssignments();
-    /* 22 */ virtual void LoadDefaultProfile();
-    /* 23 */ virtual std::vector<int> UsedMacroIndexes();
-    /* 24 */ virtual int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys);
-    /* 25 */ virtual int WriteKeyTableFromProfile(int bank);
-    /* 26 */ virtual int WriteMacros(const std::vector<int>& macroNumbers);
-    /* 27 */ virtual int WriteLightingSettings(int profileNumber, int value, int extra);
-    /* 28 */ virtual void LoadLists();
-    /* 29 */ virtual void SetKeyNameMap(const KeyNameMap& map);
-    /* 30 */ virtual void DecayReactive(int led, int style);
-    /* 31 */ virtual void SeedReactive();
-    /* 32 */ virtual void RotateColumns(int direction);
-    /* 33 */ virtual void ClearReactiveState();
-    /* 34 */ virtual void SetFunctionTab(int tab);
-    /* 35 */ virtual int GetFunctionTab() const;
-    /* 36 */ virtual void UpdateProfilePaths();
-    /* 37 */ virtual std::string GetProfilePath();
+    virtual void InitPage();
+    virtual int ApplyProfileLighting();
+    virtual void EffectBreathing();
+    void EffectBreathingFourColours();
+    virtual void EffectStatic();
+    void EffectSpectrumCycle();
+    void EffectBlink();
+    void EffectBlinkFourColours();
+    void EffectOff();
+    virtual void SendLightFrame();
+    void SetLedColour(int led, uint32_t entry);
+    uint32_t GetLedColour(int led) const;
+    virtual void OnAttached();
+    virtual void OnEventReport();
+    virtual void RefreshBattery();
+    virtual bool IsWirelessOnline();
+    virtual int LoadCurrentProfile();
+    virtual void RefreshPage();
+    virtual void PruneMacroAssignments();
+    virtual void LoadDefaultProfile();
+    virtual std::vector<int> UsedMacroIndexes();
+    virtual int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys);
+    int WriteKeyTableFromProfile(int bank);
+    virtual int WriteMacros(const std::vector<int>& macroNumbers);
+    virtual int WriteLightingSettings(int profileNumber, int value, int extra);
+    virtual void LoadLists();
+    void SetKeyNameMap(const KeyNameMap& map);
+    void DecayReactive(int led, int style);
+    virtual void SeedReactive();
+    void RotateColumns(int direction);
+    void ClearReactiveState();
+    virtual void SetFunctionTab(int tab);
+    int GetFunctionTab() const;
+    void UpdateProfilePaths();
+    std::string GetProfilePath();
     // Saves the current profile; false when the file could not be written (the next load reads it
     // from the disk again).
-    /* 38 */ virtual bool CommitProfile();
-    /* 39 */ virtual void SetTypeOrder(int value);
-    /* 40 */ virtual int GetTypeOrder() const;
-    /* 41 */ virtual void SetLightEffect(const LightEffect::Words& words);
-    /* 42 */ virtual void SetLightColour(uint8_t red, uint8_t green, uint8_t blue);
-    /* 43 */ virtual std::array<uint8_t, 3> GetLightColour();
-    /* 44 */ virtual void SelectLightItem(int index);
-    /* 45 */ virtual void FeedAudioSpectrum(const uint8_t* spectrum100, int length);
-    /* 46 */ virtual void FeedAudioLevels(const int32_t* values6, int count);
-    /* 47 */ virtual void BindPanels() {}
-    /* 48 */ virtual std::array<uint8_t, 16> GetLightEffect() const;
-    /* 49 */ virtual void ResetReactiveState() {}
-    /* 50 */ virtual void ApplyReactiveState() {}
-    /* 51 */ virtual void AdvanceReactiveState() {}
+    virtual bool CommitProfile();
+    virtual void SetTypeOrder(int value);
+    int GetTypeOrder() const;
+    virtual void SetLightEffect(const LightEffect::Words& words);
+    void SetLightColour(uint8_t red, uint8_t green, uint8_t blue);
+    std::array<uint8_t, 3> GetLightColour();
+    void SelectLightItem(int index);
+    virtual void FeedAudioSpectrum(const uint8_t* spectrum100, int length);
+    virtual void FeedAudioLevels(const int32_t* values6, int count);
+    virtual void BindPanels() {}
+    virtual std::array<uint8_t, 16> GetLightEffect() const;
+    virtual void ResetReactiveState() {}
+    virtual void ApplyReactiveState() {}
+    virtual void AdvanceReactiveState() {}
 
     // Operations of some kinds beyond the fixed list.
     // The profile's audio lighting (music style, idle and bar colours); the base has none.
@@ -290,6 +288,9 @@ public:
     // Closes both sides and stops their readers. A kind calls it in its destructor, before its own
     // parts go, since the readers hand codes to the kind.
     void StopEventReaders();
+    // Refreshes the battery on the worker after kFirstBatteryMs and then every kBatteryMs while the device
+    // has a battery (a new start restarts the delay).
+    void StartBatteryRefresh() { ScheduleBatteryRefresh(kFirstBatteryMs); }
     // The last event code a reader received (for OnEventReport).
     uint16_t GetEventCode() const { return eventCode_.load(); }
 
@@ -333,9 +334,11 @@ protected:
     virtual void ShowApplyOutcome(const ProfileApplyOutcome&) {}
     // An event code from a reader thread (runs on that thread). The base stores it for OnEventReport.
     virtual void HandleEventCode(uint16_t code);
-    // A report asked for the device to be read again (any thread): the request is logged and the tile
-    // runs OnEventReport after delayMs.
+    // A report asked for the device to be read again (any thread): the request is logged and the device
+    // worker runs OnEventReport after delayMs (one waiting request; a new one restarts the delay).
     void ScheduleEventReport(uint32_t delayMs);
+    // Refreshes the battery on the worker after delayMs, then every kBatteryMs while the device has one.
+    void ScheduleBatteryRefresh(uint32_t delayMs);
     // The debug line a reader writes when it ends.
     virtual std::string_view EventReaderExitLine() const;
 
@@ -474,30 +477,14 @@ protected:
     int keyTableExcess_ = 0;
 
 private:
-    // One side of the event link with its reader thread.
-    struct EventSide
-    {
-        bool linkB = false;
-        platform::WorkerThread reader;
-    };
-    EventSide* SideOfKind(int kind);
-    const EventSide* SideOfKind(int kind) const;
-    CHidDevice& HidOf(const EventSide& side) { return side.linkB ? eventLink_.LinkB() : eventLink_.LinkA(); }
-    std::recursive_mutex& LockOf(const EventSide& side)
-    {
-        return side.linkB ? eventLink_.ReceiverLock() : eventLink_.TransactionLock();
-    }
-    bool IsOpen(const EventSide& side) const
-    {
-        return side.linkB ? eventLink_.IsWireless() : eventLink_.IsOpen();
-    }
-    void MarkOpen(const EventSide& side, bool open);
-    void CloseSide(EventSide& side);
-    // The reader thread's body.
-    void ReadEvents(EventSide& side, platform::Event& stop);
+    // The reader of the event side a kind uses, or nullptr.
+    CEventReader* ReaderOfKind(int kind);
+    const CEventReader* ReaderOfKind(int kind) const;
+    // The battery refresh job: RefreshBattery, then again after kBatteryMs while the device has a battery.
+    void RefreshBatteryPeriodically();
 
-    EventSide sideA_{false, {}};
-    EventSide sideB_{true, {}};
+    CEventReader readerA_{eventLink_, false};
+    CEventReader readerB_{eventLink_, true};
 
     CDeviceWorker worker_;
     mutable std::mutex uiLock_;

@@ -54,12 +54,13 @@ constexpr int kMouseReceiverRow = 6;
 constexpr int kMousePadRow = 8;
 constexpr int kHeadsetRow = 10;
 
-// A device page that counts the tile timers' calls and answers the online query as told. The calls
-// come on the device's worker.
+// A device page that counts the calls of the tile's timers and of its own scheduled work, and answers
+// the online query as told. The calls come on the device's worker.
 class TestDevice : public CNimbrelUSBDevice
 {
 public:
     ~TestDevice() override { StopDeviceWork(); }
+    using CNimbrelUSBDevice::ScheduleEventReport;
     void OnAttached() override { ++attached; }
     void RefreshBattery() override { ++batteryRefreshes; }
     bool IsWirelessOnline() override { return online; }
@@ -891,10 +892,11 @@ TEST_F(DevicePagesTest, DeviceTimersReachTheDevice)
 {
     ASSERT_TRUE(sim_->AddDevice("keyboard"));
     Arrive(kKeyboardRow, PathWith(kKeyboardCommand));
-    KeyboardTile()->SetTimer(CDeviceOptionUI::kEventReportTimer, 10);
-    Advance(10);
-    Advance(50);
-    // Each handler stops its own timer first: one call per start.
+    // A request to read the device again, made twice before it is due: the worker runs it once.
+    Keyboard()->ScheduleEventReport(10);
+    Keyboard()->ScheduleEventReport(10);
+    ASSERT_TRUE(dui::testing::PumpEventsUntil([&] { return Keyboard()->eventReports.load() >= 1; }));
+    Settle();
     EXPECT_EQ(Keyboard()->eventReports, 1);
 }
 
