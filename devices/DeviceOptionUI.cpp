@@ -6,7 +6,6 @@
 #include "dui/Geometry.h"
 #include "dui/Option.h"
 #include "dui/PaintManager.h"
-#include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -367,6 +366,6 @@ void CDeviceOptionUI::PresenceAnswered(bool online)
 
 void CDeviceOptionUI::SendWirelessLink(bool present)
 {
-    dui::SendMessage(device_->GetOwnerWindow(), kWirelessLinkMessage,
-                     static_cast<dui::WPARAM>(device_->GetDeviceIndex()), present ? 1 : 0);
+    if (IUiDispatcher* dispatcher = device_->GetUiDispatcher())
+        dispatcher->WirelessLinkChanged(device_->GetDeviceIndex(), present);
 }

@@ -8,8 +8,8 @@
 // synchronised option). The device's own delayed work (battery, reading again) runs on its worker.
 //
 // UI thread only. The timers hand the device's work to its worker and act on the answers when they come
-// back (the UI thread never waits on the device); UM_WIRELESS_LINK goes to the device's owner window
-// with a send.
+// back (the UI thread never waits on the device); a wireless link that comes or goes is told to the
+// device's UI dispatcher.
 
 #include "dui/HorizontalLayout.h"
 #include "dui/UIDefine.h"
@@ -33,10 +33,6 @@ public:
     static constexpr std::string_view kSelectName = "device_select";
     static constexpr std::string_view kSynchroName = "synchro_device_select";
     static constexpr std::string_view kNameLabelName = "device_select_name";
-
-    // The owner window's message for a device's wireless link (wParam device index, lParam 1 present,
-    // 0 lost).
-    static constexpr dui::UINT kWirelessLinkMessage = 3331;
 
     // Timer ids.
     enum Timer : dui::UINT

@@ -9,7 +9,6 @@
 #include "devices/SupportedDevices.h"
 #include "dui/PaintManager.h"
 #include "dui/TabLayout.h"
-#include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
 #include "platform/Event.h"
 #include "profiles/BasicProfiledata.h"
@@ -174,12 +173,15 @@ void CNimbrelUSBDevice::ReadBatteryRecord()
     if (commandLink_.ReadStatusBlock(0, record.data(), kRecordSize) != kLinkOk)
         return;
     record[kLinkByte] = commandLink_.IsWireless() ? 1 : 0;
-    PostToUi([this, record] {
-        if (auto* view = batteryDisplay_ ? static_cast<IBatteryDisplayView*>(batteryDisplay_->GetInterface(
-                                               IBatteryDisplayView::kInterfaceName))
-                                         : nullptr)
-            view->ShowBatteryRecord(record.data(), record.size());
-    });
+    PostToPage([record](IDevicePage& page) { page.ShowBatteryRecord(record.data(), record.size()); });
+}
+
+void CNimbrelUSBDevice::ShowBatteryRecord(const uint8_t* bytes, size_t length)
+{
+    if (auto* view = batteryDisplay_ ? static_cast<IBatteryDisplayView*>(
+                                           batteryDisplay_->GetInterface(IBatteryDisplayView::kInterfaceName))
+                                     : nullptr)
+        view->ShowBatteryRecord(bytes, length);
 }
 
 bool CNimbrelUSBDevice::AskWirelessOnline()
@@ -516,8 +518,6 @@ int CNimbrelUSBDevice::LoadCurrentProfile()
     return 1;
 }
 
-void CNimbrelUSBDevice::RefreshPage() {}
-
 void CNimbrelUSBDevice::PruneMacroAssignments()
 {
     CBasicProfiledata* profile = KindProfile();
@@ -539,7 +539,7 @@ void CNimbrelUSBDevice::LoadDefaultProfile()
         return;
     ResetProfileFile(*profile);
     LoadCurrentProfile();
-    PostToUi([this] { RefreshPage(); });
+    PostToPage([](IDevicePage& page) { page.RefreshPage(); });
 }
 
 std::vector<int> CNimbrelUSBDevice::UsedMacroIndexes()
@@ -738,8 +738,8 @@ void CNimbrelUSBDevice::PostToUi(std::function<void()> fn)
         uiQueue_.push_back(std::move(fn));
     }
     // One message per batch: the window runs everything queued until then.
-    if (first && ownerWindow_)
-        dui::PostMessage(ownerWindow_, kWorkDoneMessage, 0, 0);
+    if (IUiDispatcher* dispatcher = dispatcher_.load(); first && dispatcher)
+        dispatcher->DeviceWorkQueued();
 }
 
 void CNimbrelUSBDevice::RunUiCompletions()
@@ -785,7 +785,8 @@ void CNimbrelUSBDevice::ApplyCurrentProfile(ApplyDone done)
         if (outcome.superseded)
             return;
         PostToUi([this, done, outcome] {
-            ShowApplyOutcome(outcome);
+            if (page_)
+                page_->ShowApplyOutcome(outcome);
             if (done)
                 done(outcome);
         });
@@ -797,7 +798,7 @@ ProfileApplyOutcome CNimbrelUSBDevice::RunProfileApply(platform::Event& stop)
     applyRunning_ = applyRequests_.load();
     LoadCurrentProfile();
     PruneMacroAssignments();
-    PostToUi([this] { RefreshPage(); });
+    PostToPage([](IDevicePage& page) { page.RefreshPage(); });
     ProfileApplyOutcome outcome = WriteProfileToDevice(stop);
     outcome.superseded = outcome.superseded || IsApplySuperseded();
     if (!outcome.superseded)
@@ -813,7 +814,7 @@ void CNimbrelUSBDevice::ApplyProfileIfPending(platform::Event& stop)
     }
     const ProfileApplyOutcome outcome = RunProfileApply(stop);
     if (!outcome.superseded)
-        PostToUi([this, outcome] { ShowApplyOutcome(outcome); });
+        PostToPage([outcome](IDevicePage& page) { page.ShowApplyOutcome(outcome); });
 }
 
 ProfileApplyOutcome CNimbrelUSBDevice::WriteProfileToDevice(platform::Event&)
@@ -886,7 +887,8 @@ void CNimbrelUSBDevice::FrameReady()
     if (d.preview)
         PostToUi([this] {
             frameRelay_.PreviewShown();
-            ShowFramePreview();
+            if (page_)
+                page_->ShowFramePreview();
         });
 }
 
@@ -902,6 +904,19 @@ int CNimbrelUSBDevice::SetLightingControl(bool on)
     if (on && kind_ == kKindKeyboard && commandLink_.IsOpen() && !commandLink_.IsWireless())
         return commandLink_.TakeLightingControl();
     return kLinkOk;
+}
+
+void CNimbrelUSBDevice::SendLightingSettings()
+{
+    ApplyProfileLighting();
+    PostDeviceWork("lighting-settings", [this](platform::Event&) { WriteLightingSettings(0, 0, 1); });
+}
+
+void CNimbrelUSBDevice::ChangeLightEffect(const LightEffect::Words& words)
+{
+    SetLightEffect(words);
+    CommitProfile();
+    SendLightingSettings();
 }
 
 void CNimbrelUSBDevice::RequestLightingControl(bool on)
@@ -1015,8 +1030,7 @@ void CNimbrelUSBDevice::ScheduleEventReport(uint32_t delayMs)
 
 void CNimbrelUSBDevice::ScheduleBatteryRefresh(uint32_t delayMs)
 {
-    worker_.PostAfter(delayMs, kBatteryJob,
-                      [this](platform::Event&) { RefreshBatteryPeriodically(); });
+    worker_.PostAfter(delayMs, kBatteryJob, [this](platform::Event&) { RefreshBatteryPeriodically(); });
 }
 
 void CNimbrelUSBDevice::RefreshBatteryPeriodically()

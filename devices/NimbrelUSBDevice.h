@@ -19,11 +19,13 @@
 // one of its own.
 
 #include "devices/CommandSequence.h"
+#include "devices/DevicePageViews.h"
 #include "devices/DeviceWorker.h"
 #include "devices/EventReader.h"
 #include "devices/FrameRelay.h"
 #include "devices/LightEffect.h"
 #include "devices/SupportedDeviceEntry.h"
+#include "devices/UiDispatcher.h"
 #include "dui/HorizontalLayout.h"
 #include "dui/UIDefine.h"
 #include "link/DeviceLink.h"
@@ -62,7 +64,7 @@ struct ProfileApplySteps
     std::function<void()> afterMacros; // the kind's own step between the macros and the key table
 };
 
-class CNimbrelUSBDevice : public dui::CHorizontalLayoutUI, public dui::INotifyUI
+class CNimbrelUSBDevice : public dui::CHorizontalLayoutUI, public dui::INotifyUI, public IDevicePage
 {
 public:
     static constexpr std::string_view kClassName = "NimbrelUSBDevice";
@@ -82,9 +84,6 @@ public:
     static constexpr uint32_t kRejectedFramePauseMs = 200;
     // Light display the page gives every LED button when it binds it.
     static constexpr uint32_t kLedButtonWhite = 0xFFFFFF;
-    // Posted to the owner window when functions wait for the UI thread; the window calls
-    // RunUiCompletions.
-    static constexpr dui::UINT kWorkDoneMessage = 3340;
 
     using KeyNameMap = std::map<int, std::string>;
     using CustomColourRecord = std::array<uint8_t, kCustomColourRecordSize>;
@@ -120,7 +119,7 @@ public:
     virtual void RefreshBattery();
     virtual bool IsWirelessOnline();
     virtual int LoadCurrentProfile();
-    virtual void RefreshPage();
+    void RefreshPage() override {}
     virtual void PruneMacroAssignments();
     virtual void LoadDefaultProfile();
     virtual std::vector<int> UsedMacroIndexes();
@@ -163,11 +162,18 @@ public:
     // draws its own preview answers false.
     virtual bool PreviewsRelayedFrames() const { return true; }
     // Shows the newest frame on the page's picture (UI thread; see FrameReady).
-    virtual void ShowFramePreview() {}
+    void ShowFramePreview() override {}
+    // What an apply came to (nothing in the base), and the battery record for the battery display.
+    void ShowApplyOutcome(const ProfileApplyOutcome&) override {}
+    void ShowBatteryRecord(const uint8_t* bytes, size_t length) override;
 
     // Set-up, called once in this order, then InitPage.
     void SetPageLayoutPath(std::string_view path) { pageLayoutPath_ = path; }
-    void SetOwnerWindow(dui::HWND window) { ownerWindow_ = window; }
+    // How the device reaches the UI thread (see PostToUi); nullptr: completions wait for RunUiCompletions.
+    void SetUiDispatcher(IUiDispatcher* dispatcher) { dispatcher_.store(dispatcher); }
+    // The page the controller shows its state on; the object itself unless set otherwise, nullptr for
+    // none (UI thread, before the device works).
+    void SetPage(IDevicePage* page) { page_ = page; }
     void SetKeyCount(int count);
     void SetLedCount(int count);
     void SetTypeIndex(int index) { typeIndex_ = index; }
@@ -190,7 +196,8 @@ public:
     dui::CControlUI* GetTile() const { return tile_; }
     dui::CControlUI* GetBatteryDisplay() const { return batteryDisplay_; }
     dui::CControlUI* GetKeyPanel() const { return keyPanel_; }
-    dui::HWND GetOwnerWindow() const { return ownerWindow_; }
+    IUiDispatcher* GetUiDispatcher() const { return dispatcher_.load(); }
+    IDevicePage* GetPage() const { return page_; }
     const std::string& GetPageLayoutPath() const { return pageLayoutPath_; }
     std::string GetProfileId() const;
     const std::string& GetTypeName() const { return typeName_; }
@@ -212,12 +219,21 @@ public:
     const KeyNameMap& GetKeyNameMap() const { return keyNames_; }
 
     // Device work. PostDeviceWork runs the job on the device worker (keys as CDeviceWorker); false when
-    // it was dropped. PostToUi runs fn on the UI thread, from any thread: queued here, the owner window
-    // is told with kWorkDoneMessage and calls RunUiCompletions (UI thread), which runs them in order.
+    // it was dropped. PostToUi runs fn on the UI thread, from any thread: queued here, the dispatcher is
+    // told (once per batch) and the UI thread calls RunUiCompletions, which runs them in order.
+    // PostToPage runs fn with the page on the UI thread, when the device has one.
     // AskDevice runs ask on the worker and hands its answer to then on the UI thread.
     bool PostDeviceWork(std::string_view key, CDeviceWorker::Job job, bool background = false);
     void PostToUi(std::function<void()> fn);
     void RunUiCompletions();
+    template <class Fn>
+    void PostToPage(Fn fn)
+    {
+        PostToUi([this, fn = std::move(fn)] {
+            if (page_)
+                fn(*page_);
+        });
+    }
     template <class Ask, class Then>
     bool AskDevice(std::string_view key, Ask ask, Then then)
     {
@@ -254,6 +270,11 @@ public:
     int SetLightingControl(bool on);
     void RequestLightingControl(bool on);
     bool HasLightingControl() const { return lightingControl_.load(); }
+    // The profile's lighting, applied to the live state now and written to the device from the worker
+    // (the write takes the profile as it is when it runs, so one waiting write serves every change).
+    void SendLightingSettings();
+    // A new effect: made live, saved in the profile and sent (SendLightingSettings).
+    void ChangeLightEffect(const LightEffect::Words& words);
     // Live preview: the page's key panel mirrors the frame while the device's tile is selected.
     void SetLivePreview(bool on);
     bool IsLivePreview() const { return livePreview_.load(); }
@@ -330,8 +351,6 @@ protected:
     void ApplyProfileIfPending(platform::Event& stop);
     // True when a newer apply was requested than the one running.
     bool IsApplySuperseded() const { return applyRequests_.load() != applyRunning_.load(); }
-    // Shows what an apply came to on the page (UI thread); nothing in the base.
-    virtual void ShowApplyOutcome(const ProfileApplyOutcome&) {}
     // An event code from a reader thread (runs on that thread). The base stores it for OnEventReport.
     virtual void HandleEventCode(uint16_t code);
     // A report asked for the device to be read again (any thread): the request is logged and the device
@@ -411,7 +430,7 @@ protected:
     dui::CControlUI* keyFunctionSwitch_ = nullptr;
     dui::CControlUI* lightPanel_ = nullptr;  // the kind's lighting panel, bound by BindPanels
     dui::CControlUI* keySetPanel_ = nullptr; // the kind's key panel object, bound by BindPanels
-    dui::HWND ownerWindow_ = nullptr;
+    IDevicePage* page_ = this;
     int functionTab_ = 1;
     int selectedLightItem_ = -1;
     bool notifierRegistered_ = false;
@@ -486,6 +505,7 @@ private:
     CEventReader readerA_{eventLink_, false};
     CEventReader readerB_{eventLink_, true};
 
+    std::atomic<IUiDispatcher*> dispatcher_{nullptr};
     CDeviceWorker worker_;
     mutable std::mutex uiLock_;
     std::vector<std::function<void()>> uiQueue_; // guarded by uiLock_

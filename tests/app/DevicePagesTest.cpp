@@ -340,7 +340,7 @@ TEST_F(DevicePagesTest, StartUpBuildsHiddenMouseAndKeyboardTilesBoundToTheirPage
         EXPECT_EQ(e.device->IsBatteryPowered(), e.battery);
         EXPECT_EQ(e.device->GetTypeName(), e.typeName);
         EXPECT_EQ(e.device->GetLightingListName(), "zentor_light");
-        EXPECT_EQ(e.device->GetOwnerWindow(), owner_.GetHWND());
+        EXPECT_NE(e.device->GetUiDispatcher(), nullptr);
         auto* battery = static_cast<TestBattery*>(e.device->GetBatteryDisplay());
         EXPECT_EQ(battery->kind, e.kind);
         EXPECT_EQ(battery->role, 0);
