@@ -1,7 +1,6 @@
 #include "app/DevicePages.h"
 
 #include "app/WindowMessages.h"
-#include "devices/DeviceOptionUI.h"
 #include "devices/DevicePageViews.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "devices/PartnerLinkDecision.h"
@@ -9,6 +8,7 @@
 #include "dui/Container.h"
 #include "dui/TabLayout.h"
 #include "dui/WindowMessages.h"
+#include "pages/DeviceOptionUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/Event.h"
 

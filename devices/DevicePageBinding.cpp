@@ -5,7 +5,6 @@
 #include "devices/NimbrelUSBDevice.h"
 
 #include "devices/DeviceKinds.h"
-#include "devices/DeviceOptionUI.h"
 #include "devices/IndexedControlName.h"
 #include "devices/LightingLists.h"
 #include "devices/SupportedDevices.h"

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+class CNimbrelUSBDevice;
 struct ProfileApplyOutcome;
 
 // The page of a device as its controller sees it: what the controller shows, always on the UI thread
@@ -45,6 +46,17 @@ public:
 
 protected:
     ~IKeyButtonDisplay() = default;
+};
+
+// The selector tile of a device (the pages layer's "DeviceOption"): a device going away tells it.
+class IDeviceTileView
+{
+public:
+    static constexpr std::string_view kInterfaceName = "DeviceTileView";
+    virtual void ForgetDevice(const CNimbrelUSBDevice* device) = 0;
+
+protected:
+    ~IDeviceTileView() = default;
 };
 
 // The lighting panel's single colour.

@@ -1,7 +1,6 @@
 #include "devices/NimbrelUSBDevice.h"
 
 #include "devices/DeviceKinds.h"
-#include "devices/DeviceOptionUI.h"
 #include "devices/DevicePageViews.h"
 #include "devices/LightingLists.h"
 #include "devices/LightingTables.h"
@@ -21,8 +20,9 @@ CNimbrelUSBDevice::~CNimbrelUSBDevice()
 {
     StopAllWork();
     // The skin frees pages and tiles in no fixed order: whichever goes first unlinks the other.
-    if (auto* tile =
-            tile_ ? static_cast<CDeviceOptionUI*>(tile_->GetInterface(CDeviceOptionUI::kClassName)) : nullptr)
+    if (auto* tile = tile_
+                         ? static_cast<IDeviceTileView*>(tile_->GetInterface(IDeviceTileView::kInterfaceName))
+                         : nullptr)
         tile->ForgetDevice(this);
     if (notifierRegistered_ && GetManager())
         GetManager()->RemoveNotifier(this);

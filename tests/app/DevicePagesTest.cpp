@@ -7,7 +7,6 @@
 
 #include "app/WindowMessages.h"
 #include "devices/DeviceDiscovery.h"
-#include "devices/DeviceOptionUI.h"
 #include "devices/DevicePageViews.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "dui/Option.h"
@@ -16,6 +15,7 @@
 #include "dui/testing/UiTestHarness.h"
 #include "link/HidBackend.h"
 #include "link/HidDevice.h"
+#include "pages/DeviceOptionUI.h"
 #include "platform/DebugOutput.h"
 #include "tools/devsim/DeviceCatalog.h"
 #include "tools/devsim/DeviceSimulator.h"

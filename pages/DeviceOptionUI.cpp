@@ -1,4 +1,4 @@
-#include "devices/DeviceOptionUI.h"
+#include "pages/DeviceOptionUI.h"
 
 #include "devices/NimbrelUSBDevice.h"
 #include "devices/SupportedDevices.h"
@@ -78,6 +78,8 @@ void* CDeviceOptionUI::GetInterface(std::string_view name)
 {
     if (name == kClassName)
         return this;
+    if (name == IDeviceTileView::kInterfaceName)
+        return static_cast<IDeviceTileView*>(this);
     return CHorizontalLayoutUI::GetInterface(name);
 }
 

@@ -11,6 +11,7 @@
 // back (the UI thread never waits on the device); a wireless link that comes or goes is told to the
 // device's UI dispatcher.
 
+#include "devices/DevicePageViews.h"
 #include "dui/HorizontalLayout.h"
 #include "dui/UIDefine.h"
 
@@ -25,7 +26,7 @@ class IDialogBuilderCallback;
 
 class CNimbrelUSBDevice;
 
-class CDeviceOptionUI : public dui::CHorizontalLayoutUI, public dui::INotifyUI
+class CDeviceOptionUI : public dui::CHorizontalLayoutUI, public dui::INotifyUI, public IDeviceTileView
 {
 public:
     static constexpr std::string_view kClassName = "DeviceOption";
@@ -67,7 +68,7 @@ public:
     // Device: setting it also tells the device this tile. A device going away calls ForgetDevice.
     void SetDevice(CNimbrelUSBDevice* device);
     CNimbrelUSBDevice* GetDevice() const { return device_; }
-    void ForgetDevice(const CNimbrelUSBDevice* device);
+    void ForgetDevice(const CNimbrelUSBDevice* device) override;
     // The tile a device has, or nullptr.
     static CDeviceOptionUI* Of(CNimbrelUSBDevice* device);
 
