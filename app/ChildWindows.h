@@ -61,7 +61,7 @@ public:
     {
         int languageIndex = 0;
         std::string focusStatus;
-        CSetWnd::SdkServerOption sdkServer;
+        SdkServerOption sdkServer;
     };
 
     // The windows read and write the product's folders (platform/Folders.h) as they stand when they open.

@@ -1,9 +1,9 @@
 #include "app/ControlRegistry.h"
 
-#include "devices/DeviceOptionUI.h"
 #include "devices/NimbrelHS6533Device.h"
 #include "devices/NimbrelMousePadDevice.h"
 #include "devices/NimbrelUSBDevice.h"
+#include "pages/DeviceOptionUI.h"
 #include "panels/AudioRecordUI.h"
 #include "panels/ChartViewUI.h"
 #include "panels/CircleProgressUI.h"

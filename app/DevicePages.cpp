@@ -1,6 +1,5 @@
 #include "app/DevicePages.h"
 
-#include "devices/DeviceOptionUI.h"
 #include "devices/DevicePageViews.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "devices/PartnerLinkDecision.h"
@@ -8,15 +7,13 @@
 #include "dui/Container.h"
 #include "dui/TabLayout.h"
 #include "dui/WindowMessages.h"
+#include "pages/DeviceOptionUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/Event.h"
 #include "platform/WindowMessages.h"
 
 #include <algorithm>
 #include <mutex>
-
-static_assert(CDeviceOptionUI::kWirelessLinkMessage == UM_WIRELESS_LINK);
-static_assert(CNimbrelUSBDevice::kWorkDoneMessage == UM_DEVICE_WORK_DONE);
 
 namespace {
 
@@ -43,6 +40,17 @@ CDevicePages::CDevicePages(dui::CPaintManagerUI& paintManager, dui::IDialogBuild
                            dui::HWND owner, Hooks hooks)
     : paintManager_(paintManager), factory_(factory), owner_(owner), hooks_(std::move(hooks))
 {
+    dispatcher_.owner = owner;
+}
+
+void CDevicePages::OwnerDispatcher::DeviceWorkQueued()
+{
+    dui::PostMessage(owner, UM_DEVICE_WORK_DONE, 0, 0);
+}
+
+void CDevicePages::OwnerDispatcher::WirelessLinkChanged(int deviceIndex, bool present)
+{
+    dui::SendMessage(owner, UM_WIRELESS_LINK, static_cast<dui::WPARAM>(deviceIndex), present ? 1 : 0);
 }
 
 // The pages, tiles and battery displays belong to the window's control tree.
@@ -144,7 +152,7 @@ CNimbrelUSBDevice* CDevicePages::CreateDevicePage(int row, int role)
 
     paintManager_.InitControls(page);
     page->SetPageLayoutPath(pageEntry.pageLayout);
-    page->SetOwnerWindow(owner_);
+    page->SetUiDispatcher(&dispatcher_);
     page->SetKeyCount(pageEntry.keyCount);
     page->SetLedCount(pageEntry.ledCount);
     if (record.kind != kKindHeadset)
@@ -275,7 +283,7 @@ void CDevicePages::SwitchPartnerLink(int slot)
     TraceLink(*device);
     if (wasWireless) {
         tile->StartAttachTimer();
-        dui::SendMessage(owner_, UM_WIRELESS_LINK, static_cast<dui::WPARAM>(device->GetDeviceIndex()), 1);
+        dispatcher_.WirelessLinkChanged(device->GetDeviceIndex(), true);
         if (device->IsBatteryPowered())
             device->PostDeviceWork("battery", [device](platform::Event&) { device->RefreshBattery(); });
         return;

@@ -15,6 +15,7 @@
 
 #include "devices/DeviceSlotList.h"
 #include "devices/PartnerLinkDecision.h"
+#include "devices/UiDispatcher.h"
 #include "dui/DialogBuilder.h"
 #include "dui/PaintManager.h"
 #include "platform/Event.h"
@@ -87,7 +88,7 @@ public:
     void SelectNeighbour(int direction);
     // Shows "No_device_Link" exactly when no tile stands for a connected device.
     void UpdateNoDeviceLink();
-    // CNimbrelUSBDevice::kWorkDoneMessage: runs what the devices' workers handed to the UI thread.
+    // UM_DEVICE_WORK_DONE: runs what the devices' workers handed to the UI thread.
     void RunDeviceCompletions();
     // True when no device has work waiting, running or handed back.
     bool IsDeviceWorkIdle() const;
@@ -150,6 +151,14 @@ private:
     dui::CPaintManagerUI& paintManager_;
     dui::IDialogBuilderCallback* factory_;
     dui::HWND owner_;
+    // The devices reach the owner window through it: UM_DEVICE_WORK_DONE posted, UM_WIRELESS_LINK sent.
+    struct OwnerDispatcher final : IUiDispatcher
+    {
+        dui::HWND owner = nullptr;
+        void DeviceWorkQueued() override;
+        void WirelessLinkChanged(int deviceIndex, bool present) override;
+    };
+    OwnerDispatcher dispatcher_;
     Hooks hooks_;
     CDeviceSlotList slots_;
     std::vector<CNimbrelUSBDevice*> keyboards_;

@@ -79,17 +79,12 @@ void CLightCommands::SetSameModeAllowed(const std::vector<CNimbrelUSBDevice*>& d
 
 void CLightCommands::SendLighting(CNimbrelUSBDevice& device)
 {
-    device.ApplyProfileLighting();
-    // The job writes the profile as it is when it runs, so one waiting write serves every change.
-    device.PostDeviceWork("lighting-settings",
-                          [&device](platform::Event&) { device.WriteLightingSettings(0, 0, 1); });
+    device.SendLightingSettings();
 }
 
 void CLightCommands::WriteAndSend(CNimbrelUSBDevice& device, const Record& record)
 {
-    device.SetLightEffect(WordsOf(record));
-    device.CommitProfile();
-    SendLighting(device);
+    device.ChangeLightEffect(WordsOf(record));
     if (record[kMode] == kCustomColourMode)
         if (ICustomKeyLighting* custom = CustomOf(&device))
             custom->SendCustomColours();

@@ -1,7 +1,7 @@
 #include "app/UpdateVersionQuery.h"
 
-#include "devices/DeviceOptionUI.h"
 #include "devices/NimbrelUSBDevice.h"
+#include "pages/DeviceOptionUI.h"
 #include "update/InstalledVersion.h"
 
 #include <optional>

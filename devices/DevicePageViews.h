@@ -1,7 +1,7 @@
 #pragma once
-// What the device object needs of the custom controls of its page that belong to higher layers (the
-// key buttons and the lighting panel of the panels layer, the battery display of the main window).
-// Each control answers GetInterface with the view's name; a control that does not is left alone.
+// What the device object needs of its page, and of the custom controls of its page that belong to higher
+// layers (the key buttons and the lighting panel of the panels layer, the battery display of the main
+// window). Each control answers GetInterface with the view's name; a control that does not is left alone.
 
 #include "dui/UIDefine.h"
 
@@ -11,6 +11,28 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class CNimbrelUSBDevice;
+struct ProfileApplyOutcome;
+
+// The page of a device as its controller sees it: what the controller shows, always on the UI thread
+// (the controller posts it through its IUiDispatcher). A controller without a page shows nothing and
+// works the same.
+class IDevicePage
+{
+public:
+    // The profile or the device's state changed: the page shows them again.
+    virtual void RefreshPage() = 0;
+    // What applying a profile came to.
+    virtual void ShowApplyOutcome(const ProfileApplyOutcome& outcome) = 0;
+    // The newest lighting frame is ready to be shown (see CNimbrelUSBDevice::FrameReady).
+    virtual void ShowFramePreview() = 0;
+    // The device's battery record (level, charging state, wireless flag, ...).
+    virtual void ShowBatteryRecord(const uint8_t* bytes, size_t length) = 0;
+
+protected:
+    ~IDevicePage() = default;
+};
 
 // A key or LED button ("DeviceKeyButton") showing the light colour of its key.
 class IKeyButtonDisplay
@@ -24,6 +46,17 @@ public:
 
 protected:
     ~IKeyButtonDisplay() = default;
+};
+
+// The selector tile of a device (the pages layer's "DeviceOption"): a device going away tells it.
+class IDeviceTileView
+{
+public:
+    static constexpr std::string_view kInterfaceName = "DeviceTileView";
+    virtual void ForgetDevice(const CNimbrelUSBDevice* device) = 0;
+
+protected:
+    ~IDeviceTileView() = default;
 };
 
 // The lighting panel's single colour.

@@ -13,17 +13,60 @@ bool CDeviceWorker::Post(Job job, std::string_view key, bool background)
 {
     {
         std::lock_guard guard(lock_);
-        if (stopped_ || !job)
+        if (stopped_ || !QueueLocked(std::move(job), key, background))
             return false;
-        if (!key.empty() &&
-            std::any_of(queue_.begin(), queue_.end(), [&](const Pending& p) { return p.key == key; }))
-            return false;
-        queue_.push_back({std::move(job), std::string(key), background});
-        if (!thread_.IsRunning())
-            thread_.Start([this](platform::Event& stop) { Run(stop); });
+        StartLocked();
     }
     wake_.Set();
     return true;
+}
+
+bool CDeviceWorker::QueueLocked(Job job, std::string_view key, bool background)
+{
+    if (!job)
+        return false;
+    if (!key.empty() &&
+        std::any_of(queue_.begin(), queue_.end(), [&](const Pending& p) { return p.key == key; }))
+        return false;
+    queue_.push_back({std::move(job), std::string(key), background});
+    return true;
+}
+
+void CDeviceWorker::StartLocked()
+{
+    if (!thread_.IsRunning())
+        thread_.Start([this](platform::Event& stop) { Run(stop); });
+}
+
+bool CDeviceWorker::PostAfter(uint32_t delayMs, std::string_view key, Job job)
+{
+    {
+        std::lock_guard guard(lock_);
+        if (stopped_ || !scheduler_.Schedule(key, platform::GetTickCount() + delayMs, std::move(job)))
+            return false;
+        StartLocked();
+    }
+    // The worker computes its sleep again with the new entry.
+    wake_.Set();
+    return true;
+}
+
+bool CDeviceWorker::CancelScheduled(std::string_view key)
+{
+    std::lock_guard guard(lock_);
+    return scheduler_.Cancel(key);
+}
+
+bool CDeviceWorker::IsScheduled(std::string_view key) const
+{
+    std::lock_guard guard(lock_);
+    return scheduler_.IsScheduled(key);
+}
+
+void CDeviceWorker::QueueDueLocked()
+{
+    for (CDeviceScheduler::Entry& due : scheduler_.TakeDue(platform::GetTickCount()))
+        QueueLocked(std::move(due.job), due.key, false);
 }
 
 void CDeviceWorker::Stop(uint32_t limitMs)
@@ -32,6 +75,7 @@ void CDeviceWorker::Stop(uint32_t limitMs)
         std::lock_guard guard(lock_);
         stopped_ = true;
         queue_.clear();
+        scheduler_.Clear();
     }
     if (thread_.IsRunning())
         thread_.Stop(limitMs);
@@ -66,18 +110,22 @@ void CDeviceWorker::Run(platform::Event& stop)
     platform::Event* events[] = {&stop, &wake_};
     for (;;) {
         Pending next;
+        uint32_t sleepMs = platform::kInfinite;
         {
             std::lock_guard guard(lock_);
+            QueueDueLocked();
             if (!queue_.empty()) {
                 next = std::move(queue_.front());
                 queue_.pop_front();
                 running_ = true;
                 runningBackground_ = next.background;
+            } else {
+                sleepMs = scheduler_.WaitMs(platform::GetTickCount());
             }
         }
         if (!next.job) {
             idle_.notify_all();
-            if (platform::WaitAny(events, platform::kInfinite) == 0)
+            if (platform::WaitAny(events, sleepMs) == 0)
                 return;
             continue;
         }

@@ -1,6 +1,5 @@
 #include "devices/LightingBlockDevice.h"
 
-#include "devices/DeviceOptionUI.h"
 #include "devices/DevicePageViews.h"
 #include "devices/KeyboardRecords.h"
 #include "devices/LightingLists.h"
@@ -159,7 +158,7 @@ ProfileApplyOutcome CLightingBlockDevice::WriteProfileToDevice(platform::Event&)
 void CLightingBlockDevice::OnAttached()
 {
     LoadCurrentProfile();
-    PostToUi([this] { RefreshPage(); });
+    PostToPage([](IDevicePage& page) { page.RefreshPage(); });
     StartLightingThread();
     // A device that answers with a battery record gets its battery shown, and kept up to date.
     RefreshBattery();
@@ -168,7 +167,7 @@ void CLightingBlockDevice::OnAttached()
 void CLightingBlockDevice::OnEventReport()
 {
     ReadLightingBlock();
-    PostToUi([this] { RefreshPage(); });
+    PostToPage([](IDevicePage& page) { page.RefreshPage(); });
 }
 
 void CLightingBlockDevice::HandleEventCode(uint16_t code)
@@ -194,13 +193,10 @@ void CLightingBlockDevice::RefreshBattery()
     PostToUi([this, record] {
         if (!IsBatteryPowered()) {
             SetBatteryPowered(true);
-            if (dui::CControlUI* tile = GetTile())
-                tile->SetTimer(CDeviceOptionUI::kBatteryTimer, CDeviceOptionUI::kBatteryMs);
+            ScheduleBatteryRefresh(kBatteryMs);
         }
-        if (auto* view = batteryDisplay_ ? static_cast<IBatteryDisplayView*>(batteryDisplay_->GetInterface(
-                                               IBatteryDisplayView::kInterfaceName))
-                                         : nullptr)
-            view->ShowBatteryRecord(record.data(), record.size());
+        if (page_)
+            page_->ShowBatteryRecord(record.data(), record.size());
     });
 }
 
@@ -272,7 +268,7 @@ void CLightingBlockDevice::LoadDefaultProfile()
     ResetProfileFile(Profile());
     LoadCurrentProfile();
     CommitProfile();
-    PostToUi([this] { RefreshPage(); });
+    PostToPage([](IDevicePage& page) { page.RefreshPage(); });
 }
 
 void CLightingBlockDevice::LoadLists()

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// The shipped defaults' file of the built-in effects, in the default data folder.
+inline constexpr const char* kDefaultLightingFile = "default_light.json";
+
 struct LightingLists
 {
     std::vector<std::string> effectNames;

@@ -78,7 +78,7 @@ void CNimbrelKeyboardDevice::OnAttached()
     ReadDeviceState();
     ApplyProfileIfPending(shutdown_);
     ReadLightingSettings();
-    PostToUi([this] { RefreshPage(); });
+    PostToPage([](IDevicePage& page) { page.RefreshPage(); });
     StartLighting();
 }
 
@@ -88,7 +88,7 @@ void CNimbrelKeyboardDevice::OnEventReport()
     SetSynchronised(false);
     if (GetEventCode() != kEventProfilesChanged) {
         ReadLightingSettings();
-        PostToUi([this] { RefreshPage(); });
+        PostToPage([](IDevicePage& page) { page.RefreshPage(); });
         return;
     }
     // Another program changed the profiles: the panel reads its list again, then the profile it names
@@ -98,7 +98,7 @@ void CNimbrelKeyboardDevice::OnEventReport()
         PostDeviceWork("event-profiles", [this](platform::Event&) {
             LoadCurrentProfile();
             ReadLightingSettings();
-            PostToUi([this] { RefreshPage(); });
+            PostToPage([](IDevicePage& page) { page.RefreshPage(); });
         });
     });
 }
@@ -119,7 +119,7 @@ void CNimbrelKeyboardDevice::HandleEventCode(uint16_t code)
         if (high == kEventProfileSwitchValue)
             mirror_[keyboard::kRecordProfileValue] = static_cast<uint8_t>((code >> kEventValueShift) & 0x0F);
     }
-    PostToUi([this] { RefreshPage(); });
+    PostToPage([](IDevicePage& page) { page.RefreshPage(); });
 }
 
 void CNimbrelKeyboardDevice::RefreshBattery()
@@ -337,7 +337,7 @@ void CNimbrelKeyboardDevice::ShowCustomColours(const std::vector<uint32_t>& fram
         std::lock_guard lock(lightingLock_);
         customFrame_ = frame;
     }
-    PostToUi([this] { ShowFrameOnLedButtons(); });
+    PostToPage([](IDevicePage& page) { page.ShowFramePreview(); });
 }
 
 std::vector<uint8_t> CNimbrelKeyboardDevice::LedBlockOf(const std::vector<uint32_t>& entries) const

@@ -50,7 +50,7 @@ public:
     static constexpr std::string_view kClassName = "NimbrelKeyboardDevice";
     // Pause after custom colours the keyboard did not take.
     static constexpr uint32_t kRejectedColoursPauseMs = 200;
-    // Tile timer that runs OnEventReport, and its delay after a 0x0401 / 0x0402 report.
+    // How long after a 0x0401 / 0x0402 report the worker runs OnEventReport.
     static constexpr uint32_t kEventReportDelayMs = 50;
     // Event codes.
     static constexpr uint16_t kEventProfilesChanged = 0x0402;
@@ -108,7 +108,9 @@ public:
     AudioZuvovIvudoz GetAudioLight() const override;
     // Stores the audio lighting in the profile (the owner commits it) and hands it to the music effect.
     void SetAudioLight(const AudioZuvovIvudoz& record) override;
+    // The keyboard's lighting thread posts its own previews: the page shows them on the LED buttons.
     bool PreviewsRelayedFrames() const override { return false; }
+    void ShowFramePreview() override { ShowFrameOnLedButtons(); }
 
     // One step of a mode's effect (0-30; other modes play the sequence) into the frame buffer, as the
     // lighting thread runs it. Preparing a mode clears the reactive state and sets up what the mode

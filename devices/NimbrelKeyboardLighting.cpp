@@ -122,7 +122,8 @@ void CNimbrelKeyboardDevice::PublishFrame()
         previewStamp_ = now;
         PostToUi([this] {
             previewPosted_ = false;
-            ShowFrameOnLedButtons();
+            if (page_)
+                page_->ShowFramePreview();
         });
     }
     if (StreamWanted() && !streaming_.exchange(true)) {

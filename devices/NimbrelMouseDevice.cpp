@@ -60,7 +60,7 @@ void CNimbrelMouseDevice::OnAttached()
         PostToUi([this] { ApplyDpiRanges(); });
     ApplyProfileIfPending(shutdown_);
     ReadSettings();
-    PostToUi([this] { RefreshPage(); });
+    PostToPage([](IDevicePage& page) { page.RefreshPage(); });
     if (!lightingThread_.IsRunning())
         lightingThread_.Start([this](platform::Event& stop) { RunLighting(stop); });
 }
@@ -70,7 +70,7 @@ void CNimbrelMouseDevice::OnEventReport()
     // The mouse changed its lighting itself: it no longer follows the synchronised effect.
     SetSynchronised(false);
     ReadSettings();
-    PostToUi([this] { RefreshPage(); });
+    PostToPage([](IDevicePage& page) { page.RefreshPage(); });
 }
 
 void CNimbrelMouseDevice::HandleEventCode(uint16_t code)
@@ -107,7 +107,8 @@ void CNimbrelMouseDevice::HandleEventCode(uint16_t code)
     }
     PostToUi([this] {
         CommitProfile();
-        RefreshPage();
+        if (page_)
+            page_->RefreshPage();
     });
 }
 

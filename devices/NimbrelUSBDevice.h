@@ -5,9 +5,8 @@
 // buffer, the current profile pieces and the worker threads of its kind. The main window sets it up,
 // opens and closes its links and drives its periodic work through the timers of its selector tile.
 //
-// The kinds override the virtual operations below; their order is fixed (1-51) and each base version
-// is the behaviour a kind inherits. Without a window the page is just a control tree in memory, so the
-// controller runs the same in tests.
+// The kinds override the virtual operations below; each base version is the behaviour a kind inherits.
+// Without a window the page is just a control tree in memory, so the controller runs the same in tests.
 //
 // Threads: set-up, notifications, timers and profile editing run on the UI thread; the kind's lighting
 // thread and up to two event reader threads run beside it. The UI thread never talks to the device: the
@@ -20,10 +19,13 @@
 // one of its own.
 
 #include "devices/CommandSequence.h"
+#include "devices/DevicePageViews.h"
 #include "devices/DeviceWorker.h"
+#include "devices/EventReader.h"
 #include "devices/FrameRelay.h"
 #include "devices/LightEffect.h"
 #include "devices/SupportedDeviceEntry.h"
+#include "devices/UiDispatcher.h"
 #include "dui/HorizontalLayout.h"
 #include "dui/UIDefine.h"
 #include "link/DeviceLink.h"
@@ -62,7 +64,7 @@ struct ProfileApplySteps
     std::function<void()> afterMacros; // the kind's own step between the macros and the key table
 };
 
-class CNimbrelUSBDevice : public dui::CHorizontalLayoutUI, public dui::INotifyUI
+class CNimbrelUSBDevice : public dui::CHorizontalLayoutUI, public dui::INotifyUI, public IDevicePage
 {
 public:
     static constexpr std::string_view kClassName = "NimbrelUSBDevice";
@@ -72,19 +74,16 @@ public:
     static constexpr int kDeviceInfoSize = 34;
     // Largest LED count whose frame the base sends (3 bytes per LED in one 512-byte frame).
     static constexpr int kMaxFrameLeds = 170;
-    static constexpr uint32_t kReaderStopLimitMs = 500;
-    // The longest event report a reader takes.
-    static constexpr size_t kMaxEventReport = 4097;
     static constexpr uint32_t kLightingStopLimitMs = 1000;
     // The event report that asks the page to read the device again.
     static constexpr uint16_t kEventReadAgain = 0x0401;
+    // The battery refresh after an attach, and its period while the device has a battery (ms).
+    static constexpr uint32_t kFirstBatteryMs = 50;
+    static constexpr uint32_t kBatteryMs = 5000;
     // Pause after a lighting frame the device did not accept.
     static constexpr uint32_t kRejectedFramePauseMs = 200;
     // Light display the page gives every LED button when it binds it.
     static constexpr uint32_t kLedButtonWhite = 0xFFFFFF;
-    // Posted to the owner window when functions wait for the UI thread; the window calls
-    // RunUiCompletions.
-    static constexpr dui::UINT kWorkDoneMessage = 3340;
 
     using KeyNameMap = std::map<int, std::string>;
     using CustomColourRecord = std::array<uint8_t, kCustomColourRecordSize>;
@@ -101,61 +100,59 @@ public:
     // Notification entry: routes the notifications of this page's own controls to HandleNotify.
     void Notify(dui::TNotifyUI& msg) override;
 
-    // Virtual operations in their fixed order.
+    // The operations: those a kind overrides are virtual, the rest plain.
     // Also gives a fresh device folder the shipped light library.
-    /* 1 */ virtual void InitPage();
-    /* 2 */ virtual int ApplyProfileLighting();
-    /* 3 */ virtual void EffectBreathing();
-    /* 4 */ virtual void EffectBreathingFourColours();
-    /* 5 */ virtual void EffectStatic();
-    /* 6 */ virtual void EffectSpectrumCycle();
-    /* 7 */ virtual void EffectBlink();
-    /* 8 */ virtual void EffectBlinkFourColours();
-    /* 9 */ virtual void EffectOff();
-    /* 10 */ virtual void SendLightFrame();
-    /* 11 */ virtual void SetLedColour(int led, uint32_t entry);
-    /* 12 */ virtual uint32_t GetLedColour(int led) const;
-    /* 13 */ virtual void OnAttached();
-    /* 14 */ virtual void OnEventReport();
-    /* 15 */ virtual void DeferredTaskA();
-    /* 16 */ virtual void DeferredTaskB();
-    /* 17 */ virtual void RefreshBattery();
-    /* 18 */ virtual bool IsWirelessOnline();
-    /* 19 */ virtual int LoadCurrentProfile();
-    /* 20 */ virtual void RefreshPage();
-    /* 21 */ virtual void PruneMacroAssignments();
-    /* 22 */ virtual void LoadDefaultProfile();
-    /* 23 */ virtual std::vector<int> UsedMacroIndexes();
-    /* 24 */ virtual int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys);
-    /* 25 */ virtual int WriteKeyTableFromProfile(int bank);
-    /* 26 */ virtual int WriteMacros(const std::vector<int>& macroNumbers);
-    /* 27 */ virtual int WriteLightingSettings(int profileNumber, int value, int extra);
-    /* 28 */ virtual void LoadLists();
-    /* 29 */ virtual void SetKeyNameMap(const KeyNameMap& map);
-    /* 30 */ virtual void DecayReactive(int led, int style);
-    /* 31 */ virtual void SeedReactive();
-    /* 32 */ virtual void RotateColumns(int direction);
-    /* 33 */ virtual void ClearReactiveState();
-    /* 34 */ virtual void SetFunctionTab(int tab);
-    /* 35 */ virtual int GetFunctionTab() const;
-    /* 36 */ virtual void UpdateProfilePaths();
-    /* 37 */ virtual std::string GetProfilePath();
+    virtual void InitPage();
+    virtual int ApplyProfileLighting();
+    virtual void EffectBreathing();
+    void EffectBreathingFourColours();
+    virtual void EffectStatic();
+    void EffectSpectrumCycle();
+    void EffectBlink();
+    void EffectBlinkFourColours();
+    void EffectOff();
+    virtual void SendLightFrame();
+    void SetLedColour(int led, uint32_t entry);
+    uint32_t GetLedColour(int led) const;
+    virtual void OnAttached();
+    virtual void OnEventReport();
+    virtual void RefreshBattery();
+    virtual bool IsWirelessOnline();
+    virtual int LoadCurrentProfile();
+    void RefreshPage() override {}
+    virtual void PruneMacroAssignments();
+    virtual void LoadDefaultProfile();
+    virtual std::vector<int> UsedMacroIndexes();
+    virtual int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys);
+    int WriteKeyTableFromProfile(int bank);
+    virtual int WriteMacros(const std::vector<int>& macroNumbers);
+    virtual int WriteLightingSettings(int profileNumber, int value, int extra);
+    virtual void LoadLists();
+    void SetKeyNameMap(const KeyNameMap& map);
+    void DecayReactive(int led, int style);
+    virtual void SeedReactive();
+    void RotateColumns(int direction);
+    void ClearReactiveState();
+    virtual void SetFunctionTab(int tab);
+    int GetFunctionTab() const;
+    void UpdateProfilePaths();
+    std::string GetProfilePath();
     // Saves the current profile; false when the file could not be written (the next load reads it
     // from the disk again).
-    /* 38 */ virtual bool CommitProfile();
-    /* 39 */ virtual void SetTypeOrder(int value);
-    /* 40 */ virtual int GetTypeOrder() const;
-    /* 41 */ virtual void SetLightEffect(const LightEffect::Words& words);
-    /* 42 */ virtual void SetLightColour(uint8_t red, uint8_t green, uint8_t blue);
-    /* 43 */ virtual std::array<uint8_t, 3> GetLightColour();
-    /* 44 */ virtual void SelectLightItem(int index);
-    /* 45 */ virtual void FeedAudioSpectrum(const uint8_t* spectrum100, int length);
-    /* 46 */ virtual void FeedAudioLevels(const int32_t* values6, int count);
-    /* 47 */ virtual void BindPanels() {}
-    /* 48 */ virtual std::array<uint8_t, 16> GetLightEffect() const;
-    /* 49 */ virtual void ResetReactiveState() {}
-    /* 50 */ virtual void ApplyReactiveState() {}
-    /* 51 */ virtual void AdvanceReactiveState() {}
+    virtual bool CommitProfile();
+    virtual void SetTypeOrder(int value);
+    int GetTypeOrder() const;
+    virtual void SetLightEffect(const LightEffect::Words& words);
+    void SetLightColour(uint8_t red, uint8_t green, uint8_t blue);
+    std::array<uint8_t, 3> GetLightColour();
+    void SelectLightItem(int index);
+    virtual void FeedAudioSpectrum(const uint8_t* spectrum100, int length);
+    virtual void FeedAudioLevels(const int32_t* values6, int count);
+    virtual void BindPanels() {}
+    virtual std::array<uint8_t, 16> GetLightEffect() const;
+    virtual void ResetReactiveState() {}
+    virtual void ApplyReactiveState() {}
+    virtual void AdvanceReactiveState() {}
 
     // Operations of some kinds beyond the fixed list.
     // The profile's audio lighting (music style, idle and bar colours); the base has none.
@@ -165,11 +162,18 @@ public:
     // draws its own preview answers false.
     virtual bool PreviewsRelayedFrames() const { return true; }
     // Shows the newest frame on the page's picture (UI thread; see FrameReady).
-    virtual void ShowFramePreview() {}
+    void ShowFramePreview() override {}
+    // What an apply came to (nothing in the base), and the battery record for the battery display.
+    void ShowApplyOutcome(const ProfileApplyOutcome&) override {}
+    void ShowBatteryRecord(const uint8_t* bytes, size_t length) override;
 
     // Set-up, called once in this order, then InitPage.
     void SetPageLayoutPath(std::string_view path) { pageLayoutPath_ = path; }
-    void SetOwnerWindow(dui::HWND window) { ownerWindow_ = window; }
+    // How the device reaches the UI thread (see PostToUi); nullptr: completions wait for RunUiCompletions.
+    void SetUiDispatcher(IUiDispatcher* dispatcher) { dispatcher_.store(dispatcher); }
+    // The page the controller shows its state on; the object itself unless set otherwise, nullptr for
+    // none (UI thread, before the device works).
+    void SetPage(IDevicePage* page) { page_ = page; }
     void SetKeyCount(int count);
     void SetLedCount(int count);
     void SetTypeIndex(int index) { typeIndex_ = index; }
@@ -192,7 +196,8 @@ public:
     dui::CControlUI* GetTile() const { return tile_; }
     dui::CControlUI* GetBatteryDisplay() const { return batteryDisplay_; }
     dui::CControlUI* GetKeyPanel() const { return keyPanel_; }
-    dui::HWND GetOwnerWindow() const { return ownerWindow_; }
+    IUiDispatcher* GetUiDispatcher() const { return dispatcher_.load(); }
+    IDevicePage* GetPage() const { return page_; }
     const std::string& GetPageLayoutPath() const { return pageLayoutPath_; }
     std::string GetProfileId() const;
     const std::string& GetTypeName() const { return typeName_; }
@@ -214,12 +219,21 @@ public:
     const KeyNameMap& GetKeyNameMap() const { return keyNames_; }
 
     // Device work. PostDeviceWork runs the job on the device worker (keys as CDeviceWorker); false when
-    // it was dropped. PostToUi runs fn on the UI thread, from any thread: queued here, the owner window
-    // is told with kWorkDoneMessage and calls RunUiCompletions (UI thread), which runs them in order.
+    // it was dropped. PostToUi runs fn on the UI thread, from any thread: queued here, the dispatcher is
+    // told (once per batch) and the UI thread calls RunUiCompletions, which runs them in order.
+    // PostToPage runs fn with the page on the UI thread, when the device has one.
     // AskDevice runs ask on the worker and hands its answer to then on the UI thread.
     bool PostDeviceWork(std::string_view key, CDeviceWorker::Job job, bool background = false);
     void PostToUi(std::function<void()> fn);
     void RunUiCompletions();
+    template <class Fn>
+    void PostToPage(Fn fn)
+    {
+        PostToUi([this, fn = std::move(fn)] {
+            if (page_)
+                fn(*page_);
+        });
+    }
     template <class Ask, class Then>
     bool AskDevice(std::string_view key, Ask ask, Then then)
     {
@@ -256,6 +270,11 @@ public:
     int SetLightingControl(bool on);
     void RequestLightingControl(bool on);
     bool HasLightingControl() const { return lightingControl_.load(); }
+    // The profile's lighting, applied to the live state now and written to the device from the worker
+    // (the write takes the profile as it is when it runs, so one waiting write serves every change).
+    void SendLightingSettings();
+    // A new effect: made live, saved in the profile and sent (SendLightingSettings).
+    void ChangeLightEffect(const LightEffect::Words& words);
     // Live preview: the page's key panel mirrors the frame while the device's tile is selected.
     void SetLivePreview(bool on);
     bool IsLivePreview() const { return livePreview_.load(); }
@@ -297,6 +316,9 @@ public:
     // Closes both sides and stops their readers. A kind calls it in its destructor, before its own
     // parts go, since the readers hand codes to the kind.
     void StopEventReaders();
+    // Refreshes the battery on the worker after kFirstBatteryMs and then every kBatteryMs while the device
+    // has a battery (a new start restarts the delay).
+    void StartBatteryRefresh() { ScheduleBatteryRefresh(kFirstBatteryMs); }
     // The last event code a reader received (for OnEventReport).
     uint16_t GetEventCode() const { return eventCode_.load(); }
 
@@ -336,13 +358,13 @@ protected:
     void ApplyProfileIfPending(platform::Event& stop);
     // True when a newer apply was requested than the one running.
     bool IsApplySuperseded() const { return applyRequests_.load() != applyRunning_.load(); }
-    // Shows what an apply came to on the page (UI thread); nothing in the base.
-    virtual void ShowApplyOutcome(const ProfileApplyOutcome&) {}
     // An event code from a reader thread (runs on that thread). The base stores it for OnEventReport.
     virtual void HandleEventCode(uint16_t code);
-    // A report asked for the device to be read again (any thread): the request is logged and the tile
-    // runs OnEventReport after delayMs.
+    // A report asked for the device to be read again (any thread): the request is logged and the device
+    // worker runs OnEventReport after delayMs (one waiting request; a new one restarts the delay).
     void ScheduleEventReport(uint32_t delayMs);
+    // Refreshes the battery on the worker after delayMs, then every kBatteryMs while the device has one.
+    void ScheduleBatteryRefresh(uint32_t delayMs);
     // The debug line a reader writes when it ends.
     virtual std::string_view EventReaderExitLine() const;
 
@@ -415,7 +437,7 @@ protected:
     dui::CControlUI* keyFunctionSwitch_ = nullptr;
     dui::CControlUI* lightPanel_ = nullptr;  // the kind's lighting panel, bound by BindPanels
     dui::CControlUI* keySetPanel_ = nullptr; // the kind's key panel object, bound by BindPanels
-    dui::HWND ownerWindow_ = nullptr;
+    IDevicePage* page_ = this;
     int functionTab_ = 1;
     int selectedLightItem_ = -1;
     bool notifierRegistered_ = false;
@@ -482,31 +504,16 @@ protected:
     int keyTableExcess_ = 0;
 
 private:
-    // One side of the event link with its reader thread.
-    struct EventSide
-    {
-        bool linkB = false;
-        platform::WorkerThread reader;
-    };
-    EventSide* SideOfKind(int kind);
-    const EventSide* SideOfKind(int kind) const;
-    CHidDevice& HidOf(const EventSide& side) { return side.linkB ? eventLink_.LinkB() : eventLink_.LinkA(); }
-    std::recursive_mutex& LockOf(const EventSide& side)
-    {
-        return side.linkB ? eventLink_.ReceiverLock() : eventLink_.TransactionLock();
-    }
-    bool IsOpen(const EventSide& side) const
-    {
-        return side.linkB ? eventLink_.IsWireless() : eventLink_.IsOpen();
-    }
-    void MarkOpen(const EventSide& side, bool open);
-    void CloseSide(EventSide& side);
-    // The reader thread's body.
-    void ReadEvents(EventSide& side, platform::Event& stop);
+    // The reader of the event side a kind uses, or nullptr.
+    CEventReader* ReaderOfKind(int kind);
+    const CEventReader* ReaderOfKind(int kind) const;
+    // The battery refresh job: RefreshBattery, then again after kBatteryMs while the device has a battery.
+    void RefreshBatteryPeriodically();
 
-    EventSide sideA_{false, {}};
-    EventSide sideB_{true, {}};
+    CEventReader readerA_{eventLink_, false};
+    CEventReader readerB_{eventLink_, true};
 
+    std::atomic<IUiDispatcher*> dispatcher_{nullptr};
     CDeviceWorker worker_;
     mutable std::mutex uiLock_;
     std::vector<std::function<void()>> uiQueue_; // guarded by uiLock_

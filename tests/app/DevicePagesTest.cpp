@@ -6,7 +6,6 @@
 #include "app/DevicePages.h"
 
 #include "devices/DeviceDiscovery.h"
-#include "devices/DeviceOptionUI.h"
 #include "devices/DevicePageViews.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "dui/Option.h"
@@ -15,6 +14,7 @@
 #include "dui/testing/UiTestHarness.h"
 #include "link/HidBackend.h"
 #include "link/HidDevice.h"
+#include "pages/DeviceOptionUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/WindowMessages.h"
 #include "tools/devsim/DeviceCatalog.h"
@@ -54,12 +54,13 @@ constexpr int kMouseReceiverRow = 6;
 constexpr int kMousePadRow = 8;
 constexpr int kHeadsetRow = 10;
 
-// A device page that counts the tile timers' calls and answers the online query as told. The calls
-// come on the device's worker.
+// A device page that counts the calls of the tile's timers and of its own scheduled work, and answers
+// the online query as told. The calls come on the device's worker.
 class TestDevice : public CNimbrelUSBDevice
 {
 public:
     ~TestDevice() override { StopDeviceWork(); }
+    using CNimbrelUSBDevice::ScheduleEventReport;
     void OnAttached() override { ++attached; }
     void RefreshBattery() override { ++batteryRefreshes; }
     bool IsWirelessOnline() override { return online; }
@@ -339,7 +340,7 @@ TEST_F(DevicePagesTest, StartUpBuildsHiddenMouseAndKeyboardTilesBoundToTheirPage
         EXPECT_EQ(e.device->IsBatteryPowered(), e.battery);
         EXPECT_EQ(e.device->GetTypeName(), e.typeName);
         EXPECT_EQ(e.device->GetLightingListName(), "zentor_light");
-        EXPECT_EQ(e.device->GetOwnerWindow(), owner_.GetHWND());
+        EXPECT_NE(e.device->GetUiDispatcher(), nullptr);
         auto* battery = static_cast<TestBattery*>(e.device->GetBatteryDisplay());
         EXPECT_EQ(battery->kind, e.kind);
         EXPECT_EQ(battery->role, 0);
@@ -891,10 +892,11 @@ TEST_F(DevicePagesTest, DeviceTimersReachTheDevice)
 {
     ASSERT_TRUE(sim_->AddDevice("keyboard"));
     Arrive(kKeyboardRow, PathWith(kKeyboardCommand));
-    KeyboardTile()->SetTimer(CDeviceOptionUI::kEventReportTimer, 10);
-    Advance(10);
-    Advance(50);
-    // Each handler stops its own timer first: one call per start.
+    // A request to read the device again, made twice before it is due: the worker runs it once.
+    Keyboard()->ScheduleEventReport(10);
+    Keyboard()->ScheduleEventReport(10);
+    ASSERT_TRUE(dui::testing::PumpEventsUntil([&] { return Keyboard()->eventReports.load() >= 1; }));
+    Settle();
     EXPECT_EQ(Keyboard()->eventReports, 1);
 }
 

@@ -1,4 +1,4 @@
-#include "devices/DeviceOptionUI.h"
+#include "pages/DeviceOptionUI.h"
 
 #include "devices/NimbrelUSBDevice.h"
 #include "devices/SupportedDevices.h"
@@ -6,7 +6,6 @@
 #include "dui/Geometry.h"
 #include "dui/Option.h"
 #include "dui/PaintManager.h"
-#include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -79,6 +78,8 @@ void* CDeviceOptionUI::GetInterface(std::string_view name)
 {
     if (name == kClassName)
         return this;
+    if (name == IDeviceTileView::kInterfaceName)
+        return static_cast<IDeviceTileView*>(this);
     return CHorizontalLayoutUI::GetInterface(name);
 }
 
@@ -263,18 +264,6 @@ void CDeviceOptionUI::OnTimer(dui::UINT id)
     case kAttachTimer:
         OnAttach();
         break;
-    case kEventReportTimer:
-        RunOnDevice("event-report", &CNimbrelUSBDevice::OnEventReport);
-        break;
-    case kDeferredTaskATimer:
-        RunOnDevice("deferred-a", &CNimbrelUSBDevice::DeferredTaskA);
-        break;
-    case kDeferredTaskBTimer:
-        RunOnDevice("deferred-b", &CNimbrelUSBDevice::DeferredTaskB);
-        break;
-    case kBatteryTimer:
-        OnBattery();
-        break;
     case kPresenceTimer:
         OnPresence();
         break;
@@ -329,7 +318,7 @@ void CDeviceOptionUI::Attached(AttachAnswer answer)
     RunOnDevice("attached", &CNimbrelUSBDevice::OnAttached);
     SetTimer(kTileStateTimer, kTileStateMs);
     if (device_->IsBatteryPowered() && device_->CommandLink().IsOpen())
-        SetTimer(kBatteryTimer, kFirstBatteryMs);
+        device_->StartBatteryRefresh();
     if (device_->IsWireless())
         StartPresenceTimer(kFirstPresenceMs);
 }
@@ -343,13 +332,6 @@ void CDeviceOptionUI::OnTileState()
         SetSynchronised(device_->IsSynchronised());
     if (device_->CommandLink().IsOpen())
         SetTimer(kTileStateTimer, kTileStateMs);
-}
-
-void CDeviceOptionUI::OnBattery()
-{
-    RunOnDevice("battery", &CNimbrelUSBDevice::RefreshBattery);
-    if (device_->IsBatteryPowered())
-        SetTimer(kBatteryTimer, kBatteryMs);
 }
 
 void CDeviceOptionUI::OnPresence()
@@ -386,6 +368,6 @@ void CDeviceOptionUI::PresenceAnswered(bool online)
 
 void CDeviceOptionUI::SendWirelessLink(bool present)
 {
-    dui::SendMessage(device_->GetOwnerWindow(), kWirelessLinkMessage,
-                     static_cast<dui::WPARAM>(device_->GetDeviceIndex()), present ? 1 : 0);
+    if (IUiDispatcher* dispatcher = device_->GetUiDispatcher())
+        dispatcher->WirelessLinkChanged(device_->GetDeviceIndex(), present);
 }

@@ -4,13 +4,14 @@
 // "synchro_device_select" (the option that puts the device into synchronised lighting) and
 // "device_select_name" (the name label). It knows the device it stands for, whether it is shown (a
 // shown tile stands for a connected device), the device page and battery page it selects, and the
-// pictures of its kind; its control timers pace the device's periodic work (light frames, battery,
-// wireless presence, deferred device tasks).
+// pictures of its kind; its control timers pace what the tile shows (attach, wireless presence, the
+// synchronised option). The device's own delayed work (battery, reading again) runs on its worker.
 //
 // UI thread only. The timers hand the device's work to its worker and act on the answers when they come
-// back (the UI thread never waits on the device); UM_WIRELESS_LINK goes to the device's owner window
-// with a send.
+// back (the UI thread never waits on the device); a wireless link that comes or goes is told to the
+// device's UI dispatcher.
 
+#include "devices/DevicePageViews.h"
 #include "dui/HorizontalLayout.h"
 #include "dui/UIDefine.h"
 
@@ -25,7 +26,7 @@ class IDialogBuilderCallback;
 
 class CNimbrelUSBDevice;
 
-class CDeviceOptionUI : public dui::CHorizontalLayoutUI, public dui::INotifyUI
+class CDeviceOptionUI : public dui::CHorizontalLayoutUI, public dui::INotifyUI, public IDeviceTileView
 {
 public:
     static constexpr std::string_view kClassName = "DeviceOption";
@@ -34,27 +35,17 @@ public:
     static constexpr std::string_view kSynchroName = "synchro_device_select";
     static constexpr std::string_view kNameLabelName = "device_select_name";
 
-    // The owner window's message for a device's wireless link (wParam device index, lParam 1 present,
-    // 0 lost).
-    static constexpr dui::UINT kWirelessLinkMessage = 3331;
-
     // Timer ids.
     enum Timer : dui::UINT
     {
         kTileStateTimer = 1000, // keeps the tile's synchronised option with its device
         kAttachTimer = 1001,
-        kEventReportTimer = 1002, // started by device code
-        kDeferredTaskATimer = 1003,
-        kDeferredTaskBTimer = 1004,
-        kBatteryTimer = 1005,
         kPresenceTimer = 1007
     };
     // Periods (ms).
     static constexpr dui::UINT kAttachDelayMs = 500;
     static constexpr dui::UINT kAttachRetryMs = 3000;
     static constexpr dui::UINT kTileStateMs = 250;
-    static constexpr dui::UINT kFirstBatteryMs = 50;
-    static constexpr dui::UINT kBatteryMs = 5000;
     static constexpr dui::UINT kFirstPresenceMs = 2000;
     static constexpr dui::UINT kPresenceMs = 3000;
 
@@ -77,7 +68,7 @@ public:
     // Device: setting it also tells the device this tile. A device going away calls ForgetDevice.
     void SetDevice(CNimbrelUSBDevice* device);
     CNimbrelUSBDevice* GetDevice() const { return device_; }
-    void ForgetDevice(const CNimbrelUSBDevice* device);
+    void ForgetDevice(const CNimbrelUSBDevice* device) override;
     // The tile a device has, or nullptr.
     static CDeviceOptionUI* Of(CNimbrelUSBDevice* device);
 
@@ -143,7 +134,6 @@ private:
     void OnAttach();
     void Attached(AttachAnswer answer);
     void OnTileState();
-    void OnBattery();
     void OnPresence();
     void PresenceAnswered(bool online);
     void SendWirelessLink(bool present);

@@ -1,0 +1,94 @@
+#include "devices/EventReader.h"
+
+#include "platform/DebugOutput.h"
+#include "platform/Event.h"
+
+#include <array>
+#include <pthread.h>
+
+namespace {
+constexpr std::string_view kReportLine = "接收到自动添加设备的同步信息要求  TEST";
+} // namespace
+
+CEventReader::~CEventReader()
+{
+    Close();
+}
+
+void CEventReader::MarkOpen(bool open)
+{
+    if (linkB_)
+        link_.SetLinkMode(open ? kLinkModeWireless : kLinkModeWired);
+    else
+        link_.SetOpen(open);
+}
+
+bool CEventReader::Open(const std::string& path, CodeHandler onCode, std::string_view exitLine)
+{
+    if (IsOpen() || reader_.IsRunning())
+        Close();
+    bool opened = false;
+    {
+        std::lock_guard lock(Lock());
+        CHidDevice& hid = Hid();
+        hid.Close();
+        opened = hid.Open(path.c_str(), true, true, true, false);
+        if (opened)
+            MarkOpen(true);
+    }
+    if (!opened)
+        return false;
+    onCode_ = std::move(onCode);
+    exitLine_ = exitLine;
+    reader_.Start([this](platform::Event& stop) { Read(stop); });
+    return true;
+}
+
+void CEventReader::Close()
+{
+    if (!IsOpen() && !reader_.IsRunning())
+        return;
+    // The reader may be blocked in a read without time-out: signal its stop event, then close the side,
+    // which cuts the read short, so the reader sees the stop within its limit.
+    reader_.StopEvent().Set();
+    {
+        std::lock_guard lock(Lock());
+        MarkOpen(false);
+        Hid().Close();
+    }
+    if (reader_.IsRunning())
+        reader_.Stop(kStopLimitMs);
+}
+
+void CEventReader::Read(platform::Event& stop)
+{
+    pthread_setname_np(pthread_self(), "dev-events");
+    CHidDevice& hid = Hid();
+    // The report is read into the reader's own buffer, without the side's lock (closing the side cuts
+    // the read short); decoding uses the side's layout, so it runs under the lock that closing takes.
+    std::array<uint8_t, kMaxEventReport> report{};
+    while (!platform::WaitOne(stop, 1)) {
+        if (!IsOpen())
+            continue;
+        uint32_t bytesRead = 0;
+        if (!hid.ReadReport(report.data(), static_cast<uint32_t>(report.size()), &bytesRead,
+                            platform::kInfinite))
+            continue;
+        uint32_t code = 0;
+        {
+            std::lock_guard lock(Lock());
+            HidDataItem* items = hid.GetInputDataItems();
+            const uint32_t count = hid.GetInputDataItemCount();
+            if (!IsOpen() || count == 0 ||
+                !CHidDevice::UnpackReport(report.data(), bytesRead, HidReportKind::Input, items, count,
+                                          hid.GetPreparsedData()))
+                continue;
+            const HidDataItem& first = items[0];
+            code = first.isButtonData ? (first.usages.empty() ? 0u : first.usages[0]) : first.rawValue;
+        }
+        platform::DebugOutput(kReportLine);
+        if (code != 0 && onCode_)
+            onCode_(static_cast<uint16_t>(code));
+    }
+    platform::DebugOutput(exitLine_);
+}

@@ -1,0 +1,32 @@
+// The selector tile of a device and the device it stands for.
+
+#include "devices/NimbrelUSBDevice.h"
+#include "pages/DeviceOptionUI.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The skin frees a page and its tile in either order; whichever goes first unlinks the other, so the
+// one left never reaches the freed one.
+TEST(DeviceSetup, PageAndTileUnlinkWhicheverIsFreedFirst)
+{
+    for (const bool pageFirst : {true, false}) {
+        SCOPED_TRACE(pageFirst ? "page first" : "tile first");
+        auto* page = new CNimbrelUSBDevice;
+        auto* tile = new CDeviceOptionUI;
+        tile->SetDevice(page);
+        ASSERT_EQ(page->GetTile(), tile);
+        if (pageFirst) {
+            delete page;
+            EXPECT_EQ(tile->GetDevice(), nullptr);
+            delete tile;
+        } else {
+            delete tile;
+            EXPECT_EQ(page->GetTile(), nullptr);
+            delete page;
+        }
+    }
+}
+
+} // namespace
