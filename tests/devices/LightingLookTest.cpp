@@ -1,15 +1,14 @@
-// The look of every computed effect, as a table: for each device kind and mode (and for music, set band
-// levels), the frames of the first steps are folded into one digest. A changed digest is a changed look;
-// run with ORVANT_RECORD_LOOK=1 to print the table again after a change that is meant.
+// The look of every computed effect as the devices draw it through their named operations and lighting
+// steps (the table: tests/lighting/LookTable.h). The engine's own test runs the same cases on the engine
+// alone; this one shows the devices feed it as before.
 
 #include "devices/KeyboardRecords.h"
-#include "devices/LightEffect.h"
 #include "devices/NimbrelHS6533Device.h"
 #include "devices/NimbrelKeyboardDevice.h"
 #include "devices/NimbrelMouseDevice.h"
 #include "devices/NimbrelMousePadDevice.h"
-#include "devices/SequencePlayer.h"
 
+#include "tests/lighting/LookTable.h"
 #include "tests/platform/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,51 +24,12 @@ namespace {
 
 using orvant_test::ScratchRuntimeTest;
 
-constexpr int kSteps = 40;
+using namespace look;
 
-// FNV-1a over frame entries.
-struct Digest
+void AddFrame(Digest& d, const CNimbrelUSBDevice& device)
 {
-    uint32_t value = 2166136261u;
-    void Add(uint32_t entry)
-    {
-        for (int b = 0; b < 4; ++b) {
-            value ^= (entry >> (8 * b)) & 0xFF;
-            value *= 16777619u;
-        }
-    }
-    void AddFrame(const CNimbrelUSBDevice& device)
-    {
-        for (int led = 0; led < device.GetLedCount(); ++led)
-            Add(device.GetLedColour(led));
-    }
-};
-
-// The effect record of a variant: colourful at level 3 running forward, or one colour at level 4 running
-// backward.
-LightEffect EffectOf(int mode, bool colourful)
-{
-    LightEffect e;
-    e.mode = static_cast<uint8_t>(mode);
-    e.brightness = colourful ? 3 : 4;
-    e.speed = 4;
-    e.direction = colourful ? 1 : 0;
-    e.colourful = colourful ? 1 : 0;
-    e.red = 200;
-    e.green = 100;
-    e.blue = 50;
-    return e;
-}
-
-// The band levels of a step: a moving pattern over the whole range, silent every seventh step.
-bool BandsOfStep(int step, std::array<int32_t, 500>& delivery)
-{
-    delivery.fill(0);
-    if (step % 7 == 6)
-        return false;
-    for (int b = 0; b < 25; ++b)
-        delivery[static_cast<size_t>(b)] = (b * 173 + step * 419) % 2600;
-    return true;
+    for (int led = 0; led < device.GetLedCount(); ++led)
+        d.Add(device.GetLedColour(led));
 }
 
 // The modes the mouse and the block devices run through the base's named operations.
@@ -145,23 +105,21 @@ protected:
     uint32_t Keyboard(int mode, bool colourful)
     {
         CNimbrelKeyboardDevice kb;
-        kb.SetLedCount(keyboard::kPositionCount);
+        kb.SetLedCount(kKeyboardLeds);
         kb.SetTypeName("keyboard");
         kb.SetLightEffect(EffectOf(mode, colourful).ToWords());
         kb.PrepareMode(mode);
         Digest d;
         for (int step = 0; step < kSteps; ++step) {
-            // Key presses start ripples.
-            if (step == 0)
-                kb.SeedRipple(49);
-            if (step == 10)
-                kb.SeedRipple(20);
+            for (const auto& [at, key] : kKeyPresses)
+                if (step == at)
+                    kb.SeedRipple(key);
             if (mode == 30) {
-                const int32_t levels[6] = {step * 9, 255 - step * 5, 300, -4, 7, 9};
-                kb.FeedAudioLevels(levels, 6);
+                const std::array<int32_t, 6> levels = AudioLevelsOfStep(step);
+                kb.FeedAudioLevels(levels.data(), 6);
             }
             kb.RunEffect(mode);
-            d.AddFrame(kb);
+            AddFrame(d, kb);
         }
         return d.value;
     }
@@ -169,18 +127,9 @@ protected:
     uint32_t Music(int style, bool sevenColour)
     {
         CNimbrelKeyboardDevice kb;
-        kb.SetLedCount(keyboard::kPositionCount);
+        kb.SetLedCount(kKeyboardLeds);
         kb.SetTypeName("keyboard");
-        AudioZuvovIvudoz audio{};
-        audio.AudioMode = static_cast<uint8_t>(style);
-        audio.BkColorR = 0;
-        audio.BkColorG = 10;
-        audio.BkColorB = 90;
-        audio.FgColorR = 250;
-        audio.FgColorG = 40;
-        audio.FgColorB = 0;
-        audio.SevenColorFlags = sevenColour ? 1 : 0;
-        kb.SetAudioLight(audio);
+        kb.SetAudioLight(MusicAudio(style, sevenColour));
         kb.SetLightEffect(EffectOf(keyboard::kMusicCodeFirst, false).ToWords());
         kb.PrepareMode(keyboard::kMusicCodeFirst);
         Digest d;
@@ -189,7 +138,7 @@ protected:
             if (BandsOfStep(step, delivery))
                 kb.FeedAudioSpectrum(reinterpret_cast<const uint8_t*>(delivery.data()), 500);
             kb.RunEffect(keyboard::kMusicCodeFirst);
-            d.AddFrame(kb);
+            AddFrame(d, kb);
         }
         return d.value;
     }
@@ -197,44 +146,15 @@ protected:
     uint32_t Mouse(int mode, bool colourful)
     {
         CNimbrelMouseDevice mouse;
-        mouse.SetLedCount(15);
+        mouse.SetLedCount(kMouseLeds);
         mouse.SetTypeName("mouse");
         mouse.SetLightEffect(EffectOf(mode, colourful).ToWords());
-        for (int led : {0, 4, 9})
+        for (int led : kClickedLeds)
             mouse.SetReactive(led, 255);
         Digest d;
         for (int step = 0; step < kSteps; ++step) {
             RunMouseMode(mouse, mode);
-            d.AddFrame(mouse);
-        }
-        return d.value;
-    }
-
-    // A profile's step sequence of two steps (this step mode, then the next), played pass by pass on a
-    // clock that runs 50 ms a pass, so both steps and the blinking show.
-    uint32_t Sequence(int stepMode, bool multi, bool backward)
-    {
-        CNimbrelKeyboardDevice holder;
-        holder.SetLedCount(20);
-        std::vector<LedEffectStep> steps(2);
-        for (int i = 0; i < 2; ++i) {
-            LedEffectStep& st = steps[static_cast<size_t>(i)];
-            st.LEDREGMode = static_cast<uint8_t>((stepMode + i) % 6);
-            st.LEDBrightness = 3;
-            st.LEDSpeed = static_cast<uint8_t>(4 - i);
-            st.LEDDirection = backward ? 1 : 0;
-            st.LEDMultiColor = multi ? 1 : 0;
-            st.red = 30;
-            st.green = 160;
-            st.blue = 90;
-            st.Time = i == 0 ? 700 : 300;
-        }
-        CSequencePlayer player;
-        std::recursive_mutex lock;
-        Digest d;
-        for (uint32_t pass = 0; pass < 80; ++pass) {
-            player.Play(holder, steps, lock, 1000u + pass * 50u);
-            d.AddFrame(holder);
+            AddFrame(d, mouse);
         }
         return d.value;
     }
@@ -245,73 +165,15 @@ protected:
         Device device;
         device.SetLedCount(leds);
         device.SetLightEffect(EffectOf(mode, colourful).ToWords());
-        for (int c : {0, 3, 5})
+        for (int c : kSetColumns)
             device.SetColumn(c, 1);
         Digest d;
         for (int step = 0; step < kSteps; ++step) {
             RunBlockMode(device, mode);
-            d.AddFrame(device);
+            AddFrame(d, device);
         }
         return d.value;
     }
-};
-
-// name: kind, mode, variant (c colourful forward at level 3, s one colour backward at level 4; for music
-// the style, s7 with the hue wheel; for the sequence, the first step's mode, c multicolour or s one
-// colour, b backward or f forward).
-const std::map<std::string, uint32_t> kLook = {
-    {"headset 0 c", 0xEA10F65F},   {"headset 0 s", 0xE66E045C},   {"headset 1 c", 0x41ED1917},
-    {"headset 1 s", 0x9A87E8B0},   {"headset 2 c", 0xAE37CFA3},   {"headset 2 s", 0x25A74050},
-    {"headset 3 c", 0xCAC7C915},   {"headset 3 s", 0xDAAA5875},   {"headset 4 c", 0xC701E4B5},
-    {"headset 4 s", 0xDAAA5875},   {"headset 5 c", 0x91648445},   {"headset 5 s", 0x91648445},
-    {"headset 6 c", 0xF8282595},   {"headset 6 s", 0x51F5CC8D},   {"headset 7 c", 0x1E25874D},
-    {"headset 7 s", 0x8551E279},   {"headset 8 c", 0x91648445},   {"headset 8 s", 0x91648445},
-    {"keyboard 0 c", 0x17DDF2C5},  {"keyboard 0 s", 0x17DDF2C5},  {"keyboard 1 c", 0xF89F0794},
-    {"keyboard 1 s", 0x57F9DABB},  {"keyboard 10 c", 0xF69531D0}, {"keyboard 10 s", 0xFBFFBCFA},
-    {"keyboard 11 c", 0xD5EC3FE1}, {"keyboard 11 s", 0xC350C26F}, {"keyboard 12 c", 0xBE4997E8},
-    {"keyboard 12 s", 0x26EAB8B5}, {"keyboard 13 c", 0xA39E3C41}, {"keyboard 13 s", 0xD6029095},
-    {"keyboard 14 c", 0x8793E549}, {"keyboard 14 s", 0xB6D05F8D}, {"keyboard 15 c", 0x2DBEED95},
-    {"keyboard 15 s", 0x0DC8FDBE}, {"keyboard 16 c", 0xB43C6292}, {"keyboard 16 s", 0x5A68CADA},
-    {"keyboard 17 c", 0x0947D205}, {"keyboard 17 s", 0xEFCB1B05}, {"keyboard 18 c", 0x87074228},
-    {"keyboard 18 s", 0xF7AAD76F}, {"keyboard 19 c", 0x17DDF2C5}, {"keyboard 19 s", 0x17DDF2C5},
-    {"keyboard 2 c", 0x81B44CE5},  {"keyboard 2 s", 0x2321CFBD},  {"keyboard 20 c", 0x17DDF2C5},
-    {"keyboard 20 s", 0x17DDF2C5}, {"keyboard 21 c", 0x17DDF2C5}, {"keyboard 21 s", 0x17DDF2C5},
-    {"keyboard 22 c", 0xE2E35BF4}, {"keyboard 22 s", 0x30F888E9}, {"keyboard 23 c", 0x50888725},
-    {"keyboard 23 s", 0x8E8A9DA5}, {"keyboard 24 c", 0x0716132F}, {"keyboard 24 s", 0x1C76AFE5},
-    {"keyboard 25 c", 0xDF8BB0C5}, {"keyboard 25 s", 0xDC1419C5}, {"keyboard 26 c", 0x3F3B6CBD},
-    {"keyboard 26 s", 0x643C75DD}, {"keyboard 27 c", 0x7FF3DFC5}, {"keyboard 27 s", 0xDBB09C45},
-    {"keyboard 28 c", 0x2C4C1A3E}, {"keyboard 28 s", 0x799B6EAD}, {"keyboard 29 c", 0x2185EDC5},
-    {"keyboard 29 s", 0xFB9401C5}, {"keyboard 3 c", 0x10835BB5},  {"keyboard 3 s", 0xE45B6C73},
-    {"keyboard 30 c", 0xCE600535}, {"keyboard 30 s", 0x11B26555}, {"keyboard 4 c", 0x366E595D},
-    {"keyboard 4 s", 0xADFAE205},  {"keyboard 5 c", 0x2BA27871},  {"keyboard 5 s", 0x5F89849D},
-    {"keyboard 6 c", 0x87B77315},  {"keyboard 6 s", 0x031EBD85},  {"keyboard 7 c", 0xDF8BB0C5},
-    {"keyboard 7 s", 0xDC1419C5},  {"keyboard 8 c", 0xBC653E37},  {"keyboard 8 s", 0x42D52368},
-    {"keyboard 9 c", 0xA8E70999},  {"keyboard 9 s", 0x33037854},  {"mouse 0 c", 0x29FF75C2},
-    {"mouse 0 s", 0x59D1DF31},     {"mouse 1 c", 0xD48535EF},     {"mouse 1 s", 0x562BCED8},
-    {"mouse 2 c", 0x87336A6F},     {"mouse 2 s", 0x589E07EC},     {"mouse 3 c", 0x8901E8B5},
-    {"mouse 3 s", 0xA9291ED5},     {"mouse 4 c", 0x0B9F2495},     {"mouse 4 s", 0xA9291ED5},
-    {"mouse 5 c", 0x4323F9F6},     {"mouse 5 s", 0x1F6BBCD4},     {"mouse 6 c", 0x7C88EB82},
-    {"mouse 6 s", 0xC6DE0DE2},     {"mouse 7 c", 0x221578DF},     {"mouse 7 s", 0xAF115490},
-    {"mouse 8 c", 0xC5C910C5},     {"mouse 8 s", 0xA2C90A85},     {"mouse 9 c", 0x7AB40545},
-    {"mouse 9 s", 0x7AB40545},     {"mousepad 0 c", 0xC38DCCCF},  {"mousepad 0 s", 0x27CC696D},
-    {"mousepad 1 c", 0xD48535EF},  {"mousepad 1 s", 0x562BCED8},  {"mousepad 2 c", 0x87336A6F},
-    {"mousepad 2 s", 0x589E07EC},  {"mousepad 3 c", 0x8901E8B5},  {"mousepad 3 s", 0xA9291ED5},
-    {"mousepad 4 c", 0x0B9F2495},  {"mousepad 4 s", 0xA9291ED5},  {"mousepad 5 c", 0x7AB40545},
-    {"mousepad 5 s", 0x7AB40545},  {"mousepad 6 c", 0x9B1B81F1},  {"mousepad 6 s", 0xA3A11CD6},
-    {"mousepad 7 c", 0xE5B5119D},  {"mousepad 7 s", 0x80D7ACB5},  {"mousepad 8 c", 0x7AB40545},
-    {"mousepad 8 s", 0x7AB40545},  {"music 0 s", 0x558B5A2C},     {"music 0 s7", 0x8D5C4FEB},
-    {"music 1 s", 0x562006DC},     {"music 1 s7", 0xD4E77F39},    {"music 2 s", 0x6555C60B},
-    {"music 2 s7", 0x39DA16C0},    {"music 3 s", 0x6C145F37},     {"music 3 s7", 0x88AE1C28},
-    {"music 4 s", 0xEA2C81D6},     {"music 4 s7", 0x4599C5A7},    {"music 5 s", 0xFA2960DF},
-    {"music 5 s7", 0xD3791E6F},    {"music 6 s", 0x142E34F7},     {"music 6 s7", 0x3A8A87A5},
-    {"sequence 0 cb", 0xDD9907FD}, {"sequence 0 cf", 0xDD9907FD}, {"sequence 0 sb", 0x9E691D45},
-    {"sequence 0 sf", 0x9E691D45}, {"sequence 1 cb", 0x9057B1D5}, {"sequence 1 cf", 0x9057B1D5},
-    {"sequence 1 sb", 0xED094445}, {"sequence 1 sf", 0xED094445}, {"sequence 2 cb", 0xA4D428A5},
-    {"sequence 2 cf", 0xA4D428A5}, {"sequence 2 sb", 0x5490B445}, {"sequence 2 sf", 0x5490B445},
-    {"sequence 3 cb", 0x5786EB0D}, {"sequence 3 cf", 0x5FEF5435}, {"sequence 3 sb", 0xFD5754DD},
-    {"sequence 3 sf", 0xFD5754DD}, {"sequence 4 cb", 0xC7F8D0F6}, {"sequence 4 cf", 0x1DC40DE1},
-    {"sequence 4 sb", 0x8CAABA1D}, {"sequence 4 sf", 0x8CAABA1D}, {"sequence 5 cb", 0x94625685},
-    {"sequence 5 cf", 0x94625685}, {"sequence 5 sb", 0x4DFAF4D5}, {"sequence 5 sf", 0x4DFAF4D5},
 };
 
 TEST_F(LightingLook, EveryKindAndModeLooksAsRecorded)
@@ -333,34 +195,15 @@ TEST_F(LightingLook, EveryKindAndModeLooksAsRecorded)
             cases["mouse " + v] = [=, this] { return Mouse(mode, colourful); };
             if (mode <= CLightingBlockDevice::kModeOff) {
                 cases["mousepad " + v] = [=, this] {
-                    return Block<CNimbrelMousePadDevice>(15, mode, colourful);
+                    return Block<CNimbrelMousePadDevice>(kPadLeds, mode, colourful);
                 };
                 cases["headset " + v] = [=, this] {
-                    return Block<CNimbrelHS6533Device>(13, mode, colourful);
+                    return Block<CNimbrelHS6533Device>(kHeadsetLeds, mode, colourful);
                 };
             }
         }
 
-    for (int stepMode = 0; stepMode <= 5; ++stepMode)
-        for (bool multi : {true, false})
-            for (bool backward : {true, false})
-                cases["sequence " + std::to_string(stepMode) + (multi ? " c" : " s") +
-                      (backward ? "b" : "f")] = [=, this] { return Sequence(stepMode, multi, backward); };
-
-    const bool record = std::getenv("ORVANT_RECORD_LOOK") != nullptr;
-    for (const auto& [name, run] : cases) {
-        const uint32_t digest = run();
-        if (record) {
-            std::printf("    {\"%s\", 0x%08X},\n", name.c_str(), digest);
-            continue;
-        }
-        const auto expected = kLook.find(name);
-        ASSERT_NE(expected, kLook.end()) << name << " is not in the table";
-        EXPECT_EQ(digest, expected->second) << name;
-    }
-    if (!record) {
-        EXPECT_EQ(cases.size(), kLook.size());
-    }
+    CheckLooks(cases, false);
 }
 
 } // namespace
