@@ -10,6 +10,19 @@
 namespace lighting {
 namespace {
 
+// The wave of the lighting-block kinds: they space their LEDs differently.
+struct WaveShape
+{
+    int colourfulSpacing; // hue wheel entries from LED to LED
+    int singleStep;       // step of the position in single colour
+    int singleSpacing;    // short breathing curve entries from LED to LED
+    int singleOffset;     // added to the single colour's curve index
+};
+// The pad: LEDs 7 hue steps apart; single colour steps by 1 with the curve 7 entries per LED. The
+// headset: LEDs 16 hue steps apart; single colour steps by 3 with the curve 10 entries per LED.
+constexpr WaveShape kPadWave{7, 1, 7, 1};
+constexpr WaveShape kHeadsetWave{16, 3, 10, 0};
+
 constexpr int kPairCount = static_cast<int>(kBlockLedPairs.size());
 // Hue wheel steps between the groups of the reactive modes.
 constexpr int kPairHueSpacing = 12;
@@ -91,21 +104,14 @@ void ShowReactive(State& s, std::initializer_list<int> leds, int intensityIndex,
 
 } // namespace
 
-WaveShape WaveShapeOf(Kind kind)
-{
-    // The pad: LEDs 7 hue steps apart; single colour steps by 1 with the curve 7 entries per LED. The
-    // headset: LEDs 16 hue steps apart; single colour steps by 3 with the curve 10 entries per LED.
-    return kind == Kind::Headset ? WaveShape{16, 3, 10, 0} : WaveShape{7, 1, 7, 1};
-}
-
 void PadWave(State& s, const Inputs&, Frame& frame)
 {
-    Wave(s, WaveShapeOf(Kind::MousePad), frame);
+    Wave(s, kPadWave, frame);
 }
 
 void HeadsetWave(State& s, const Inputs&, Frame& frame)
 {
-    Wave(s, WaveShapeOf(Kind::Headset), frame);
+    Wave(s, kHeadsetWave, frame);
 }
 
 void SeedBlockReactive(State& s)

@@ -29,16 +29,6 @@ enum class Kind
     Headset
 };
 
-// The wave of the lighting-block kinds: they space their LEDs differently.
-struct WaveShape
-{
-    int colourfulSpacing = 0; // hue wheel entries from LED to LED
-    int singleStep = 1;       // step of the position in single colour
-    int singleSpacing = 0;    // short breathing curve entries from LED to LED
-    int singleOffset = 0;     // added to the single colour's curve index
-};
-WaveShape WaveShapeOf(Kind kind);
-
 inline constexpr int kMusicBands = 25;
 inline constexpr int kAudioLevels = 6;
 
