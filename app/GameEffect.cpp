@@ -1,6 +1,6 @@
 #include "app/GameEffect.h"
 
-#include "devices/LightEffect.h"
+#include "lighting/LightEffect.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "platform/DebugOutput.h"
 

@@ -2,11 +2,11 @@
 
 #include "devices/DeviceKinds.h"
 #include "devices/KeyPositions.h"
-#include "devices/KeyboardLightingTables.h"
-#include "devices/LightEffect.h"
 #include "devices/LightingLists.h"
 #include "devices/NimbrelKeyboardDevice.h"
 #include "devices/NimbrelUSBDevice.h"
+#include "lighting/KeyboardLightingTables.h"
+#include "lighting/LightEffect.h"
 #include "platform/DebugOutput.h"
 #include "profiles/StorageHelpers.h"
 

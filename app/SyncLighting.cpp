@@ -1,7 +1,8 @@
 #include "app/SyncLighting.h"
 
-#include "devices/LightEffect.h"
+#include "devices/LightingKind.h"
 #include "devices/NimbrelUSBDevice.h"
+#include "lighting/LightEffect.h"
 #include "platform/DebugOutput.h"
 
 #include <algorithm>
@@ -13,6 +14,20 @@ namespace {
 SyncEffect EffectOfRecord(int type, const std::array<uint8_t, 16>& r)
 {
     return SyncEffect{static_cast<uint8_t>(type), r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
+}
+
+// The synchronised effect type of a device's mode, and a device's mode for an effect type; nothing for
+// a kind without computed lighting.
+std::optional<int> EffectTypeOf(const CNimbrelUSBDevice& device, int mode)
+{
+    const std::optional<lighting::Kind> kind = LightingKindOf(device.GetKind());
+    return kind ? synclight::EffectTypeOfMode(*kind, mode) : std::nullopt;
+}
+
+std::optional<int> ModeOf(const CNimbrelUSBDevice& device, int type)
+{
+    const std::optional<lighting::Kind> kind = LightingKindOf(device.GetKind());
+    return kind ? synclight::ModeOfEffectType(*kind, type) : std::nullopt;
 }
 
 } // namespace
@@ -47,7 +62,7 @@ SyncEffect CSyncLighting::Effect() const
 bool CSyncLighting::CopyFrom(CNimbrelUSBDevice& current)
 {
     const std::array<uint8_t, 16> record = current.GetLightEffect();
-    const std::optional<int> type = synclight::EffectTypeOfMode(current.GetKind(), record[0]);
+    const std::optional<int> type = EffectTypeOf(current, record[0]);
     if (!type) {
         platform::DebugPrintf("synchronised lighting: mode %d has no synchronised form\n", record[0]);
         return false;
@@ -89,7 +104,7 @@ void CSyncLighting::Leave(CNimbrelUSBDevice& device)
 
 bool CSyncLighting::Apply(CNimbrelUSBDevice& device, const SyncEffect& effect)
 {
-    const std::optional<int> mode = synclight::ModeOfEffectType(device.GetKind(), effect.type);
+    const std::optional<int> mode = ModeOf(device, effect.type);
     if (!mode || !device.CommandLink().IsOpen())
         return false;
     // The shared fields only: bytes 8-15 are the kind's own and stay the device's.

@@ -14,7 +14,7 @@
 // thread-safe operations (SetLedColour, PostDeviceWork). The devices outlive the worker: the main
 // window stops it before its pages go.
 
-#include "app/SyncEffect.h"
+#include "lighting/SyncEffect.h"
 #include "platform/Event.h"
 #include "platform/WorkerThread.h"
 

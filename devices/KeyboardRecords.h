@@ -4,7 +4,7 @@
 // translation between the lighting panel's mode index and the keyboard's effect codes.
 
 #include "devices/KeyPositions.h"
-#include "devices/LightEffect.h"
+#include "lighting/LightEffect.h"
 #include "profiles/ProfileRecords.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 #include "devices/DevicePageViews.h"
 #include "devices/KeyboardRecords.h"
 #include "devices/LightingLists.h"
-#include "devices/LightingTables.h"
+#include "lighting/KindEffects.h"
 #include "platform/DebugOutput.h"
 #include "profiles/StorageHelpers.h"
 
@@ -19,31 +19,19 @@ constexpr const char* kEventReaderExitLine = "MS设备同步线程设定退出";
 constexpr int kLightLevelMax = 4;
 // The lighting thread's pass; effects count passes.
 constexpr uint32_t kPassMs = 2;
-// Passes of the lighting thread between two computed steps, by speed 0-4; the same counts serve the
-// sequence player's steps and the light list's colour cycle.
+// Passes of the lighting thread between two computed steps, by speed 0-4 (the sequence player's and the
+// light list's counts are the same).
 constexpr int kPassThresholds[] = {28, 23, 18, 13, 7};
-// The sequence player's spectrum steps are faster.
-constexpr int kSequenceSpectrumThresholds[] = {5, 4, 3, 2, 1};
-// Hue wheel steps between the groups of the pairs mode, and of the sequence's moving colours.
-constexpr int kPairHueSpacing = 12;
-constexpr int kSequenceHueSpacing = 12;
-constexpr int kPairColumnCount = 8;
-constexpr int kBlinkHueStep = 14;
 
-int Threshold(const int (&table)[5], int speed)
+int Threshold(int speed)
 {
-    return table[std::clamp(speed, 0, 4)];
-}
-
-uint8_t Scale(int curve, int level)
-{
-    return static_cast<uint8_t>(curve * lighting::BrightnessOfLevel(level) / 256);
+    return kPassThresholds[std::clamp(speed, 0, 4)];
 }
 
 } // namespace
 
-CLightingBlockDevice::CLightingBlockDevice(WaveShape wave, SequencePlayer& player)
-    : wave_(wave), player_(player)
+CLightingBlockDevice::CLightingBlockDevice(lighting::Kind kind, SequencePlayer& player)
+    : lightingKind_(kind), player_(player)
 {
 }
 
@@ -233,13 +221,12 @@ int CLightingBlockDevice::ApplyProfileLighting()
         std::lock_guard lighting(lightingLock_);
         lightEffect_ = effect;
         lightList_ = list;
-        ResetOverlay();
+        lighting::ResetLightListOverlay(lightState_, lightList_);
     }
     profile.LoadLightLibrary(profile.GetLightLibraryPath());
     const std::vector<LedEffectStep> steps = profile.GetCustomEffectSteps();
     std::lock_guard lighting(lightingLock_);
     steps_ = steps;
-    stepCount_ = static_cast<int>(steps_.size());
     stepIndex_ = 0;
     return 1;
 }
@@ -370,8 +357,7 @@ void CLightingBlockDevice::RunLighting(platform::Event& stop)
         const int mode = block[kBlockMode];
         if (mode == kModeSequence || mode > kModeOff) {
             PlaySequence();
-        } else if (const int threshold = Threshold(kPassThresholds, block[kBlockSpeed]);
-                   ++passCount_ >= threshold) {
+        } else if (const int threshold = Threshold(block[kBlockSpeed]); ++passCount_ >= threshold) {
             passCount_ = 0;
             ComputeFrame();
             FrameReady();
@@ -389,266 +375,61 @@ void CLightingBlockDevice::RunLighting(platform::Event& stop)
 
 void CLightingBlockDevice::ComputeFrame()
 {
-    switch (BlockSnapshot()[kBlockMode]) {
-    case kModeWave:
-        ResetReactiveState();
-        break;
-    case kModeSpectrum:
-        EffectSpectrumCycle();
-        break;
-    case kModeBreathing:
-        EffectBreathing();
-        break;
-    case kModeStatic:
-        EffectStatic();
-        break;
-    case kModeBlink:
-        EffectBlink();
-        break;
-    case kModeReactive:
-        AdvanceReactiveState();
-        break;
-    case kModePairs:
-        ApplyReactiveState();
-        break;
-    case kModeOff:
-        EffectOff();
-        break;
-    default:
-        PlaySequence();
-        break;
-    }
+    RunMode(BlockSnapshot()[kBlockMode]);
     ApplyLightListOverlay();
 }
 
-uint8_t CLightingBlockDevice::ScaledLevel(int curve) const
+void CLightingBlockDevice::RunMode(int mode)
 {
-    return Scale(curve, BlockSnapshot()[kBlockBrightness]);
-}
-
-// Mode 0: the wave.
-void CLightingBlockDevice::ResetReactiveState()
-{
-    const LightEffect e = GetLightEffectRecord();
-    const bool forward = e.direction == 1;
-    const uint8_t level = lighting::BrightnessOfLevel(e.brightness);
-    if (e.colourful) {
-        position_ = lighting::StepCounter(forward, lighting::kHueWheelSize, position_, 1);
-        for (int i = 0; i < ledCount_; ++i) {
-            const lighting::Rgb c = lighting::HueWheel(position_ + 1 + wave_.colourfulSpacing * i);
-            SetLedColour(i, PackFrameEntry(c.red, c.green, c.blue, level));
-        }
+    lighting::Inputs in = LightingInputs();
+    std::vector<LedEffectStep> steps;
+    const bool sequence = lighting::EffectOf(lightingKind_, mode) == lighting::BlockSequence;
+    if (!sequence) {
+        StepLighting([&](lighting::State& state, lighting::Frame& frame) {
+            lighting::RunEffect(lightingKind_, mode, state, in, frame);
+        });
         return;
     }
-    position_ = lighting::StepCounter(forward, lighting::kShortBreathingSize, position_,
-                                      static_cast<uint8_t>(wave_.singleStep));
-    for (int i = 0; i < ledCount_; ++i) {
-        const int curve =
-            lighting::ShortBreathingCurve(position_ + wave_.singleOffset + wave_.singleSpacing * i);
-        SetLedColour(i, PackFrameEntry(e.red, e.green, e.blue, static_cast<uint8_t>(level * curve / 256)));
+    // The kind's devices share the player; each keeps its own step.
+    std::lock_guard player(player_.lock);
+    {
+        std::lock_guard lighting(lightingLock_);
+        steps = steps_;
+        player_.state.index = stepIndex_;
     }
+    in.steps = steps;
+    lightState_.sequence = player_.state;
+    StepLighting([&](lighting::State& state, lighting::Frame& frame) {
+        lighting::RunEffect(lightingKind_, mode, state, in, frame);
+    });
+    player_.state = lightState_.sequence;
+    std::lock_guard lighting(lightingLock_);
+    stepIndex_ = player_.state.index;
+}
+
+void CLightingBlockDevice::ResetReactiveState()
+{
+    RunLightingEffect(lighting::EffectOf(lightingKind_, kModeWave));
 }
 
 void CLightingBlockDevice::SeedReactive()
 {
-    // Each LED whose column entry is set lights at full intensity.
-    for (int c = 0; c < kColumnCount && c < kReactiveSize; ++c)
-        if (columns_[static_cast<size_t>(c)] != 0)
-            reactive_[static_cast<size_t>(c)] = 255;
+    lighting::SeedBlockReactive(lightState_);
 }
 
-void CLightingBlockDevice::ShowReactive(const std::vector<int>& leds, int intensityIndex, uint8_t red,
-                                        uint8_t green, uint8_t blue, int level)
-{
-    const auto brightness =
-        static_cast<uint8_t>(level * reactive_[static_cast<size_t>(intensityIndex)] / 256);
-    for (int led : leds)
-        SetLedColour(led, PackFrameEntry(red, green, blue, brightness));
-}
-
-// Mode 7: seven LED pairs from the ends towards the middle.
 void CLightingBlockDevice::ApplyReactiveState()
 {
-    const LightEffect e = GetLightEffectRecord();
-    const bool forward = e.direction == 1;
-    position_ = lighting::StepCounter(forward, lighting::kHueWheelSize, position_, 1);
-    if (++reactiveCalls_ % 2 == 0) {
-        SeedReactive();
-        // The first eight column entries turn against the direction.
-        auto first = columns_.begin();
-        auto last = columns_.begin() + kPairColumnCount;
-        if (forward)
-            std::rotate(first, first + 1, last);
-        else
-            std::rotate(first, last - 1, last);
-    }
-    const int level = lighting::BrightnessOfLevel(e.brightness);
-    const int leadingLed = forward ? 0 : std::max(ledCount_ - 1, 0);
-    const bool leading = reactive_[static_cast<size_t>(leadingLed)] != 0;
-    for (int g = 0; g < kPairCount; ++g) {
-        DecayReactive(g, kModePairs);
-        const auto& pair = kLedPairs[static_cast<size_t>(g)];
-        uint8_t red = e.red, green = e.green, blue = e.blue;
-        if (e.colourful) {
-            if (leading) {
-                const uint32_t kept = GetLedColour(pair[0]);
-                red = FrameEntryByte(kept, 0);
-                green = FrameEntryByte(kept, 1);
-                blue = FrameEntryByte(kept, 2);
-            } else {
-                const lighting::Rgb c = lighting::HueWheel(position_ + kPairHueSpacing * g);
-                red = c.red;
-                green = c.green;
-                blue = c.blue;
-            }
-        }
-        ShowReactive({pair[0], pair[1]}, g, red, green, blue, level);
-    }
+    RunLightingEffect(lighting::BlockPairs);
 }
 
-// Mode 6: every LED on its own.
 void CLightingBlockDevice::AdvanceReactiveState()
 {
-    const LightEffect e = GetLightEffectRecord();
-    const bool forward = e.direction == 1;
-    position_ = lighting::StepCounter(forward, lighting::kHueWheelSize, position_, 1);
-    if (++reactiveCalls_ % 2 == 0) {
-        SeedReactive();
-        RotateColumns(forward ? 1 : 0);
-    }
-    const int level = lighting::BrightnessOfLevel(e.brightness);
-    const bool leading = reactive_[static_cast<size_t>(forward ? 0 : std::max(ledCount_ - 1, 0))] != 0;
-    const int leds = std::min(ledCount_, kReactiveSize);
-    for (int i = 0; i < leds; ++i) {
-        DecayReactive(i, kModeReactive);
-        uint8_t red = e.red, green = e.green, blue = e.blue;
-        if (e.colourful) {
-            const uint32_t kept = GetLedColour(i);
-            const lighting::Rgb c = lighting::HueWheel(position_ + kPairHueSpacing * i);
-            red = leading ? FrameEntryByte(kept, 0) : c.red;
-            green = leading ? FrameEntryByte(kept, 1) : c.green;
-            blue = leading ? FrameEntryByte(kept, 2) : c.blue;
-        }
-        ShowReactive({i}, i, red, green, blue, level);
-    }
+    RunLightingEffect(lighting::BlockReactive);
 }
 
-// Mode 5: the profile's custom step sequence.
 void CLightingBlockDevice::PlaySequence()
 {
-    LedEffectStep step{};
-    {
-        std::lock_guard lighting(lightingLock_);
-        if (stepIndex_ >= stepCount_)
-            stepIndex_ = 0;
-        if (stepCount_ == 0 || steps_.empty()) {
-            EffectOff();
-            return;
-        }
-        step = steps_[static_cast<size_t>(std::min(stepIndex_, static_cast<int>(steps_.size()) - 1))];
-    }
-    std::lock_guard player(player_.lock);
-    SequencePlayer& p = player_;
-    p.step = step;
-    ++p.passCount;
-    const int threshold =
-        Threshold(step.LEDREGMode == 5 ? kSequenceSpectrumThresholds : kPassThresholds, step.LEDSpeed);
-    const bool due = p.passCount >= threshold;
-    const uint8_t level = lighting::BrightnessOfLevel(step.LEDBrightness);
-    switch (step.LEDREGMode) {
-    case 0: { // breathing
-        if (due) {
-            p.phase = (p.phase + 1) % lighting::kBreathingCurveSize;
-            p.passCount = 0;
-        }
-        lighting::Rgb c{step.red, step.green, step.blue};
-        if (step.LEDMultiColor)
-            c = lighting::HueWheel(0);
-        FillFrame(c.red, c.green, c.blue, Scale(lighting::BreathingCurve(p.phase), step.LEDBrightness));
-        break;
-    }
-    case 1: // static
-        if (due) {
-            p.phase = (p.phase + 1) % 10;
-            p.passCount = 0;
-        }
-        FillFrame(step.red, step.green, step.blue, level);
-        break;
-    case 2: { // blink
-        p.phase = (p.phase + 1) % lighting::kBreathingCurveSize;
-        if (due)
-            p.passCount = 0;
-        const uint32_t now = platform::GetTickCount();
-        if (now - p.toggleStamp >= static_cast<uint32_t>(lighting::BlinkPeriod(step.LEDSpeed)) * 200u) {
-            p.toggleStamp = now;
-            p.lit = !p.lit;
-            p.hue = p.phase + kBlinkHueStep;
-        }
-        if (!p.lit) {
-            FillFrame(0, 0, 0, 0);
-        } else if (step.LEDMultiColor) {
-            const lighting::Rgb c = lighting::HueWheel(p.hue);
-            FillFrame(c.red, c.green, c.blue, level);
-        } else {
-            FillFrame(step.red, step.green, step.blue, level);
-        }
-        break;
-    }
-    case 4: { // moving colours
-        if (due) {
-            p.phase = (p.phase + 1) % lighting::kHueWheelSize;
-            p.passCount = 0;
-        }
-        if (step.LEDMultiColor) {
-            int start = (p.phase + 1) % lighting::kHueWheelSize;
-            if (step.LEDDirection)
-                start = std::min(static_cast<int>(static_cast<uint8_t>(-p.phase - 64)),
-                                 lighting::kHueWheelSize - 1);
-            for (int j = 0; j < ledCount_; ++j) {
-                const lighting::Rgb c = lighting::HueWheel(start + kSequenceHueSpacing * j);
-                SetLedColour(j, PackFrameEntry(c.red, c.green, c.blue, level));
-            }
-        } else {
-            for (int j = 0; j < ledCount_; ++j)
-                SetLedColour(j, PackFrameEntry(step.red, step.green, step.blue,
-                                               Scale(lighting::ShortBreathingCurve(kSequenceHueSpacing * j),
-                                                     step.LEDBrightness)));
-        }
-        break;
-    }
-    case 5: { // spectrum
-        if (due) {
-            p.phase = (p.phase + 1) % lighting::kHueWheelSize;
-            p.passCount = 0;
-        }
-        const lighting::Rgb c = lighting::HueWheel(p.phase);
-        FillFrame(c.red, c.green, c.blue, level);
-        break;
-    }
-    default: // nothing is drawn
-        break;
-    }
-    if (p.passCount >= 255)
-        p.passCount = 0;
-    const uint32_t now = platform::GetTickCount();
-    if (step.Time >= 0 && now - p.stepStart > static_cast<uint32_t>(step.Time)) {
-        std::lock_guard lighting(lightingLock_);
-        stepIndex_ = stepCount_ > 0 ? (stepIndex_ + 1) % stepCount_ : 0;
-        p.stepStart = now;
-    }
-}
-
-// Light list overlay ------------------------------------------------------------------------------------
-
-void CLightingBlockDevice::ResetOverlay()
-{
-    for (size_t i = 0; i < overlay_.size(); ++i) {
-        OverlayLed& led = overlay_[i];
-        led = {};
-        const int speed = i < lightList_.size() ? lightList_[i].LEDSpeed : 0;
-        led.period = static_cast<uint32_t>(lighting::BlinkPeriod(speed)) * 200u;
-        led.threshold = Threshold(kPassThresholds, speed);
-    }
+    RunMode(kModeSequence);
 }
 
 bool CLightingBlockDevice::HasLightList() const
@@ -659,67 +440,10 @@ bool CLightingBlockDevice::HasLightList() const
 
 void CLightingBlockDevice::ApplyLightListOverlay()
 {
+    lighting::Inputs in = LightingInputs();
     std::lock_guard lighting(lightingLock_);
-    const size_t count =
-        std::min({lightList_.size(), static_cast<size_t>(std::max(ledCount_, 0)), overlay_.size()});
-    const uint32_t now = platform::GetTickCount();
-    for (size_t i = 0; i < count; ++i) {
-        const LightListEntry& entry = lightList_[i];
-        OverlayLed& led = overlay_[i];
-        const auto index = static_cast<int>(i);
-        const auto colour = [&]() -> lighting::Rgb {
-            return entry.LEDMultiColor ? lighting::HueWheel(led.hue)
-                                       : lighting::Rgb{entry.red, entry.green, entry.blue};
-        };
-        const uint8_t level = lighting::BrightnessOfLevel(entry.LEDBrightness);
-        switch (entry.LEDREGMode) {
-        case kListBreathing: {
-            if (!entry.Present)
-                break;
-            led.phase += entry.LEDSpeed + 4;
-            if (led.phase >= lighting::kBreathingCurveSize) {
-                led.phase = 0;
-                led.hue = std::min(led.hue + 1, lighting::kHueWheelSize - 1);
-            }
-            const lighting::Rgb c = colour();
-            SetLedColour(index,
-                         PackFrameEntry(c.red, c.green, c.blue,
-                                        Scale(lighting::BreathingCurve(led.phase), entry.LEDBrightness)));
-            break;
-        }
-        case kListStatic: {
-            const lighting::Rgb c = colour();
-            SetLedColour(index, PackFrameEntry(c.red, c.green, c.blue, level));
-            break;
-        }
-        case kListBlink: {
-            if (now - led.stamp >= led.period) {
-                led.stamp = now;
-                led.lit = !led.lit;
-                led.hue += kBlinkHueStep;
-                if (led.hue > lighting::kHueWheelSize - 1)
-                    led.hue = 0;
-            }
-            const lighting::Rgb c = colour();
-            SetLedColour(index, led.lit ? PackFrameEntry(c.red, c.green, c.blue, level) : 0);
-            break;
-        }
-        case kListCycle: {
-            if (!entry.Present)
-                break;
-            if (++led.counter >= led.threshold) {
-                led.counter = 0;
-                led.hue = led.hue + 1 > lighting::kHueWheelSize - 1 ? 0 : led.hue + 1;
-            }
-            const lighting::Rgb c = lighting::HueWheel(led.hue);
-            SetLedColour(index, PackFrameEntry(c.red, c.green, c.blue, level));
-            break;
-        }
-        case kListOff:
-            SetLedColour(index, 0);
-            break;
-        default:
-            break;
-        }
-    }
+    in.lightList = lightList_;
+    StepLighting([&](lighting::State& state, lighting::Frame& frame) {
+        lighting::ApplyLightListOverlay(state, in, frame);
+    });
 }

@@ -60,20 +60,10 @@ public:
         kModePairs = 7,
         kModeOff = 8
     };
-    // Light list entry modes.
-    enum ListMode : uint8_t
-    {
-        kListBreathing = 0,
-        kListStatic = 1,
-        kListBlink = 2,
-        kListCycle = 3,
-        kListOff = 4
-    };
     static constexpr uint32_t kEventReportDelayMs = 500;
     static constexpr uint32_t kBatteryRecordSize = 6;
     static constexpr int kBatteryLinkByte = 3;
     static constexpr uint32_t kClosedLinkPauseMs = 100;
-    static constexpr int kMaxOverlayLeds = 170;
 
     ~CLightingBlockDevice() override;
 
@@ -95,7 +85,7 @@ public:
     void SetTypeOrder(int value) override;
     void SetLightEffect(const LightEffect::Words& words) override;
     std::array<uint8_t, 16> GetLightEffect() const override;
-    // The kinds' generators: mode 0 (wave), mode 7 (LED pairs), mode 6 (every LED on its own).
+    // The kinds' own effects: mode 0 (wave), mode 7 (LED pairs), mode 6 (every LED on its own).
     void ResetReactiveState() override;
     void ApplyReactiveState() override;
     void AdvanceReactiveState() override;
@@ -112,8 +102,8 @@ public:
     void StartLightingThread();
     void StopLightingThread();
     bool IsLightingThreadRunning() const { return lightingThread_.IsRunning(); }
-    // One computed step, as the thread makes it when its pass count is due: the mode's generator, then
-    // the light list overlay.
+    // One computed step, as the thread makes it when its pass count is due: the mode's effect from the
+    // lighting engine, then the light list overlay.
     void ComputeFrame();
     // The custom step sequence (mode 5), one pass.
     void PlaySequence();
@@ -123,33 +113,17 @@ public:
     bool HasLightList() const;
 
     // The LEDs of the pairs mode, from the ends towards the middle.
-    static constexpr int kPairCount = 7;
-    static constexpr std::array<std::array<int, 2>, kPairCount> kLedPairs = {
-        {{1, 14}, {2, 13}, {3, 12}, {4, 11}, {5, 10}, {6, 9}, {7, 8}}};
+    static constexpr auto kLedPairs = lighting::kBlockLedPairs;
 
 protected:
-    // The wave of mode 0: the kinds space their LEDs differently.
-    struct WaveShape
-    {
-        int colourfulSpacing; // hue wheel entries from LED to LED
-        int singleStep;       // step of the position in single colour
-        int singleSpacing;    // short breathing curve entries from LED to LED
-        int singleOffset;     // added to the single colour's curve index
-    };
-    // The sequence player's state, one per kind and process.
+    // The sequence player's state, one per kind and process; each device keeps its own step index.
     struct SequencePlayer
     {
         std::mutex lock; // owner: the kind
-        int passCount = 0;
-        int phase = 0;
-        int hue = 0;
-        bool lit = false;
-        uint32_t toggleStamp = 0;
-        uint32_t stepStart = 0;
-        LedEffectStep step{};
+        lighting::SequenceState state;
     };
 
-    CLightingBlockDevice(WaveShape wave, SequencePlayer& player);
+    CLightingBlockDevice(lighting::Kind kind, SequencePlayer& player);
 
     // The kind's profile object (guarded by profileLock_).
     virtual CBasicProfiledata& Profile() = 0;
@@ -172,8 +146,6 @@ protected:
 
     // The lighting thread's body.
     void RunLighting(platform::Event& stop);
-    // Brightness of the block's level at a curve value.
-    uint8_t ScaledLevel(int curve) const;
 
     Block block_{};         // guarded by profileLock_
     Block previousBlock_{}; // guarded by profileLock_
@@ -181,33 +153,17 @@ protected:
     std::vector<bool> effectVisible_;
 
 private:
-    struct OverlayLed
-    {
-        int phase = 0;
-        int hue = 0;
-        bool lit = false;
-        uint32_t stamp = 0;
-        uint32_t period = 0;
-        int threshold = 0;
-        int counter = 0;
-    };
-    void ResetOverlay();
     // The block's values as the thread reads them (a copy).
     Block BlockSnapshot() const;
-    // One LED group of the pairs mode or one LED of the per-LED mode.
-    void ShowReactive(const std::vector<int>& leds, int intensityIndex, uint8_t red, uint8_t green,
-                      uint8_t blue, int level);
+    // One step of a mode's effect (the sequence modes play with the kind's shared player).
+    void RunMode(int mode);
 
-    WaveShape wave_;
+    lighting::Kind lightingKind_;
     SequencePlayer& player_;
     platform::WorkerThread lightingThread_;
     int passCount_ = 0;
-    uint8_t position_ = 0; // the wave's and the reactive modes' palette position
-    int reactiveCalls_ = 0;
-    // Under lightingLock_.
+    // Under lightingLock_ (and the light list overlay's part of lightState_ with them).
     std::vector<LightListEntry> lightList_;
     std::vector<LedEffectStep> steps_;
     int stepIndex_ = 0;
-    int stepCount_ = 0;
-    std::array<OverlayLed, kMaxOverlayLeds> overlay_{};
 };

@@ -1,6 +1,5 @@
 #include "devices/MouseRecords.h"
 
-#include "devices/LightingTables.h"
 #include "profiles/MacroLibrary.h"
 
 #include <algorithm>
@@ -20,22 +19,6 @@ void Put16(SettingsBlock& block, size_t at, int value)
     block[at] = static_cast<uint8_t>(value);
     block[at + 1] = static_cast<uint8_t>(value >> 8);
 }
-
-// LEDs 0-14 lit in seven groups from one end of the mouse to the other.
-constexpr int kGroup0[] = {0, 13};
-constexpr int kGroup1[] = {1, 12};
-constexpr int kGroup2[] = {2, 11};
-constexpr int kGroup3[] = {3, 10};
-constexpr int kGroup4[] = {4, 9};
-constexpr int kGroup5[] = {5, 8};
-constexpr int kGroup6[] = {6, 14, 7};
-constexpr std::span<const int> kGroups[kLedGroupCount] = {kGroup0, kGroup1, kGroup2, kGroup3,
-                                                          kGroup4, kGroup5, kGroup6};
-constexpr int kThresholds[] = {28, 23, 18, 13, 7};
-// The groups are this far apart along the palette or the brightness curve.
-constexpr int kGroupSpacing = 7;
-// The single colour's wave runs along a curve of 96 steps (the breathing curve, resampled).
-constexpr int kWaveCurveSteps = 96;
 
 } // namespace
 
@@ -143,36 +126,6 @@ void DecodeSettingsBlock(std::span<const uint8_t> block, std::span<const int> ef
     effect.green = block[kBlockRed + 1];
     effect.blue = block[kBlockRed + 2];
     activeStage = block[kBlockActiveStage];
-}
-
-std::span<const int> LedGroup(int group)
-{
-    return group >= 0 && group < kLedGroupCount ? kGroups[group] : std::span<const int>{};
-}
-
-int FrameThreshold(int speed)
-{
-    return kThresholds[std::clamp(speed, 0, 4)];
-}
-
-void WaveFrame(const LightEffect& e, int position, std::span<uint32_t> frame)
-{
-    const int level = lighting::BrightnessOfLevel(e.brightness);
-    for (int g = 0; g < kLedGroupCount; ++g) {
-        uint32_t entry = 0;
-        if (e.colourful) {
-            const lighting::Rgb c = lighting::HueWheel(position + kGroupSpacing * g);
-            entry = PackFrameEntry(c.red, c.green, c.blue, static_cast<uint8_t>(level));
-        } else {
-            const int step = (position + kGroupSpacing * g) % kWaveCurveSteps;
-            const int curve =
-                lighting::BreathingCurve(step * lighting::kBreathingCurveSize / kWaveCurveSteps);
-            entry = PackFrameEntry(e.red, e.green, e.blue, static_cast<uint8_t>(curve * level / 255));
-        }
-        for (const int led : kGroups[g])
-            if (static_cast<size_t>(led) < frame.size())
-                frame[static_cast<size_t>(led)] = entry;
-    }
 }
 
 } // namespace mouse

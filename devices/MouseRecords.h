@@ -4,7 +4,8 @@
 // screen size, sensor correction), the effect-mode translation, and the LED groups its lighting runs
 // along.
 
-#include "devices/LightEffect.h"
+#include "lighting/LightEffect.h"
+#include "lighting/MouseLightingTables.h"
 #include "profiles/ProfileRecords.h"
 
 #include <array>
@@ -17,7 +18,7 @@ namespace mouse {
 
 inline constexpr int kStageCount = 5;
 inline constexpr int kPollingOptions = 5;
-inline constexpr int kLedCount = 15;
+// kLedCount (15) and the LED groups: lighting/MouseLightingTables.h.
 // Effect modes the mouse runs; 10 and above are custom step sequences played by the host.
 inline constexpr int kFirstSequenceMode = 10;
 
@@ -102,16 +103,6 @@ SettingsBlock EncodeSettingsBlock(const SettingsSource& source, std::span<const 
 // direction and the kind bytes stay) and the active stage.
 void DecodeSettingsBlock(std::span<const uint8_t> block, std::span<const int> effectCodes,
                          LightEffect& effect, int& activeStage);
-
-// The LEDs lit together, from one end of the mouse to the other.
-inline constexpr int kLedGroupCount = 7;
-std::span<const int> LedGroup(int group);
-// Wave thresholds: ticks between two frames for speed 0-4.
-int FrameThreshold(int speed);
-// The wave at a palette position: each LED's frame entry (PackFrameEntry). With the colourful flag the
-// hue wheel runs along the groups, 7 positions apart; without it the single colour breathes along
-// them. The brightness level scales the result.
-void WaveFrame(const LightEffect& effect, int position, std::span<uint32_t> frame);
 
 } // namespace mouse
 

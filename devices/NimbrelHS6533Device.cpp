@@ -10,11 +10,6 @@
 
 namespace {
 
-// Mode 0: LEDs 16 hue steps apart; single colour steps by 3 with the curve 10 entries per LED.
-constexpr int kWaveHueSpacing = 16;
-constexpr int kWaveSingleStep = 3;
-constexpr int kWaveSingleSpacing = 10;
-
 // One lighting output report: its bank, the colour it carries and its LEDs.
 struct LightReport
 {
@@ -40,8 +35,7 @@ CLightingBlockDevice::SequencePlayer& CNimbrelHS6533Device::Player()
 }
 
 CNimbrelHS6533Device::CNimbrelHS6533Device()
-    : CLightingBlockDevice({kWaveHueSpacing, kWaveSingleStep, kWaveSingleSpacing, 0}, Player()),
-      audio_(COsConfLibrary::Instance())
+    : CLightingBlockDevice(lighting::Kind::Headset, Player()), audio_(COsConfLibrary::Instance())
 {
     kind_ = kKindHeadset;
     // The program always drives the headset's lighting.

@@ -419,8 +419,7 @@ int CNimbrelKeyboardDevice::ApplyProfileLighting()
     }
     // A new mode is prepared by the lighting thread at its next step; so is one whose custom colours or
     // sequence steps the profile may have changed.
-    if (effect.mode == keyboard::kModeCustomColours ||
-        EffectOfMode(effect.mode) == &CNimbrelKeyboardDevice::PlaySequence)
+    if (effect.mode == keyboard::kModeCustomColours || lighting::IsKeyboardSequenceMode(effect.mode))
         prepareRequested_ = true;
     LightingInputsChanged();
     return 1;

@@ -19,19 +19,17 @@
 // Neither is held across a command, so the UI thread never waits on the device.
 //
 // Computed lighting (NimbrelKeyboardEffects.cpp, NimbrelKeyboardMusic.cpp, NimbrelKeyboardLighting.cpp):
-// the lighting thread steps the current mode's effect into the frame buffer, but only while something
-// shows or sends it: the page's preview (live preview on, window shown, lighting tab), or a music mode
-// streaming to the keyboard on its cable. Otherwise it sleeps until one of its inputs changes. The UI
-// thread paints the preview from a posted message; music frames leave with command 0x12 from the
-// device worker, one after another, always the newest frame. Only the lighting thread touches the
-// effect state (LightingState, the base's counters and intensities); other threads hand it their
-// changes (a new mode, audio, a beat's ripple) through locked or atomic inputs.
+// the lighting thread has the lighting engine step the current mode's effect into the frame buffer, but
+// only while something shows or sends it: the page's preview (live preview on, window shown, lighting
+// tab), or a music mode streaming to the keyboard on its cable. Otherwise it sleeps until one of its
+// inputs changes. The UI thread paints the preview from a posted message; music frames leave with
+// command 0x12 from the device worker, one after another, always the newest frame. Only the lighting
+// thread touches the engine's state (the base's lightState_); other threads hand it their changes (a
+// new mode, audio, a beat's ripple) through locked or atomic inputs.
 
 #include "devices/CustomKeyLighting.h"
 #include "devices/KeyPositions.h"
-#include "devices/KeyboardLightingState.h"
 #include "devices/KeyboardRecords.h"
-#include "devices/LightingTables.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "devices/ProfileKeyMap.h"
 #include "platform/WorkerThread.h"
@@ -217,52 +215,13 @@ private:
     // Makes the frame the preview's custom colours (lighting thread's mode 20) and shows it.
     void ShowCustomColours(const std::vector<uint32_t>& frame);
 
-    // Computed lighting, one function per effect (lighting thread; they read stepEffect_).
-    using Effect = void (CNimbrelKeyboardDevice::*)();
-    static Effect EffectOfMode(int mode);
-    void PlaySequence();
-    void EffectWaveColumns();
-    void EffectRainbowColumns();
-    void EffectWaveOrder();
-    void EffectSpreadLevels();
-    void EffectRippleFade();
-    void EffectRipple();
-    void EffectRain();
-    void EffectCycleKeys();
-    void EffectWaveRows();
-    void EffectRipplePulse();
-    void EffectRippleSweep();
-    void EffectTwinkle();
-    void EffectTwinkleSlow();
-    void EffectDualRipple();
-    void EffectLevelColour();
-    void EffectRings();
-    void EffectCustomColours();
-    void EffectPattern();
-    void EffectSweep();
-    void EffectMusic();
-    void EffectAudioColour();
-    // Shared steps of the effects.
-    void SetKey(int position, lighting::Rgb colour, uint8_t brightness);
-    // The effect's colour: the hue wheel colour at the index when colourful, else the single colour.
-    lighting::Rgb EffectColour(int hueIndex) const;
-    uint8_t Level() const;
-    // Steps the effect's counter by one toward its limit, in the effect's direction.
-    void StepEffectCounter(uint8_t limit);
-    // Every matrix key decays by the style and shows its intensity; its hue index moves by hueStep.
-    void ShowIntensities(int decayStyle, int hueStep);
-    // Every key of the matrix column (all rows) starts a ripple.
-    void SeedColumn(int column);
-    void Twinkle(int step);
-    // The music styles (NimbrelKeyboardMusic.cpp).
-    void MusicBarsUp(const std::array<int32_t, 25>& bands, bool peakHold);
-    void MusicMirroredBars(const std::array<int32_t, 25>& bands);
-    void MusicRipples();
-    void MusicRings(const std::array<int32_t, 25>& bands);
-    void MusicRowBars(const std::array<int32_t, 25>& bands, bool fromBottom);
-    // A key lit by the music (hue index or bar colour), or fading toward the idle colour.
-    void MusicLight(int position, int hueIndex);
-    void MusicFade(int position, int decayStyle);
+    // The engine's inputs of a step of the mode; data holds what they point to.
+    struct StepData
+    {
+        std::vector<LedEffectStep> steps;
+        std::vector<uint32_t> colours;
+    };
+    lighting::Inputs StepInputs(int mode, StepData& data);
 
     // The lighting thread and the frame sender.
     void RunLighting(platform::Event& stop);
@@ -310,10 +269,7 @@ private:
     std::array<int32_t, 6> audioLevels_{};
     int beatTotal_ = 0;
     std::atomic<int> pendingRipples_{0};
-    // Lighting thread only.
-    keyboard::LightingState lighting_;
-    LightEffect stepEffect_{};
-    AudioZuvovIvudoz stepAudio_{};
+    // Lighting thread only (the engine's state is the base's lightState_).
     int preparedMode_ = -1;
     int stepCount_ = 0;
     uint32_t previewStamp_ = 0;

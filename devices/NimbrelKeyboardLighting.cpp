@@ -4,7 +4,7 @@
 
 #include "devices/NimbrelKeyboardDevice.h"
 
-#include "devices/KeyboardLightingTables.h"
+#include "lighting/KeyboardLightingTables.h"
 #include "platform/DebugOutput.h"
 #include "platform/Event.h"
 

@@ -88,7 +88,8 @@ void CNimbrelMouseDevice::HandleEventCode(uint16_t code)
             for (int led = 0; led < mouse::kLedCount; ++led) {
                 seed = seed * 1103515245u + 12345u;
                 SetReactive(led, 255);
-                ripplePalette_[static_cast<size_t>(led)] = static_cast<uint8_t>((seed >> 16) % 192);
+                lightState_.mouse.ripplePalette[static_cast<size_t>(led)] =
+                    static_cast<uint8_t>((seed >> 16) % 192);
             }
         }
         return;
@@ -354,7 +355,7 @@ int CNimbrelMouseDevice::ApplyProfileLighting()
     {
         std::lock_guard lighting(lightingLock_);
         lightEffect_ = effect;
-        sequenceStep_ = 0;
+        lightState_.mouse.sequenceStep = 0;
     }
     if (previous.mode != effect.mode)
         ClearReactiveState();

@@ -174,8 +174,8 @@ private:
 
     // The lighting thread (NimbrelMouseLighting.cpp).
     void RunLighting(platform::Event& stop);
+    // One frame of the effect's mode from the lighting engine.
     void GenerateFrame(const LightEffect& effect);
-    void PlaySequenceStep();
 
     CMouseProfiledata profile_;
     std::vector<DpiStageRecord> stages_;
@@ -196,14 +196,9 @@ private:
     std::atomic<int> screenWidth_{0};
     std::atomic<int> screenHeight_{0};
 
-    // Lighting thread state.
+    // The lighting thread (its effect state is the base's lightState_).
     platform::WorkerThread lightingThread_;
-    int wavePosition_ = 0;
-    int cometPosition_ = 0;
-    std::array<uint8_t, mouse::kLedCount> ripplePalette_{};
-    size_t sequenceStep_ = 0;
     std::atomic<uint64_t> idlePasses_{0};
-    uint32_t sequenceStepStart_ = 0;
     // Set when the device goes: cuts short an attach's apply.
     platform::Event shutdown_{platform::Event::Kind::ManualReset};
 };

@@ -3,21 +3,13 @@
 #include "devices/DeviceKinds.h"
 #include "profiles/LightLibrarySeed.h"
 
-namespace {
-
-// Mode 0: LEDs 7 hue steps apart; single colour steps by 1 with the curve 7 entries per LED.
-constexpr int kWaveSpacing = 7;
-
-} // namespace
-
 CLightingBlockDevice::SequencePlayer& CNimbrelMousePadDevice::Player()
 {
     static SequencePlayer player;
     return player;
 }
 
-CNimbrelMousePadDevice::CNimbrelMousePadDevice()
-    : CLightingBlockDevice({kWaveSpacing, 1, kWaveSpacing, 1}, Player())
+CNimbrelMousePadDevice::CNimbrelMousePadDevice() : CLightingBlockDevice(lighting::Kind::MousePad, Player())
 {
     kind_ = kKindMousePad;
     // The program drives the pad's lighting from the start.

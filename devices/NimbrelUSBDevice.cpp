@@ -3,7 +3,6 @@
 #include "devices/DeviceKinds.h"
 #include "devices/DevicePageViews.h"
 #include "devices/LightingLists.h"
-#include "devices/LightingTables.h"
 #include "devices/SupportedDevices.h"
 #include "dui/PaintManager.h"
 #include "platform/DebugOutput.h"
@@ -65,103 +64,54 @@ int CNimbrelUSBDevice::ApplyProfileLighting()
     return 0;
 }
 
-void CNimbrelUSBDevice::FillFrame(uint8_t red, uint8_t green, uint8_t blue, uint8_t brightness)
+lighting::Inputs CNimbrelUSBDevice::LightingInputs() const
 {
-    const uint32_t entry = PackFrameEntry(red, green, blue, brightness);
-    for (auto& e : frame_)
-        e.store(entry, std::memory_order_relaxed);
+    lighting::Inputs in;
+    in.effect = GetLightEffectRecord();
+    in.nowMs = platform::GetTickCount();
+    return in;
 }
 
-void CNimbrelUSBDevice::FillEffectColour(const LightEffect& e, int hueIndex, uint8_t brightness)
+void CNimbrelUSBDevice::RunLightingEffect(lighting::EffectFn effect)
 {
-    if (e.colourful) {
-        const lighting::Rgb c = lighting::HueWheel(hueIndex);
-        FillFrame(c.red, c.green, c.blue, brightness);
-    } else {
-        FillFrame(e.red, e.green, e.blue, brightness);
-    }
+    const lighting::Inputs in = LightingInputs();
+    StepLighting(
+        [&](lighting::State& state, lighting::Frame& frame) { lighting::RunStep(effect, state, in, frame); });
 }
 
 void CNimbrelUSBDevice::EffectBreathing()
 {
-    const LightEffect e = GetLightEffectRecord();
-    stepCounter_ = lighting::StepCounter(e.direction == 1, lighting::kBreathingCurveSize, stepCounter_, 1);
-    if (stepCounter_ == 0) {
-        paletteIndex_ = static_cast<uint8_t>(paletteIndex_ + 16);
-        if (paletteIndex_ >= lighting::kHueWheelSize)
-            paletteIndex_ = 0;
-    }
-    const int level = lighting::BrightnessOfLevel(e.brightness);
-    FillEffectColour(e, paletteIndex_,
-                     static_cast<uint8_t>(lighting::BreathingCurve(stepCounter_) * level / 256));
+    RunLightingEffect(lighting::Breathing);
 }
 
 void CNimbrelUSBDevice::EffectBreathingFourColours()
 {
-    const LightEffect e = GetLightEffectRecord();
-    stepCounter_ = lighting::StepCounter(e.direction == 1, lighting::kBreathingCurveSize, stepCounter_, 1);
-    if (stepCounter_ == 0)
-        paletteIndex_ = static_cast<uint8_t>((paletteIndex_ + 1) & 3);
-    const lighting::Rgb c = lighting::FourColour(paletteIndex_);
-    const int level = lighting::BrightnessOfLevel(e.brightness);
-    FillFrame(c.red, c.green, c.blue,
-              static_cast<uint8_t>(lighting::BreathingCurve(stepCounter_) * level / 256));
+    RunLightingEffect(lighting::BreathingFourColours);
 }
 
 void CNimbrelUSBDevice::EffectStatic()
 {
-    const LightEffect e = GetLightEffectRecord();
-    FillFrame(e.red, e.green, e.blue, lighting::BrightnessOfLevel(e.brightness));
+    RunLightingEffect(lighting::Static);
 }
 
 void CNimbrelUSBDevice::EffectSpectrumCycle()
 {
-    const LightEffect e = GetLightEffectRecord();
-    stepCounter_ = lighting::StepCounter(e.direction == 1, lighting::kHueWheelSize, stepCounter_, 1);
-    const lighting::Rgb c = lighting::HueWheel(stepCounter_);
-    FillFrame(c.red, c.green, c.blue, lighting::BrightnessOfLevel(e.brightness));
-}
-
-bool CNimbrelUSBDevice::AdvanceBlinkPhase(int speed)
-{
-    const uint32_t now = platform::GetTickCount();
-    const uint32_t period = static_cast<uint32_t>(lighting::BlinkPeriod(speed)) * 200u;
-    if (now - tickStamp_ < period)
-        return false;
-    tickStamp_ = now;
-    blinkPhase_ ^= 1;
-    return true;
+    RunLightingEffect(lighting::SpectrumCycle);
 }
 
 void CNimbrelUSBDevice::EffectBlink()
 {
-    const LightEffect e = GetLightEffectRecord();
-    if (AdvanceBlinkPhase(e.speed)) {
-        stepCounter_ = static_cast<uint8_t>(stepCounter_ + 16);
-        if (stepCounter_ >= lighting::kHueWheelSize)
-            stepCounter_ = 0;
-    }
-    if (blinkPhase_)
-        FillEffectColour(e, stepCounter_, lighting::BrightnessOfLevel(e.brightness));
-    else
-        FillFrame(0, 0, 0, 0);
+    RunLightingEffect(lighting::Blink);
 }
 
 void CNimbrelUSBDevice::EffectBlinkFourColours()
 {
-    const LightEffect e = GetLightEffectRecord();
-    if (AdvanceBlinkPhase(e.speed) && blinkPhase_)
-        paletteIndex_ = static_cast<uint8_t>((paletteIndex_ + 1) & 3);
-    const lighting::Rgb c = lighting::FourColour(paletteIndex_);
-    if (blinkPhase_)
-        FillFrame(c.red, c.green, c.blue, lighting::BrightnessOfLevel(e.brightness));
-    else
-        FillFrame(0, 0, 0, 0);
+    RunLightingEffect(lighting::BlinkFourColours);
 }
 
 void CNimbrelUSBDevice::EffectOff()
 {
-    FillFrame(0, 0, 0, 0);
+    RunLightingEffect(lighting::Off);
 }
 
 void CNimbrelUSBDevice::SendLightFrame()
@@ -235,31 +185,22 @@ void CNimbrelUSBDevice::LoadLists() {}
 
 void CNimbrelUSBDevice::DecayReactive(int led, int style)
 {
-    if (led < 0 || led >= kReactiveSize)
-        return;
-    uint8_t& v = reactive_[static_cast<size_t>(led)];
-    v = lighting::DecayIntensity(v, style);
+    lighting::DecayReactive(lightState_, led, style);
 }
 
 void CNimbrelUSBDevice::SeedReactive()
 {
-    for (int c = 0; c <= 8; ++c)
-        if (columns_[static_cast<size_t>(c)] != 0)
-            reactive_[static_cast<size_t>(c)] = columns_[static_cast<size_t>(c)];
+    lighting::SeedReactive(lightState_);
 }
 
 void CNimbrelUSBDevice::RotateColumns(int direction)
 {
-    if (direction)
-        std::rotate(columns_.rbegin(), columns_.rbegin() + 1, columns_.rend());
-    else
-        std::rotate(columns_.begin(), columns_.begin() + 1, columns_.end());
+    lighting::RotateColumns(lightState_, direction);
 }
 
 void CNimbrelUSBDevice::ClearReactiveState()
 {
-    reactive_.fill(0);
-    columns_.fill(0);
+    lighting::ClearReactive(lightState_);
 }
 
 // 36-46 Profile and live lighting --------------------------------------------------------------------

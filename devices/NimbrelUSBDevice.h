@@ -23,11 +23,12 @@
 #include "devices/DeviceWorker.h"
 #include "devices/EventReader.h"
 #include "devices/FrameRelay.h"
-#include "devices/LightEffect.h"
 #include "devices/SupportedDeviceEntry.h"
 #include "devices/UiDispatcher.h"
 #include "dui/HorizontalLayout.h"
 #include "dui/UIDefine.h"
+#include "lighting/Effects.h"
+#include "lighting/LightEffect.h"
 #include "link/DeviceLink.h"
 #include "platform/WorkerThread.h"
 #include "profiles/ProfileRecords.h"
@@ -68,8 +69,8 @@ class CNimbrelUSBDevice : public dui::CHorizontalLayoutUI, public dui::INotifyUI
 {
 public:
     static constexpr std::string_view kClassName = "NimbrelUSBDevice";
-    static constexpr int kReactiveSize = 170;
-    static constexpr int kColumnCount = 23;
+    static constexpr int kReactiveSize = lighting::kReactiveSize;
+    static constexpr int kColumnCount = lighting::kColumnCount;
     static constexpr int kCustomColourRecordSize = 14;
     static constexpr int kDeviceInfoSize = 34;
     // Largest LED count whose frame the base sends (3 bytes per LED in one 512-byte frame).
@@ -330,10 +331,10 @@ public:
     LightEffect GetLightEffectRecord() const;
     const CustomColourRecord& GetCustomColour(int led) const;
     void SetCustomColour(int led, const CustomColourRecord& record);
-    uint8_t GetReactive(int index) const { return reactive_[index]; }
-    void SetReactive(int index, uint8_t value) { reactive_[index] = value; }
-    uint8_t GetColumn(int index) const { return columns_[index]; }
-    void SetColumn(int index, uint8_t value) { columns_[index] = value; }
+    uint8_t GetReactive(int index) const { return lightState_.reactive[static_cast<size_t>(index)]; }
+    void SetReactive(int index, uint8_t value) { lightState_.reactive[static_cast<size_t>(index)] = value; }
+    uint8_t GetColumn(int index) const { return lightState_.columns[static_cast<size_t>(index)]; }
+    void SetColumn(int index, uint8_t value) { lightState_.columns[static_cast<size_t>(index)] = value; }
 
     std::recursive_mutex& ProfileLock() { return profileLock_; }
     std::recursive_mutex& LightingLock() { return lightingLock_; }
@@ -403,12 +404,23 @@ protected:
     bool AskWirelessOnline();
     // Registers the page as a notification receiver of its paint manager (once).
     void RegisterNotifier();
-    // Fills the whole frame with one colour and brightness.
-    void FillFrame(uint8_t red, uint8_t green, uint8_t blue, uint8_t brightness);
-    // The single colour of the live effect, or a hue wheel colour when the effect is colourful.
-    void FillEffectColour(const LightEffect& effect, int hueIndex, uint8_t brightness);
-    // Flips the blink phase once its period (by the live speed) has passed; true at a flip.
-    bool AdvanceBlinkPhase(int speed);
+    // The inputs of an effect step every kind gives the lighting engine: the live effect record and the
+    // clock.
+    lighting::Inputs LightingInputs() const;
+    // Runs step(lightState_, frame) on the frame as it stands and takes the frame it leaves (lighting
+    // thread).
+    template <class Step>
+    void StepLighting(Step step)
+    {
+        stepFrame_.Resize(static_cast<int>(frame_.size()));
+        for (size_t i = 0; i < frame_.size(); ++i)
+            stepFrame_.Set(static_cast<int>(i), frame_[i].load(std::memory_order_relaxed));
+        step(lightState_, stepFrame_);
+        for (size_t i = 0; i < frame_.size(); ++i)
+            frame_[i].store(stepFrame_.Get(static_cast<int>(i)), std::memory_order_relaxed);
+    }
+    // One step of an effect of the engine with the common inputs.
+    void RunLightingEffect(lighting::EffectFn effect);
     // Something the computed lighting depends on changed (effect, preview, window, lighting control,
     // synchronised flag); any thread. A kind with a lighting thread wakes it.
     virtual void LightingInputsChanged() {}
@@ -456,17 +468,13 @@ protected:
 
     // Lighting state (the effect record under lightingLock_). Frame entries: byte 0 red, 1 green, 2 blue, 3
     // brightness; written by the lighting thread and read by the UI thread entry by entry, so a frame may mix
-    // two steps.
+    // two steps. The engine's state and the frame of its step belong to the lighting thread.
     LightEffect lightEffect_;
     std::array<uint8_t, 3> lightColour_{};
     std::vector<std::atomic<uint32_t>> frame_;
     CFrameRelay frameRelay_;
-    uint8_t stepCounter_ = 0;
-    uint8_t paletteIndex_ = 0;
-    uint8_t blinkPhase_ = 0;
-    uint32_t tickStamp_ = 0;
-    std::array<uint8_t, kReactiveSize> reactive_{};
-    std::array<uint8_t, kColumnCount> columns_{};
+    lighting::State lightState_;
+    lighting::Frame stepFrame_;
     std::vector<CustomColourRecord> customColours_;
     std::vector<int> effectCodes_;
     // The program drives the lighting from the start, as the main window's lighting-control state does.

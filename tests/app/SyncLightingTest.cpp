@@ -3,12 +3,13 @@
 // they arrive.
 
 #include "app/SyncLighting.h"
-#include "app/SyncEffect.h"
 #include "devices/DeviceKinds.h"
-#include "devices/LightEffect.h"
-#include "devices/LightingTables.h"
+#include "devices/LightingKind.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "devices/SupportedDevices.h"
+#include "lighting/LightEffect.h"
+#include "lighting/LightingTables.h"
+#include "lighting/SyncEffect.h"
 #include "link/HidDevice.h"
 #include "platform/Event.h"
 #include "tools/devsim/DeviceSimulator.h"
@@ -29,6 +30,18 @@
 namespace {
 
 using namespace synclight;
+
+// The tables by device kind, as the copy step reads them (a receiver kind as its cable kind).
+std::optional<int> TypeOfMode(int kind, int mode)
+{
+    const std::optional<lighting::Kind> k = LightingKindOf(kind);
+    return k ? EffectTypeOfMode(*k, mode) : std::nullopt;
+}
+std::optional<int> ModeOfType(int kind, int type)
+{
+    const std::optional<lighting::Kind> k = LightingKindOf(kind);
+    return k ? ModeOfEffectType(*k, type) : std::nullopt;
+}
 
 TEST(SyncEffectTest, ModesMapToEffectTypesByKind)
 {
@@ -56,12 +69,12 @@ TEST(SyncEffectTest, ModesMapToEffectTypesByKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " mode " + std::to_string(c.mode));
-        EXPECT_EQ(EffectTypeOfMode(c.kind, c.mode), c.type);
+        EXPECT_EQ(TypeOfMode(c.kind, c.mode), c.type);
         if (c.type) {
-            EXPECT_EQ(ModeOfEffectType(c.kind, *c.type), c.mode) << "the tables are each other's inverse";
+            EXPECT_EQ(ModeOfType(c.kind, *c.type), c.mode) << "the tables are each other's inverse";
         }
     }
-    EXPECT_EQ(ModeOfEffectType(kKindMouse, kEffectTypes), std::nullopt);
+    EXPECT_EQ(ModeOfType(kKindMouse, kEffectTypes), std::nullopt);
 }
 
 TEST(SyncEffectTest, SpeedLevelsSetTheTicksBetweenFrames)

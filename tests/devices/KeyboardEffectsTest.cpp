@@ -2,10 +2,9 @@
 // key matrix, the ripples, the music styles at the edges of their bands, the beat detector, the audio
 // colour, the custom colours, and the step sequence player.
 
-#include "devices/KeyboardLightingTables.h"
-#include "devices/LightingTables.h"
 #include "devices/NimbrelKeyboardDevice.h"
-#include "devices/SequencePlayer.h"
+#include "lighting/KeyboardLightingTables.h"
+#include "lighting/LightingTables.h"
 #include "profiles/StorageHelpers.h"
 
 #include "tests/platform/ScratchFolder.h"
@@ -33,69 +32,6 @@ bool OnMatrix(int position)
             if (keyboard::MatrixKey(c, r) == position)
                 return true;
     return false;
-}
-
-TEST(KeyboardLightingTables, CurvesAndThresholds)
-{
-    // Short breathing: the breathing rise from 22 to 255 and back.
-    EXPECT_EQ(lighting::ShortBreathingCurve(0), 22);
-    EXPECT_EQ(lighting::ShortBreathingCurve(1), 24);
-    EXPECT_EQ(lighting::ShortBreathingCurve(47), 255);
-    EXPECT_EQ(lighting::ShortBreathingCurve(48), 255);
-    EXPECT_EQ(lighting::ShortBreathingCurve(95), 22);
-    EXPECT_EQ(lighting::ShortBreathingCurve(96), 22) << "wraps";
-    // Glow: its own rise, the breathing fall from 248 ending 2, 2, 1, 0, then dark.
-    const struct
-    {
-        int index;
-        uint8_t value;
-    } glow[] = {{0, 0},  {9, 84}, {24, 255}, {25, 248}, {84, 2},
-                {85, 2}, {86, 1}, {87, 0},   {191, 0},  {192, 0}};
-    for (const auto& g : glow)
-        EXPECT_EQ(lighting::GlowCurve(g.index), g.value) << g.index;
-    // Speed 4 steps on every counted tick, speed 0 on every fifth; modes 16 and 30 have their own.
-    const struct
-    {
-        int mode, speed, threshold;
-    } thresholds[] = {{1, 4, 1},  {1, 0, 5},  {16, 0, 3}, {16, 4, 3},
-                      {30, 0, 1}, {30, 1, 0}, {30, 4, 0}, {29, 2, 3}};
-    for (const auto& t : thresholds)
-        EXPECT_EQ(keyboard::StepThreshold(t.mode, t.speed), t.threshold) << t.mode << " " << t.speed;
-}
-
-TEST(KeyboardLightingTables, GeometryVisitsKeysOnce)
-{
-    std::set<int> keys;
-    for (int c = 0; c < keyboard::kMatrixColumns; ++c)
-        for (int r = 0; r < keyboard::kMatrixRows; ++r)
-            if (const int p = keyboard::MatrixKey(c, r); p != keyboard::kNoPosition) {
-                EXPECT_TRUE(keys.insert(p).second) << p;
-            }
-    EXPECT_EQ(keyboard::MatrixKey(8, 2), 49);
-    EXPECT_EQ(keyboard::MatrixKey(23, 0), keyboard::kNoPosition);
-    // Rings around position 49.
-    EXPECT_EQ(keyboard::RingOf(49), 0);
-    for (int p : {28, 48, 69, 70, 50, 29})
-        EXPECT_EQ(keyboard::RingOf(p), 1) << p;
-    for (int p : {6, 27, 47, 68, 89, 90, 91, 71, 51, 30})
-        EXPECT_EQ(keyboard::RingOf(p), 2) << p;
-    for (int p : keys)
-        EXPECT_LT(keyboard::RingOf(p), keyboard::kRingCount) << p;
-    // Orders visit matrix keys, each once.
-    for (auto order :
-         {std::span<const uint8_t>(keyboard::WaveOrder()), std::span<const uint8_t>(keyboard::SnakeOrder()),
-          std::span<const uint8_t>(keyboard::RandomStartKeys())}) {
-        std::set<int> seen;
-        for (uint8_t p : order) {
-            if (p == keyboard::kNoPosition)
-                continue;
-            EXPECT_TRUE(keys.count(p)) << int(p);
-            EXPECT_TRUE(seen.insert(p).second) << int(p);
-        }
-    }
-    EXPECT_EQ(keyboard::WaveOrder()[84], keyboard::kNoPosition);
-    EXPECT_EQ(keyboard::ColumnMatrixKey(0, 6), 105);
-    EXPECT_EQ(keyboard::ColumnMatrixKey(1, 2), 21);
 }
 
 class KeyboardEffects : public ScratchRuntimeTest
@@ -352,76 +288,6 @@ TEST_F(KeyboardEffects, CustomColoursShowAtTheLevel)
 }
 
 // The sequence player -------------------------------------------------------------------------------------
-
-LedEffectStep Step(uint8_t mode, uint8_t speed, lighting::Rgb colour, int32_t timeMs, bool colourful = false)
-{
-    LedEffectStep s{};
-    s.LEDREGMode = mode;
-    s.LEDBrightness = 4;
-    s.LEDSpeed = speed;
-    s.LEDMultiColor = colourful ? 1 : 0;
-    s.red = colour.red;
-    s.green = colour.green;
-    s.blue = colour.blue;
-    s.Time = timeMs;
-    return s;
-}
-
-TEST(SequencePlayer, PlaysEachStepForItsTimeThenTheNext)
-{
-    CNimbrelUSBDevice device;
-    device.SetLedCount(3);
-    std::recursive_mutex lock;
-    CSequencePlayer player;
-    std::vector<LedEffectStep> steps;
-
-    player.Play(device, steps, lock, 0);
-    EXPECT_EQ(device.GetLedColour(2), 0u) << "no steps: off";
-
-    steps = {Step(CSequencePlayer::kStatic, 0, {10, 20, 30}, 100),
-             Step(CSequencePlayer::kSpectrum, 4, {}, 100),
-             Step(CSequencePlayer::kMovingColours, 4, {}, 100, true)};
-    player.Play(device, steps, lock, 1000);
-    EXPECT_EQ(device.GetLedColour(1), PackFrameEntry(10, 20, 30, 255));
-    EXPECT_EQ(player.StepIndex(), 0);
-    player.Play(device, steps, lock, 1100);
-    EXPECT_EQ(player.StepIndex(), 0) << "not more than its time yet";
-    player.Play(device, steps, lock, 1101);
-    EXPECT_EQ(player.StepIndex(), 1);
-
-    // Spectrum at speed 4: the phase moves on every pass; every LED the wheel colour at the phase.
-    const int phase = player.Phase();
-    player.Play(device, steps, lock, 1102);
-    const lighting::Rgb wheel = lighting::HueWheel(phase + 1);
-    EXPECT_EQ(device.GetLedColour(0), PackFrameEntry(wheel.red, wheel.green, wheel.blue, 255));
-
-    // Moving colours: LED j shows the wheel 12 entries further than LED j - 1.
-    player.Play(device, steps, lock, 1300);
-    ASSERT_EQ(player.StepIndex(), 2);
-    player.Play(device, steps, lock, 1301);
-    const int start = (player.Phase() + 1) % 192;
-    for (int j = 0; j < 3; ++j) {
-        const lighting::Rgb c = lighting::HueWheel(start + 12 * j);
-        EXPECT_EQ(device.GetLedColour(j), PackFrameEntry(c.red, c.green, c.blue, 255)) << j;
-    }
-    player.Play(device, steps, lock, 1500);
-    EXPECT_EQ(player.StepIndex(), 0) << "the list wraps";
-}
-
-TEST(SequencePlayer, BreathingMovesItsPhaseAtTheStepsSpeed)
-{
-    CNimbrelUSBDevice device;
-    device.SetLedCount(1);
-    std::recursive_mutex lock;
-    CSequencePlayer player;
-    const std::vector<LedEffectStep> steps = {Step(CSequencePlayer::kBreathing, 4, {1, 2, 3}, 100000)};
-    // Speed 4: the phase grows every seventh pass.
-    for (int pass = 1; pass <= 14; ++pass) {
-        player.Play(device, steps, lock, 0);
-        EXPECT_EQ(player.Phase(), pass / 7) << pass;
-    }
-    EXPECT_EQ(device.GetLedColour(0), PackFrameEntry(1, 2, 3, lighting::BreathingCurve(2) * 255 / 256));
-}
 
 } // namespace
 } // namespace devices_test

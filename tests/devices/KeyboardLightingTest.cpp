@@ -7,7 +7,8 @@
 #include "SimulatedDevice.h"
 
 #include "devices/DeviceKinds.h"
-#include "devices/KeyboardLightingTables.h"
+#include "lighting/KeyboardLightingTables.h"
+#include "lighting/LightingTables.h"
 #include "devices/NimbrelKeyboardDevice.h"
 #include "profiles/StorageHelpers.h"
 #include "tools/devsim/KeyboardFirmware.h"

@@ -5,9 +5,9 @@
 #include "SimulatedDevice.h"
 
 #include "devices/DeviceKinds.h"
-#include "devices/LightingTables.h"
 #include "devices/NimbrelHS6533Device.h"
 #include "devices/NimbrelMousePadDevice.h"
+#include "lighting/LightingTables.h"
 #include "platform/DebugOutput.h"
 #include "profiles/StorageHelpers.h"
 #include "tools/devsim/HeadsetFirmware.h"
@@ -292,11 +292,11 @@ TEST_F(LightingBlockDevices, LightListOverlayLaysStaticAndOffEntriesOverTheEffec
     entry["LightInfo"]["MultiColor"] = 0;
     Json::Value list(Json::arrayValue);
     Json::Value staticEntry;
-    staticEntry["LEDREGMode"] = CLightingBlockDevice::kListStatic;
+    staticEntry["LEDREGMode"] = lighting::kListStatic;
     staticEntry["LEDBrightness"] = 4;
     staticEntry["red"] = 200;
     Json::Value offEntry;
-    offEntry["LEDREGMode"] = CLightingBlockDevice::kListOff;
+    offEntry["LEDREGMode"] = lighting::kListOff;
     list.append(staticEntry);
     list.append(offEntry);
     entry["LightList"] = list;

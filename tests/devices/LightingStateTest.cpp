@@ -1,59 +1,14 @@
-// The base's computed lighting: tables, the step function, the shared generators and the reactive
-// state, and the indexed control names the page binds by.
+// The base's computed lighting as its named operations run the engine: the shared generators and the
+// reactive state; and the indexed control names the page binds by.
 
 #include "devices/IndexedControlName.h"
-#include "devices/LightingTables.h"
 #include "devices/NimbrelUSBDevice.h"
+#include "lighting/LightingTables.h"
 
 #include <gtest/gtest.h>
 
 namespace devices_test {
 namespace {
-
-TEST(LightingTables, HueWheelSegments)
-{
-    struct Case
-    {
-        int index;
-        uint8_t r, g, b;
-    };
-    const Case cases[] = {{0, 255, 1, 0},   {31, 255, 255, 0}, {32, 248, 255, 0}, {63, 0, 255, 0},
-                          {64, 0, 255, 1},  {96, 0, 248, 255}, {128, 1, 0, 255},  {160, 255, 0, 248},
-                          {191, 255, 0, 0}, {192, 255, 1, 0},  {-1, 255, 0, 0}};
-    for (const Case& c : cases) {
-        const lighting::Rgb rgb = lighting::HueWheel(c.index);
-        EXPECT_EQ(rgb.red, c.r) << c.index;
-        EXPECT_EQ(rgb.green, c.g) << c.index;
-        EXPECT_EQ(rgb.blue, c.b) << c.index;
-    }
-}
-
-TEST(LightingTables, BreathingCurveRisesThenFallsSymmetrically)
-{
-    EXPECT_EQ(lighting::BreathingCurve(0), 0);
-    EXPECT_EQ(lighting::BreathingCurve(11), 12);
-    EXPECT_EQ(lighting::BreathingCurve(18), 27);
-    EXPECT_EQ(lighting::BreathingCurve(63), 255);
-    for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(lighting::BreathingCurve(i), lighting::BreathingCurve(127 - i)) << i;
-    for (int i = 1; i < 64; ++i)
-        EXPECT_GT(lighting::BreathingCurve(i), lighting::BreathingCurve(i - 1)) << i;
-}
-
-TEST(LightingTables, StepCounter)
-{
-    struct Case
-    {
-        bool forward;
-        uint8_t limit, value, step, expected;
-    };
-    const Case cases[] = {{true, 128, 0, 1, 1},     {true, 128, 127, 1, 0},  {true, 192, 180, 16, 0},
-                          {false, 128, 5, 1, 4},    {false, 128, 0, 1, 127}, {false, 192, 10, 16, 176},
-                          {false, 192, 200, 1, 191}};
-    for (const Case& c : cases)
-        EXPECT_EQ(lighting::StepCounter(c.forward, c.limit, c.value, c.step), c.expected)
-            << c.forward << " " << int(c.limit) << " " << int(c.value) << " " << int(c.step);
-}
 
 TEST(BaseGenerators, StaticOffAndSpectrumFillEveryLed)
 {

@@ -8,8 +8,8 @@
 #include "DeviceSetUp.h"
 
 #include "devices/DeviceKinds.h"
-#include "devices/LightEffect.h"
-#include "devices/LightingTables.h"
+#include "lighting/LightEffect.h"
+#include "lighting/LightingTables.h"
 #include "devices/NimbrelMouseDevice.h"
 #include "profiles/MacroLibrary.h"
 #include "profiles/RecoilTables.h"

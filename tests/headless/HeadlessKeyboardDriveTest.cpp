@@ -8,6 +8,7 @@
 #include "devices/KeyboardRecords.h"
 #include "devices/NimbrelKeyboardDevice.h"
 #include "devices/UiDispatcher.h"
+#include "lighting/LightingTables.h"
 #include "profiles/StorageHelpers.h"
 #include "tests/devices/KeyboardDeviceSetUp.h"
 #include "tests/devices/SimulatedDevice.h"

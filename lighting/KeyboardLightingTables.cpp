@@ -1,4 +1,4 @@
-#include "devices/KeyboardLightingTables.h"
+#include "lighting/KeyboardLightingTables.h"
 
 #include <algorithm>
 

@@ -1,9 +1,7 @@
-#include "app/SyncEffect.h"
+#include "lighting/SyncEffect.h"
 
-#include "devices/DeviceKinds.h"
-#include "devices/LightEffect.h"
-#include "devices/LightingTables.h"
-#include "devices/SupportedDevices.h"
+#include "lighting/LightEffect.h"
+#include "lighting/LightingTables.h"
 
 #include <array>
 
@@ -14,22 +12,20 @@ namespace {
 // Each kind's mode for the effect types 0-4.
 struct KindModes
 {
-    int kind; // the wired kind of the family
+    lighting::Kind kind;
     std::array<int, kEffectTypes> modes;
 };
 constexpr KindModes kKindModes[] = {
-    {kKindKeyboard, {5, 6, 23, 4, 21}},
-    {kKindMouse, {2, 3, 4, 1, 9}},
-    {kKindMousePad, {2, 3, 4, 1, 8}},
-    {kKindHeadset, {2, 3, 4, 1, 8}},
+    {lighting::Kind::Keyboard, {5, 6, 23, 4, 21}},
+    {lighting::Kind::Mouse, {2, 3, 4, 1, 9}},
+    {lighting::Kind::MousePad, {2, 3, 4, 1, 8}},
+    {lighting::Kind::Headset, {2, 3, 4, 1, 8}},
 };
 
-const KindModes* ModesOf(int kind)
+const KindModes* ModesOf(lighting::Kind kind)
 {
-    const DeviceFamilyEntry* family = FindFamily(kind);
-    const int wired = family ? family->wiredKind : kind;
     for (const KindModes& k : kKindModes)
-        if (k.kind == wired)
+        if (k.kind == kind)
             return &k;
     return nullptr;
 }
@@ -43,7 +39,7 @@ constexpr uint32_t kFlashUnitMs = 200;
 
 } // namespace
 
-std::optional<int> EffectTypeOfMode(int kind, int mode)
+std::optional<int> EffectTypeOfMode(lighting::Kind kind, int mode)
 {
     if (const KindModes* k = ModesOf(kind))
         for (int type = 0; type < kEffectTypes; ++type)
@@ -52,7 +48,7 @@ std::optional<int> EffectTypeOfMode(int kind, int mode)
     return std::nullopt;
 }
 
-std::optional<int> ModeOfEffectType(int kind, int type)
+std::optional<int> ModeOfEffectType(lighting::Kind kind, int type)
 {
     const KindModes* k = ModesOf(kind);
     if (!k || type < 0 || type >= kEffectTypes)

@@ -1,10 +1,9 @@
 #pragma once
-// The keyboard's computed-lighting state beyond the device base's (step counter, palette index, blink
-// phase, reactive intensities and column array): per-key colour indexes and levels, the four ripple
-// fronts, the music effect's counters and the random source. Only the lighting thread touches it.
+// The keyboard's part of the lighting state (beyond the shared step counter, palette index, blink phase,
+// reactive intensities and column array): per-key colour indexes and levels, the four ripple fronts,
+// the music effect's counters and the random source.
 
-#include "devices/KeyboardLightingTables.h"
-#include "devices/SequencePlayer.h"
+#include "lighting/KeyboardLightingTables.h"
 
 #include <array>
 #include <cstdint>
@@ -47,7 +46,6 @@ struct LightingState
     int bandOffset = 0; // music style 1 steps it, style 4 reads it
     std::array<bool, kMatrixColumns> peakHeld{};
     uint32_t random = 0x9E3779B9u;
-    CSequencePlayer sequence;
 
     // Clears everything but the random source.
     void Clear()

@@ -2,11 +2,13 @@
 // The synchronised effect: one lighting effect computed on the computer and painted on every device
 // that takes part, so that keyboard, mouse, mouse pad and headset breathe, flash or cycle in step.
 // SyncEffect is the effect's settings; CSyncFrameGenerator computes its frames, one colour for every
-// LED of every device, from the five effect types; the mode tables translate between a device kind's
-// lighting modes and the effect types.
+// LED of every device, from the five effect types; the mode tables translate between a kind's lighting
+// modes and the effect types.
 //
 // Plain data and arithmetic; CSyncFrameGenerator belongs to one thread (the synchronised-lighting
 // worker).
+
+#include "lighting/Effects.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,10 +28,10 @@ inline constexpr int kEffectTypes = 5;
 // A clock tick of the frame timing: the generator of a speed level runs every Threshold ticks.
 inline constexpr uint32_t kTickMs = 2;
 
-// The effect type of a device kind's lighting mode; nothing for a mode with no synchronised form.
-std::optional<int> EffectTypeOfMode(int kind, int mode);
-// The kind's mode for an effect type; nothing for a kind without lighting modes or an unknown type.
-std::optional<int> ModeOfEffectType(int kind, int type);
+// The effect type of a kind's lighting mode; nothing for a mode with no synchronised form.
+std::optional<int> EffectTypeOfMode(lighting::Kind kind, int mode);
+// The kind's mode for an effect type; nothing for an unknown type.
+std::optional<int> ModeOfEffectType(lighting::Kind kind, int type);
 // Ticks between two frames of an effect type at a speed level (0 for levels 5 and up: every tick).
 int Threshold(int type, int speedLevel);
 

@@ -1,4 +1,4 @@
-#include "devices/LightingTables.h"
+#include "lighting/LightingTables.h"
 
 namespace lighting {
 namespace {
