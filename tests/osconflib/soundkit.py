@@ -95,6 +95,9 @@ class SoundServer:
         wait_for(lambda: subprocess.run(["pw-cli", "info", "0"], capture_output=True, timeout=10).returncode == 0,
                  START_LIMIT, "pipewire to answer")
         self._spawn(["wireplumber"], "wireplumber.log")
+        # The pulse server makes its folder after looking for it, and gives up when a client waiting for
+        # it made the folder in between: it is there beforehand.
+        os.makedirs(os.path.join(os.environ["XDG_RUNTIME_DIR"], "pulse"), mode=0o700, exist_ok=True)
         self._spawn(["pipewire-pulse"], "pipewire-pulse.log")
 
     def stop(self):

@@ -194,9 +194,14 @@ bool CMicChain::EnsureBase(const std::string& microphone)
     if (!feed_.module) {
         const bool voiceSink = voice_.module && voiceKind_ == ServerKind::PulseAudio;
         const bool voiceSource = voice_.module && voiceKind_ == ServerKind::PipeWire;
-        feed_.module =
-            session_.LoadModule(kLoopback, MicFeedArgument(voiceSource ? voice_.name : Upstream(microphone),
-                                                           voiceSink ? voice_.name : mix_.name));
+        const std::string source = voiceSource ? voice_.name : Upstream(microphone);
+        const std::string sink = voiceSink ? voice_.name : mix_.name;
+        // A loopback whose input is not there yet would record from the default input (PipeWire makes a
+        // filter's input a moment after its module): both ends are waited for.
+        if (!session_.FindEndpoint(true, source, kStreamLimitMs) ||
+            !session_.FindEndpoint(false, sink, kStreamLimitMs))
+            return false;
+        feed_.module = session_.LoadModule(kLoopback, MicFeedArgument(source, sink));
         if (!feed_.module)
             return false;
     }
