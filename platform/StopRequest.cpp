@@ -19,4 +19,9 @@ bool StopRequested()
     return g_stopRequested.load(std::memory_order_relaxed);
 }
 
+void ForgetStopRequest()
+{
+    g_stopRequested.store(false, std::memory_order_relaxed);
+}
+
 } // namespace platform

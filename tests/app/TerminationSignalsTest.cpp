@@ -6,6 +6,7 @@
 #include "dui/WindowWnd.h"
 #include "dui/testing/UiTestHarness.h"
 #include "platform/DebugOutput.h"
+#include "platform/StopRequest.h"
 
 #include "tests/app/PumpEvents.h"
 
@@ -54,7 +55,11 @@ TEST(TerminationSignals, SignalClosesTheWindowOnceWhetherItCameBeforeOrAfterTheW
         stopSignals.Stop();
         QCoreApplication::processEvents();
         EXPECT_EQ(wnd.closes, 1);
+        EXPECT_TRUE(platform::StopRequested());
         wnd.DestroyWindow();
+        // The signal asked the whole process to stop; the tests that run after this one in the same
+        // process must find their lists filled.
+        platform::ForgetStopRequest();
     }
 }
 
