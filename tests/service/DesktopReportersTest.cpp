@@ -176,13 +176,25 @@ TEST_F(PrivateBusTest, TheReportersCallsReachTheReceiverAsPrograms)
     for (const Call& call : GnomeExtensionCalls())
         arguments.emplace_back(call.begin() + 5, call.end());
     ASSERT_EQ(arguments.size(), 7u);
+    // The bus keeps the order of one sender's calls only, and every dbus-send is a sender of its own: each
+    // waits for its reply, which the receiver sends from this thread's event loop once it has taken the
+    // call, so the next call goes out after the last one arrived.
     for (const Call& a : arguments) {
-        QStringList send = {"--session", "--type=method_call", QString("--dest=") + focusreport::kBusName,
-                            focusreport::kPath,
-                            QString(focusreport::kInterface) + "." + focusreport::kMethod};
+        QStringList send = {
+            "--session",          "--print-reply",
+            "--type=method_call", QString("--dest=") + focusreport::kBusName,
+            focusreport::kPath,   QString(focusreport::kInterface) + "." + focusreport::kMethod};
         for (const std::string& value : a)
             send << QString::fromStdString("string:" + value);
-        ASSERT_EQ(QProcess::execute("dbus-send", send), 0);
+        QProcess sender;
+        sender.start("dbus-send", send);
+        ASSERT_TRUE(sender.waitForStarted(10000));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sender.state() != QProcess::NotRunning && std::chrono::steady_clock::now() < limit)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_EQ(sender.state(), QProcess::NotRunning) << "dbus-send got no reply";
+        ASSERT_EQ(sender.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (reports.size() < arguments.size() && std::chrono::steady_clock::now() < end)
