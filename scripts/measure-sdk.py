@@ -10,10 +10,10 @@ meanwhile (percent of one core); and the transport's limit: one frame's command 
 simulator) times the report interval.
 
 Usage: measure-sdk.py [BIN_FOLDER] [SECONDS] [REPORT_INTERVAL_MS]"""
-import json, os, shutil, socket, subprocess, sys, time
+import json, os, socket, subprocess, sys, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from measuring import cpu_seconds, private_session, wait_for as wait_until  # noqa: E402
+from measuring import cpu_seconds, end_session, private_session, wait_for as wait_until  # noqa: E402
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 bin_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "bin")
@@ -105,13 +105,7 @@ try:
         wait_for("the hand-back", lambda: open(app_log, encoding="utf-8", errors="replace").read().count(
             "direct lighting of") >= 2 * len(results), 15)
 finally:
-    for p in reversed(procs):
-        p.terminate()
-        try:
-            p.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            p.kill()
-    shutil.rmtree(work, ignore_errors=True)
+    end_session(procs, work)
 
 print(f"measure-sdk: {seconds:.0f} s per rate, keyboard reports paced at {interval} ms")
 for rate, sent, arrived, cpu, reports in results:

@@ -14,7 +14,10 @@ Prints, over the measuring time:
   71.4, none starved).
 
 Usage: measure-sync.py [BIN_FOLDER] [SECONDS] [REPORT_INTERVAL_MS] [--serial-reports]"""
-import json, os, shutil, statistics, subprocess, sys, tempfile, time
+import json, os, statistics, subprocess, sys, tempfile, time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from measuring import end_session  # noqa: E402
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 serial = "--serial-reports" in sys.argv[1:]
@@ -117,13 +120,7 @@ try:
         f.seek(start)
         lines = f.read().splitlines()
 finally:
-    for p in reversed(procs):
-        p.terminate()
-        try:
-            p.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            p.kill()
-    shutil.rmtree(work, ignore_errors=True)
+    end_session(procs, work)
 
 # Per device: the arrival of each new colour (a frame repeated by the frame pump is not a new one).
 arrivals = {d: [] for d in DEVICES}

@@ -55,6 +55,18 @@ def private_session(prefix):
     return work, env
 
 
+def end_session(procs, work):
+    """Stops the programs started for a measurement, the last started first (killed when one does not end
+    within 10 s), and removes its scratch folder."""
+    for p in reversed(procs):
+        p.terminate()
+        try:
+            p.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+    shutil.rmtree(work, ignore_errors=True)
+
+
 def wait_for(what, check, fail, timeout=30.0):
     """Waits until check() is true, at most timeout seconds; fail(text) otherwise."""
     end = time.monotonic() + timeout
