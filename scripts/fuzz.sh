@@ -35,7 +35,10 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+# Both compilers are clang: the sanitizer and coverage options apply to the C sources as well (the service
+# layer's generated protocol code), which gcc does not take.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ \
   -DORVANT_FUZZ=ON -DORVANT_BENCH=OFF >/dev/null
 nice -n 19 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 
