@@ -2,10 +2,6 @@
 // every page of every tab), in every language, at scale 1 and 1.5: no text wider than its control (taller,
 // for a text that wraps) and no control outside its window. Each fault names the layout, the control, the
 // language and the scale. Runs offscreen, without a display.
-//
-// The texts that do not fit yet are listed in fixtures/layout-fit-known.txt, one fault a line: the check
-// fails on any fault not listed there (a layout or a translation made worse) and on a listed one that is
-// gone (mended: its line is taken out), so the list only shrinks.
 
 #include "dui/RenderEngine.h"
 #include "dui/ResourceManager.h"
@@ -16,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -226,28 +220,10 @@ TEST_P(LayoutFitTest, EveryTextFitsItsControlAndEveryControlItsWindow)
             faults.insert(faults.end(), fit.faults.begin(), fit.faults.end());
         }
     }
-    // Known faults of this scale, without their measures (which follow the fonts installed).
-    const std::string scale = GetParam() == 96 ? "scale 1]" : "scale 1.5]";
-    std::set<std::string> known;
-    std::istringstream list(ReadText(fs::path(ORVANT_TEST_SOURCE_DIR) / "fixtures" / "layout-fit-known.txt"));
-    for (std::string line; std::getline(list, line);)
-        if (!line.empty() && line[0] != '#' && line.find(scale) != std::string::npos)
-            known.insert(line);
-    std::set<std::string> found;
-    std::string added;
-    for (const std::string& f : faults) {
-        const std::string key = f.substr(0, f.find("]: ") + 1);
-        found.insert(key);
-        if (!known.count(key))
-            added += "\n  " + f;
-    }
-    std::string mended;
-    for (const std::string& k : known)
-        if (!found.count(k))
-            mended += "\n  " + k;
-    EXPECT_TRUE(added.empty()) << "texts or controls that do not fit:" << added;
-    EXPECT_TRUE(mended.empty()) << "listed in fixtures/layout-fit-known.txt but fitting now (take them out):"
-                                << mended;
+    std::string listed;
+    for (const std::string& f : faults)
+        listed += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << "texts or controls that do not fit:" << listed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, LayoutFitTest, ::testing::Values(96, 144),
