@@ -7,12 +7,15 @@
 # which orvant-devsim plays, so that its page is the one shown; every function tab of the page is
 # captured, then the windows: settings, about, a message box, the background frame and the colour picker.
 # Chinese is chosen in the settings window as a user does, and the program starts again in it.
+# A sound server of its own carries the headset's output and microphone (tests/e2e/headset-sound-server.pa),
+# so that the headset's audio pages are there. The README's pictures of the mouse pad's and the headset's
+# pages (docs/mousepad-page.png, docs/headset-page.png) are the English captures of those pages.
 # Usage: scripts/review-sheet.sh [BIN_FOLDER]   (default build/bin; build first with scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/bin}
 bash "$root/scripts/setup.sh"
-for tool in xvfb-run xwininfo import montage; do
+for tool in xvfb-run xwininfo import montage pulseaudio pactl; do
     command -v "$tool" >/dev/null || { echo "review-sheet: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 for program in orvant-x80-pro orvant-devsim orvant-msg; do
@@ -22,11 +25,18 @@ out="$root/docs/review"
 rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d)
-trap '[ -n "${REVIEW_KEEP:-}" ] || rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 export ORVANT_VIRTUAL_HID="$work/hid" ORVANT_DEBUG=1 ORVANT_AUTOMATION=1
+export HOME="$work/home" PULSE_CLIENTCONFIG="$work/pulse-client.conf"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$ORVANT_VIRTUAL_HID"
+mkdir -p "$ORVANT_VIRTUAL_HID" "$HOME"
+echo "autospawn = no" >"$PULSE_CLIENTCONFIG"
+pulseaudio -n -F "$root/tests/e2e/headset-sound-server.pa" --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no --log-target=file:"$work/pulse.log" 2>>"$work/pulse.log" &
+sound=$!
+trap 'kill $sound 2>/dev/null; wait $sound 2>/dev/null; [ -n "${REVIEW_KEEP:-}" ] || rm -rf "$work"' EXIT
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null || { echo "review-sheet: the sound server did not start" >&2; exit 1; }
 
 cat >"$work/session.sh" <<'EOF'
 set -u
@@ -129,4 +139,10 @@ EOF
 timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$bin" "$out" "$work" "$root/scripts/session-helpers.sh"
 montage -label '%t' -font DejaVu-Sans -pointsize 14 -fill '#E6E8EE' -background '#202227' \
     -geometry '480x320>+10+10' -tile 6x -depth 8 "$out"/*.png "$root/docs/review-sheet.png"
-echo "review-sheet: wrote docs/review-sheet.png ($(ls "$out" | wc -l) pictures, also in docs/review/)"
+for page in "mousepad deng" "headset 6533_voice"; do
+    picture=$(ls "$out"/*" $page (English).png" 2>/dev/null | head -n 1)
+    [ -n "$picture" ] || { echo "review-sheet: no picture of the $page page" >&2; exit 1; }
+    cp "$picture" "$root/docs/${page%% *}-page.png"
+done
+echo "review-sheet: wrote docs/review-sheet.png ($(ls "$out" | wc -l) pictures, also in docs/review/)," \
+    "docs/mousepad-page.png and docs/headset-page.png"

@@ -19,8 +19,8 @@
 #   docs/skin-frame.png    the background frame under the caption's skin button
 #   docs/main-window-zh.png, docs/about-window-zh.png, docs/message-window-zh.png
 #                          the same after choosing Chinese in the settings window
-# and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service), and
-# docs/headset-page.png and docs/mousepad-page.png through scripts/screenshot-headset.sh (a sound server).
+# and then docs/settings-window.png through scripts/screenshot-settings.sh (a local update service).
+# The pictures of the mouse pad's and the headset's pages come from scripts/review-sheet.sh.
 # Usage: scripts/screenshots.sh [BIN_FOLDER]   (default build/bin; build first with scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -254,4 +254,3 @@ echo "screenshots: wrote docs/main-window.png, docs/keyboard-page.png, docs/key-
     "docs/mouse-page.png, docs/mouse-system.png and docs/recoil-page.png"
 bash "$root/scripts/screenshot-settings.sh" "$bin" "$root/docs/settings-window.png"
 echo "screenshots: wrote docs/settings-window.png"
-bash "$root/scripts/screenshot-headset.sh" "$bin"
