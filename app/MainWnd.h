@@ -38,6 +38,7 @@
 #include "app/ProgramLinkCommands.h"
 #include "app/RouteTarget.h"
 #include "app/SaveFailureReport.h"
+#include "app/BusServiceHost.h"
 #include "app/SdkServerHost.h"
 #include "app/SyncLighting.h"
 #include "app/WindowCallRelay.h"
@@ -254,6 +255,8 @@ private:
     void OnSdkServerState();
     // An SDK client started or stopped painting some device: the lighting button shows who holds it.
     void OnSdkHoldChanged(bool held);
+    // What the session bus service's device bridge asks of the window.
+    CBusDeviceBridge::Hooks BusHooks();
     // A game message (Game_Start, Game_End, Game_Kill, Game_Death).
     bool OnGameMessage(dui::WPARAM wParam, dui::LPARAM lParam);
     bool OnTimer(dui::UINT id);
@@ -317,6 +320,8 @@ private:
     CGameEffect m_game{nullptr}; // given the panel's mode display on initialisation
     platform::CSleepWatcher m_sleep;
     CFocusProfiles m_focus; // its watcher stops with the other workers
+    // The session bus service; stopped with the other workers, before the pages go.
+    CBusServiceHost m_busService{BusHooks()};
     CUpdateVersionQuery m_dailyVersions{"update-version-daily"};
     CDailyUpdateCheck m_dailyCheck;
     CInterfaceLanguage m_language{DefaultDataFolder(), platform::SettingsStore(),

@@ -1,0 +1,66 @@
+#include "app/BusServiceHost.h"
+
+#include "app/SdkServerHost.h"
+#include "platform/DebugOutput.h"
+#include "service/bus/BusNames.h"
+#include "service/bus/BusService.h"
+
+CBusServiceHost::CBusServiceHost(CBusDeviceBridge::Hooks hooks) : bridge_(std::move(hooks)) {}
+
+CBusServiceHost::~CBusServiceHost()
+{
+    Stop();
+}
+
+void CBusServiceHost::AddSdkServerHooks(CBusDeviceBridge::Hooks& hooks, CSdkServerHost& sdk)
+{
+    hooks.sdkServer = [&sdk] {
+        const SdkServerOption option = sdk.Option({});
+        return bus::IBusDevices::SdkServerState{option.enabled, option.address, sdk.StatusText()};
+    };
+    hooks.changeSdkServer = [&sdk](bool enabled, const std::string& address) -> bus::Result {
+        const std::string wanted = address.empty() ? sdk.Option({}).address : address;
+        if (!CSdkServerHost::ParseUserAddress(wanted))
+            return bus::Refuse(bus::ErrorKind::InvalidArgument,
+                               "\"" + wanted +
+                                   "\" is not an address for the SDK server: give a port, or ADDRESS:PORT.");
+        sdk.Change(enabled, wanted);
+        return std::nullopt;
+    };
+}
+
+bool CBusServiceHost::Start()
+{
+    if (!service_)
+        service_ = std::make_unique<bus::CBusService>(bridge_);
+    std::string problem;
+    if (!service_->Start(problem)) {
+        platform::DebugPrintf("bus service: not started: %s\n", problem.c_str());
+        return false;
+    }
+    platform::DebugPrintf("bus service: %s on the session bus\n", bus::kBusName);
+    return true;
+}
+
+void CBusServiceHost::Stop()
+{
+    if (service_)
+        service_->Stop();
+}
+
+bool CBusServiceHost::IsRunning() const
+{
+    return service_ && service_->IsRunning();
+}
+
+void CBusServiceHost::DevicesChanged(const std::vector<CNimbrelUSBDevice*>& devices)
+{
+    bridge_.SetDevices(devices);
+    SettingsMayHaveChanged();
+}
+
+void CBusServiceHost::SettingsMayHaveChanged()
+{
+    if (service_)
+        service_->DevicesMayHaveChanged();
+}
