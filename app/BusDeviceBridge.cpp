@@ -45,6 +45,12 @@ std::string KindWord(int kind)
     }
 }
 
+// What the device is called: the maker and what it is.
+std::string NameOf(const std::string& kind)
+{
+    return kind == "mousepad" ? "ORVANT mouse pad" : "ORVANT " + kind;
+}
+
 // The firmware version of the link side in use: its version number as binary-coded decimal.
 std::string FirmwareOf(CNimbrelUSBDevice& device)
 {
@@ -134,7 +140,7 @@ bus::DeviceState CBusDeviceBridge::Describe(const Entry& entry) const
     bus::DeviceState state;
     state.id = entry.id;
     state.kind = entry.kind;
-    state.name = device.GetTypeName();
+    state.name = NameOf(entry.kind);
     state.link = device.IsWireless() ? "receiver" : "cable";
     if (device.IsBatteryPowered()) {
         const CNimbrelUSBDevice::BatteryReading battery = device.GetBatteryReading();

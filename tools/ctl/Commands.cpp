@@ -191,7 +191,7 @@ int RunBattery(Invocation& call)
         found = true;
         const Json::Value summary = Summary(id, devices[id]);
         Json::Value entry(Json::objectValue);
-        for (const char* key : {"id", "kind", "name", "battery", "charging"})
+        for (const char* key : {"id", "kind", "name", "link", "battery", "charging"})
             entry[key] = summary[key];
         list.append(entry);
         if (!call.json)
