@@ -169,6 +169,7 @@ bus::DeviceState CBusDeviceBridge::Describe(const Entry& entry) const
     lighting.direction = effect.direction ? "right" : "left";
     lighting.colourful = effect.colourful != 0;
     lighting.inStep = device.IsSynchronised();
+    DescribeKind(device, state);
     return state;
 }
 

@@ -52,10 +52,8 @@ public:
     bus::Result ImportProfile(const std::string& id, const std::string& file, std::string& name) override;
     bus::Result ExportProfile(const std::string& id, const std::string& profile,
                               const std::string& file) override;
-    bus::Result AssignKey(const std::string& id, const std::string& key, const std::string& action) override;
     bus::Result ChangeMouse(const std::string& id, const bus::MouseChange& change) override;
     bus::Result ChangeKeyboardOption(const std::string& id, const std::string& option, bool on) override;
-    bus::Result ChangeHeadset(const std::string& id, const bus::HeadsetChange& change) override;
     SdkServerState SdkServer() override;
     bus::Result ChangeSdkServer(bool enabled, const std::string& address) override;
 
@@ -73,6 +71,8 @@ private:
     // The position of the profile of that name in the device's list, or the refusal.
     static int ProfilePosition(CDeviceProfileUI& panel, const std::string& profile, bus::Result& refusal);
     bus::DeviceState Describe(const Entry& entry) const;
+    // The kind's own settings (mouse, keyboard) into the snapshot.
+    static void DescribeKind(CNimbrelUSBDevice& device, bus::DeviceState& state);
     // Key positions of the keyboard by the names its page shows (and by number).
     static int KeyPosition(CNimbrelUSBDevice& device, const std::string& key);
 

@@ -4,7 +4,8 @@
 # gdbus) and by orvantctl:
 #  - busctl and gdbus list the devices (tree, object manager, introspection) and read their lighting;
 #  - a colour set through busctl, and several settings at once through gdbus, reach the keyboard's
-#    lighting record in the simulator's memory; a profile applied through busctl reaches the mouse's;
+#    lighting record in the simulator's memory; a profile applied through busctl reaches the mouse's, and
+#    so do its report rate and DPI stages, and the keyboard's Win lock;
 #  - bad input is refused with a sentence (a colour that is not one, a level out of range, an unknown
 #    effect, a profile name that is taken), and nothing reaches the device;
 #  - a colour chosen in the window is announced with PropertiesChanged;
@@ -113,6 +114,25 @@ colour_in keyboard 0080ff || fail "a refused change reached the keyboard"
 busctl --user call "$name" "$root/mouse" "$name.Profiles1" Apply s FPS || fail "busctl could not apply a profile"
 until_true colour_in mouse 0a0b0c || fail "the profile applied through busctl did not reach the mouse"
 [ "$(property mouse Profiles1 Current)" = 's "FPS"' ] || fail "the mouse's profile reads $(property mouse Profiles1 Current)"
+
+# The mouse's report rate and DPI stages, the keyboard's options: each in the device's memory (mouse: byte
+# 11 the rate option, 12 the active stage, 14 + 9 i stage i's enabled flag; keyboard: byte 21 Win lock).
+setting_byte() { sim_answer memory "$1" settings | cut -c$(($2 * 2 + 1))-$(($2 * 2 + 2)); }
+out=$("$ctl" mouse mouse --rate 500) || fail "orvantctl could not set the report rate"
+grep -q "^ReportRate: 500$" <<<"$out" || fail "orvantctl mouse said: $out"
+until_true test "$(setting_byte mouse 11)" = 02 || fail "the report rate did not reach the mouse: $(setting_byte mouse 11)"
+read -r -a dpis <<<"$("$ctl" --json info mouse | python3 -c '
+import json, sys
+print(*json.load(sys.stdin)["org.orvant.X80Pro.Mouse1"]["DpiStages"])')"
+[ "${#dpis[@]}" -eq 5 ] && [ "${dpis[0]}" -gt 0 ] && [ "${dpis[1]}" -gt 0 ] || fail "the mouse's stages read ${dpis[*]}"
+"$ctl" mouse mouse --stages "${dpis[0]},${dpis[1]},0,0,0" --stage 2 >/dev/null || fail "orvantctl could not set the DPI stages"
+until_true test "$(setting_byte mouse 12)$(setting_byte mouse 32)" = 0100 ||
+    fail "the stages did not reach the mouse: active $(setting_byte mouse 12), stage 3 on $(setting_byte mouse 32)"
+refused "$ctl" mouse mouse --stages 1000000 "cannot take 1000000 DPI"
+refused "$ctl" mouse mouse --stages "0,${dpis[1]}" --stage 1 "switched off"
+busctl --user call "$name" "$root/keyboard" "$name.Keyboard1" SetOption sb win-lock true || fail "busctl could not switch Win lock"
+until_true test "$(setting_byte keyboard 21)" = 01 || fail "Win lock did not reach the keyboard"
+refused busctl --user call "$name" "$root/keyboard" "$name.Keyboard1" SetOption sb caps-lock true 'no keyboard option "caps-lock"'
 
 # A colour chosen in the window is announced.
 : >"$work/monitor.log"

@@ -337,24 +337,6 @@ int RunProfile(Invocation& call)
     return kExitOk;
 }
 
-int RunAssign(Invocation& call)
-{
-    std::string id;
-    Json::Value device;
-    int exit = kExitOk;
-    if (!TakeDevice(call, id, device, exit))
-        return exit;
-    if (call.positionals.size() != 3)
-        return UsageError("assign takes the device, the key and its action");
-    if (auto failure = call.client.Call(
-            id, bus::kKeysInterface, "Assign",
-            {QString::fromStdString(call.positionals[1]), QString::fromStdString(call.positionals[2])}))
-        return Report(*failure, call.json);
-    if (call.json)
-        PrintJson(Json::Value(Json::objectValue));
-    return kExitOk;
-}
-
 // Settings given as options that each set one property of the interface; then the interface shown.
 struct PropertyOption
 {
@@ -413,15 +395,6 @@ int RunMouse(Invocation& call)
     return SetProperties(
         call, bus::kMouseInterface,
         {{"stages", "DpiStages", 'l'}, {"stage", "DpiStage", 'u'}, {"rate", "ReportRate", 'u'}});
-}
-
-int RunHeadset(Invocation& call)
-{
-    return SetProperties(call, bus::kHeadsetInterface,
-                         {{"equaliser", "Equaliser", 's'},
-                          {"equalizer", "Equaliser", 's'},
-                          {"mic-level", "MicrophoneLevel", 'u'},
-                          {"mic-mute", "MicrophoneMute", 'b'}});
 }
 
 int RunKeyboard(Invocation& call)
@@ -483,10 +456,8 @@ const std::vector<Command>& Commands()
          RunLighting},
         {"key-colours", "DEVICE KEY=COLOUR...", RunKeyColours},
         {"profile", "list|apply|rename|delete|import|export DEVICE [NAME] [NEW-NAME|FILE]", RunProfile},
-        {"assign", "DEVICE KEY ACTION", RunAssign},
         {"mouse", "DEVICE [--stages DPI,DPI,...] [--stage N] [--rate N]", RunMouse},
         {"keyboard", "DEVICE [OPTION on|off]", RunKeyboard},
-        {"headset", "DEVICE [--equaliser NAME] [--mic-level N] [--mic-mute on|off]", RunHeadset},
         {"sdk-server", "[on|off] [--address ADDRESS:PORT]", RunSdkServer},
     };
     return commands;
@@ -495,9 +466,8 @@ const std::vector<Command>& Commands()
 bool TakesValue(const std::string& option)
 {
     static const std::vector<std::string> options = {
-        "effect",    "colour",    "color",     "brightness", "speed",  "direction",
-        "colourful", "colorful",  "in-step",   "stages",     "stage",  "rate",
-        "equaliser", "equalizer", "mic-level", "mic-mute",   "address"};
+        "effect",   "colour",  "color",  "brightness", "speed", "direction", "colourful",
+        "colorful", "in-step", "stages", "stage",      "rate",  "address"};
     return std::find(options.begin(), options.end(), option) != options.end();
 }
 
