@@ -86,7 +86,6 @@ bus::Result ProfileRefusal(CProfileList::RenameResult result, const std::string&
 void CBusDeviceBridge::SetDevices(const std::vector<CNimbrelUSBDevice*>& devices)
 {
     std::vector<Entry> fresh;
-    std::map<std::string, int> perKind;
     for (CNimbrelUSBDevice* device : devices) {
         auto known = std::find_if(entries_.begin(), entries_.end(),
                                   [device](const Entry& e) { return e.device == device; });
@@ -104,17 +103,30 @@ void CBusDeviceBridge::SetDevices(const std::vector<CNimbrelUSBDevice*>& devices
                 if (i >= lists.effectVisible.size() || lists.effectVisible[i])
                     entry.effects.emplace_back(lists.effectNames[i], lists.effectCodes[i]);
         }
-        const int n = ++perKind[entry.kind];
-        entry.id = n == 1 ? entry.kind : entry.kind + "_" + std::to_string(n);
         fresh.push_back(std::move(entry));
     }
     entries_ = std::move(fresh);
 }
 
+void CBusDeviceBridge::NameOpenDevices()
+{
+    // Named among the open devices only: a keyboard that moved from its cable to its receiver (another
+    // device object) keeps its name.
+    std::map<std::string, int> perKind;
+    for (Entry& entry : entries_) {
+        entry.id.clear();
+        if (!entry.device->CommandLink().IsOpen())
+            continue;
+        const int n = ++perKind[entry.kind];
+        entry.id = n == 1 ? entry.kind : entry.kind + "_" + std::to_string(n);
+    }
+}
+
 CBusDeviceBridge::Entry* CBusDeviceBridge::Find(const std::string& id, bus::Result& refusal)
 {
+    NameOpenDevices();
     for (Entry& entry : entries_)
-        if (entry.id == id && entry.device->CommandLink().IsOpen())
+        if (!entry.id.empty() && entry.id == id)
             return &entry;
     refusal = Refuse(ErrorKind::NoDevice, "The " + id + " is not attached any more.");
     return nullptr;
@@ -127,9 +139,10 @@ CDeviceProfileUI* CBusDeviceBridge::PanelOf(CNimbrelUSBDevice& device)
 
 std::vector<bus::DeviceState> CBusDeviceBridge::Devices()
 {
+    NameOpenDevices();
     std::vector<bus::DeviceState> out;
     for (const Entry& entry : entries_)
-        if (entry.device->CommandLink().IsOpen())
+        if (!entry.id.empty())
             out.push_back(Describe(entry));
     return out;
 }

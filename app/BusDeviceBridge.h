@@ -1,7 +1,7 @@
 #pragma once
 // CBusDeviceBridge: the program's devices as the session bus service sees them (bus::IBusDevices), over
 // the device objects of the pages. Each open device is one bus object named after its kind
-// ("keyboard", "mouse", "mousepad", "headset"; a second one of a kind gets "-2"). Its snapshot is read
+// ("keyboard", "mouse", "mousepad", "headset"; a second open one of a kind gets "_2"). Its snapshot is read
 // from the device and its profile panel; a change goes the way the window's own controls take it: the
 // record changed and the profile saved (ChangeLightEffect and the kinds' Change* operations), the
 // device written from its worker, the page shown again. A profile is chosen in the device's profile
@@ -61,10 +61,12 @@ private:
     struct Entry
     {
         CNimbrelUSBDevice* device = nullptr;
-        std::string id;
+        std::string id; // empty while the device is not open
         std::string kind;
         std::vector<std::pair<std::string, int>> effects; // the device's own effects: name, code
     };
+    // Gives the open devices their names (ids), the closed ones none.
+    void NameOpenDevices();
     // The open device of that id, or the refusal.
     Entry* Find(const std::string& id, bus::Result& refusal);
     static CDeviceProfileUI* PanelOf(CNimbrelUSBDevice& device);

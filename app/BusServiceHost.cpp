@@ -1,6 +1,9 @@
 #include "app/BusServiceHost.h"
 
+#include "app/FocusProfiles.h"
+#include "app/ProfileCommands.h"
 #include "app/SdkServerHost.h"
+#include "app/SyncLighting.h"
 #include "platform/DebugOutput.h"
 #include "service/bus/BusNames.h"
 #include "service/bus/BusService.h"
@@ -10,6 +13,20 @@ CBusServiceHost::CBusServiceHost(CBusDeviceBridge::Hooks hooks) : bridge_(std::m
 CBusServiceHost::~CBusServiceHost()
 {
     Stop();
+}
+
+CBusDeviceBridge::Hooks CBusServiceHost::WindowHooks(CProfileCommands& profiles, CFocusProfiles& focus,
+                                                     CSyncLighting& sync, CSdkServerHost& sdk)
+{
+    CBusDeviceBridge::Hooks hooks;
+    hooks.applyChosen = [&profiles, &focus](CNimbrelUSBDevice& device) {
+        profiles.ApplyChosen(&device);
+        focus.HandChosen(&device);
+    };
+    hooks.joinInStep = [&sync](CNimbrelUSBDevice& device) { return sync.CopyFrom(device); };
+    hooks.leaveInStep = [&sync](CNimbrelUSBDevice& device) { sync.Leave(device); };
+    AddSdkServerHooks(hooks, sdk);
+    return hooks;
 }
 
 void CBusServiceHost::AddSdkServerHooks(CBusDeviceBridge::Hooks& hooks, CSdkServerHost& sdk)

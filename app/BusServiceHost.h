@@ -12,8 +12,11 @@
 #include <memory>
 #include <vector>
 
+class CFocusProfiles;
 class CNimbrelUSBDevice;
+class CProfileCommands;
 class CSdkServerHost;
+class CSyncLighting;
 namespace bus {
 class CBusService;
 }
@@ -24,6 +27,10 @@ public:
     explicit CBusServiceHost(CBusDeviceBridge::Hooks hooks);
     ~CBusServiceHost();
 
+    // The bridge's hooks in the main window: a profile applied as the panel applies it (and the focus
+    // switcher told it was chosen by hand), lighting in step, and the SDK server.
+    static CBusDeviceBridge::Hooks WindowHooks(CProfileCommands& profiles, CFocusProfiles& focus,
+                                               CSyncLighting& sync, CSdkServerHost& sdk);
     // The bridge's hooks for the SDK server of the program: its state, and a change from the bus (an
     // address that is not one is refused; switching off keeps the address).
     static void AddSdkServerHooks(CBusDeviceBridge::Hooks& hooks, CSdkServerHost& sdk);

@@ -268,18 +268,6 @@ void CMainWnd::Notify(dui::TNotifyUI& msg)
     m_busService.SettingsMayHaveChanged();
 }
 
-CBusDeviceBridge::Hooks CMainWnd::BusHooks()
-{
-    CBusDeviceBridge::Hooks hooks;
-    hooks.applyChosen = [this](CNimbrelUSBDevice& device) {
-        m_profiles.ApplyChosen(&device);
-        m_focus.HandChosen(&device);
-    };
-    hooks.joinInStep = [this](CNimbrelUSBDevice& device) { return m_sync.CopyFrom(device); };
-    hooks.leaveInStep = [this](CNimbrelUSBDevice& device) { m_sync.Leave(device); };
-    CBusServiceHost::AddSdkServerHooks(hooks, m_sdk);
-    return hooks;
-}
 
 // ---- route targets ----
 

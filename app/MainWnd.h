@@ -255,8 +255,6 @@ private:
     void OnSdkServerState();
     // An SDK client started or stopped painting some device: the lighting button shows who holds it.
     void OnSdkHoldChanged(bool held);
-    // What the session bus service's device bridge asks of the window.
-    CBusDeviceBridge::Hooks BusHooks();
     // A game message (Game_Start, Game_End, Game_Kill, Game_Death).
     bool OnGameMessage(dui::WPARAM wParam, dui::LPARAM lParam);
     bool OnTimer(dui::UINT id);
@@ -321,7 +319,7 @@ private:
     platform::CSleepWatcher m_sleep;
     CFocusProfiles m_focus; // its watcher stops with the other workers
     // The session bus service; stopped with the other workers, before the pages go.
-    CBusServiceHost m_busService{BusHooks()};
+    CBusServiceHost m_busService{CBusServiceHost::WindowHooks(m_profiles, m_focus, m_sync, m_sdk)};
     CUpdateVersionQuery m_dailyVersions{"update-version-daily"};
     CDailyUpdateCheck m_dailyCheck;
     CInterfaceLanguage m_language{DefaultDataFolder(), platform::SettingsStore(),

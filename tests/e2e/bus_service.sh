@@ -11,7 +11,8 @@
 #  - a colour chosen in the window is announced with PropertiesChanged;
 #  - orvantctl lists the devices for people and as JSON, changes the lighting, applies a profile, reads
 #    the batteries, and exits non-zero with the service's sentence on a refused input;
-#  - a device unplugged leaves the bus (InterfacesRemoved) and is refused by name afterwards.
+#  - a device unplugged leaves the bus (InterfacesRemoved) and is refused by name; plugged in again, it
+#    comes back (InterfacesAdded).
 set -u
 bin=${1:?usage: bus_service.sh BIN_FOLDER}
 source "$(dirname "$0")/msg_common.bash"
@@ -172,6 +173,20 @@ battery = {d["kind"]: d["battery"] for d in json.load(sys.stdin)}
 assert isinstance(battery["mouse"], int) and 0 <= battery["mouse"] <= 100, battery
 assert battery["keyboard"] is None, battery' || fail "orvantctl battery --json: $("$ctl" battery --json 2>&1)"
 
+# Bash completion, as bash-completion runs it: commands, the attached devices and their effect names.
+completion="$(dirname "$0")/../../packaging/completion/orvantctl"
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+    complete_words() {
+        PATH="$bin:$PATH" bash -c 'source /usr/share/bash-completion/bash_completion; source "$1"; shift
+            COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; _orvantctl
+            echo "${COMPREPLY[*]}"' _ "$completion" "$@"
+    }
+    [ "$(complete_words orvantctl li)" = lighting ] || fail "completion of a command: $(complete_words orvantctl li)"
+    [ "$(complete_words orvantctl battery mo)" = "mouse mousepad" ] || fail "completion of a device: $(complete_words orvantctl battery mo)"
+    [ "$(complete_words orvantctl lighting keyboard --effect spectrum)" = spectrum-cycle ] ||
+        fail "completion of an effect: $(complete_words orvantctl lighting keyboard --effect spectrum)"
+fi
+
 # A refused input: non-zero, its own exit code, the service's sentence.
 "$ctl" lighting keyboard --effect wobble >/dev/null 2>"$work/ctl.err"
 [ $? -eq 1 ] && grep -q 'There is no effect "wobble"' "$work/ctl.err" || fail "an unknown effect: $(cat "$work/ctl.err")"
@@ -193,6 +208,9 @@ until_true grep -q "InterfacesRemoved (objectpath '$root/mouse'" "$work/monitor.
 refused busctl --user call "$name" "$root/mouse" "$name.Profiles1" Apply s FPS 'There is no device "mouse"'
 "$ctl" battery mouse >/dev/null 2>&1
 [ $? -eq 3 ] || fail "orvantctl does not exit with 3 for a device that went away"
+sim plug mouse
+until_true grep -q "InterfacesAdded (objectpath '$root/mouse'" "$work/monitor.log" || fail "the mouse's return was not announced"
+until_true "$ctl" battery mouse >/dev/null 2>&1 || fail "the mouse that came back cannot be reached by name"
 
 stop_app
 echo "$me: ok"
