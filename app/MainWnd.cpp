@@ -214,6 +214,7 @@ void CMainWnd::OnWindowInit()
         platform::DebugOutput("synchronised lighting did not start\n");
     }
     m_sdk.Start(GetHWND());
+    m_busService.Start();
     m_sleep.Start([window = GetHWND()](bool suspending) {
         dui::SendMessage(window, kWmPowerBroadcast, suspending ? kPowerSuspend : kPowerResumeAutomatic, 0);
     });
@@ -264,7 +265,9 @@ void CMainWnd::Notify(dui::TNotifyUI& msg)
     if (m_router.Route(msg.sType, msg.pSender, name)) {
         WindowImplBase::Notify(msg);
     }
+    m_busService.SettingsMayHaveChanged();
 }
+
 
 // ---- route targets ----
 
@@ -618,6 +621,7 @@ void CMainWnd::DevicesChanged()
     }
     m_focus.DevicesChanged(all);
     m_sdk.DevicesChanged(all);
+    m_busService.DevicesChanged(all);
     m_sync.SetDevices(std::move(all));
     // A page made after the lighting was handed to another program (or while asleep) follows that.
     const bool control = m_powerOn && m_lightControl != 0;
@@ -772,6 +776,7 @@ void CMainWnd::StopWorkers()
         m_sync.Stop(kSyncStopMs);
     }
     m_sdk.Stop();
+    m_busService.Stop();
     m_sleep.Stop();
     m_focus.Stop();
 }

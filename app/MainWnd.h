@@ -38,6 +38,7 @@
 #include "app/ProgramLinkCommands.h"
 #include "app/RouteTarget.h"
 #include "app/SaveFailureReport.h"
+#include "app/BusServiceHost.h"
 #include "app/SdkServerHost.h"
 #include "app/SyncLighting.h"
 #include "app/WindowCallRelay.h"
@@ -317,6 +318,8 @@ private:
     CGameEffect m_game{nullptr}; // given the panel's mode display on initialisation
     platform::CSleepWatcher m_sleep;
     CFocusProfiles m_focus; // its watcher stops with the other workers
+    // The session bus service; stopped with the other workers, before the pages go.
+    CBusServiceHost m_busService{CBusServiceHost::WindowHooks(m_profiles, m_focus, m_sync, m_sdk)};
     CUpdateVersionQuery m_dailyVersions{"update-version-daily"};
     CDailyUpdateCheck m_dailyCheck;
     CInterfaceLanguage m_language{DefaultDataFolder(), platform::SettingsStore(),

@@ -131,6 +131,7 @@ std::span<const CMainWnd::MessageRoute> CMainWnd::MessageRoutes()
                 if (w.m_pages) {
                     w.m_pages->RunDeviceCompletions();
                 }
+                w.m_busService.SettingsMayHaveChanged();
                 return true;
             },
             kWhileAsleep),

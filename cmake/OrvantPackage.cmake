@@ -14,7 +14,9 @@ set(ORVANT_PACKAGE orvant-x80-pro)
 set(ORVANT_APP_ID com.orvant.x80pro)
 set(ORVANT_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(ORVANT_GENERATED_DIR ${CMAKE_BINARY_DIR}/packaging)
-set(ORVANT_PROGRAMS orvant-x80-pro orvant-audio-capture orvant-devsim orvant-hidtool orvant-msg)
+# The package lays its files out under /usr.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(ORVANT_PROGRAMS orvant-x80-pro orvant-audio-capture orvant-devsim orvant-hidtool orvant-msg orvantctl)
 
 # Manual pages with the version filled in, the Debian changelog and the AppStream metadata: made at
 # build time, the first two compressed as Debian wants them (gzip -n: no name or time stamp, so that
@@ -54,6 +56,25 @@ install(FILES ${ORVANT_PACKAGING_DIR}/70-orvant-x80-pro.rules DESTINATION lib/ud
 # The GNOME Shell extension that tells the program the focused window (the user enables it once).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/service/gnome-shell/ DESTINATION share/gnome-shell/extensions)
 install(FILES ${ORVANT_PACKAGING_DIR}/${ORVANT_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${ORVANT_PACKAGING_DIR}/completion/orvantctl DESTINATION share/bash-completion/completions)
+# The session bus activation file and the systemd user unit start the program without a window by its
+# installed path, known only when installing: CPack installs under a staging folder whose files land
+# in its packaging prefix.
+foreach(unit "dbus/org.orvant.X80Pro.service:share/dbus-1/services"
+             "systemd/orvant-x80-pro.service:lib/systemd/user")
+  string(REPLACE ":" ";" unit "${unit}")
+  list(GET unit 0 unit_file)
+  list(GET unit 1 unit_dir)
+  get_filename_component(unit_name ${unit_file} NAME)
+  install(CODE "
+    set(ORVANT_BIN_DIR \"\${CMAKE_INSTALL_PREFIX}/bin\")
+    if(CMAKE_INSTALL_PREFIX MATCHES \"/_CPack_Packages/\")
+      set(ORVANT_BIN_DIR \"${CPACK_PACKAGING_INSTALL_PREFIX}/bin\")
+    endif()
+    configure_file(\"${ORVANT_PACKAGING_DIR}/${unit_file}.in\" \"${ORVANT_GENERATED_DIR}/install/${unit_name}\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${unit_dir}\" TYPE FILE
+         FILES \"${ORVANT_GENERATED_DIR}/install/${unit_name}\")")
+endforeach()
 install(FILES ${ORVANT_GENERATED_DIR}/${ORVANT_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${ORVANT_PACKAGING_DIR}/icons/hicolor DESTINATION share/icons)
 install(FILES ${ORVANT_PACKAGING_DIR}/debian/copyright DESTINATION share/doc/${ORVANT_PACKAGE})
@@ -63,7 +84,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${ORVANT_PACKAGE})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "ORVANT X80 PRO developers <developers@orvant.invalid>")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 # A sanitizer build's package keeps its symbols: the reports name the code and the suppressions match it.
 if(ORVANT_SANITIZE)

@@ -29,7 +29,16 @@ void CNimbrelUSBDevice::ReadBatteryRecord()
     if (commandLink_.ReadStatusBlock(0, record.data(), kRecordSize) != kLinkOk)
         return;
     record[kLinkByte] = commandLink_.IsWireless() ? 1 : 0;
+    battery_.store(record[0] | (record[1] << 8));
     PostToPage([record](IDevicePage& page) { page.ShowBatteryRecord(record.data(), record.size()); });
+}
+
+CNimbrelUSBDevice::BatteryReading CNimbrelUSBDevice::GetBatteryReading() const
+{
+    const int32_t packed = battery_.load();
+    if (packed < 0)
+        return {};
+    return {packed & 0xFF, (packed >> 8) & 0xFF};
 }
 
 bool CNimbrelUSBDevice::AskWirelessOnline()

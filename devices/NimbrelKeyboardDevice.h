@@ -161,6 +161,9 @@ public:
     // The keyboard's key count K from its information block (0 before it was read).
     int GetDeviceKeyCount() const;
     KeyboardSystemRecord GetKeyboardSettings() const;
+    // A keyboard setting changed (on the page or from outside): stored, saved, and sent when it is one
+    // the keyboard holds (UI thread).
+    void ChangeSetting(uint16_t KeyboardSystemRecord::*field, uint16_t value, bool sent);
     keyboard::LightingRecord GetLightingMirror() const;
 
 protected:
@@ -194,8 +197,6 @@ private:
     bool Check(int result) { return sequencer_.Check(result); }
     // Command 0x03: the information block, kept for the page and the sequences.
     bool ReadInfoBlock(std::array<uint8_t, kDeviceInfoSize>& info);
-    // A keyboard setting changed on the page: stored, saved, and sent when it is one the keyboard holds.
-    void ChangeSetting(uint16_t KeyboardSystemRecord::*field, uint16_t value, bool sent);
     // The page's parts of RefreshPage.
     void RefreshKeyButtons();
     void RefreshSettingControls(const KeyboardSystemRecord& settings);

@@ -320,6 +320,14 @@ public:
     // Refreshes the battery on the worker after kFirstBatteryMs and then every kBatteryMs while the device
     // has a battery (a new start restarts the delay).
     void StartBatteryRefresh() { ScheduleBatteryRefresh(kFirstBatteryMs); }
+    // The last battery reading: level in percent and charging state (the record's byte 1: 0 charged,
+    // 1 charging, 2 on battery); both -1 before the first reading. Any thread.
+    struct BatteryReading
+    {
+        int level = -1;
+        int charge = -1;
+    };
+    BatteryReading GetBatteryReading() const;
     // The last event code a reader received (for OnEventReport).
     uint16_t GetEventCode() const { return eventCode_.load(); }
 
@@ -502,6 +510,7 @@ protected:
 
     bool batteryPowered_ = false;
     std::atomic<uint16_t> eventCode_{0};
+    std::atomic<int32_t> battery_{-1}; // the last reading: level | charge << 8, -1 before the first
 
     // Profile applies: requests made, the request the running apply serves, and whether the device
     // still lacks the current profile.

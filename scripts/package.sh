@@ -11,7 +11,7 @@ for tool in cpack dpkg-shlibdeps; do
     command -v "$tool" >/dev/null || { echo "package: $tool is missing (bash scripts/setup.sh)" >&2; exit 1; }
 done
 [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target orvant-x80-pro orvant-audio-capture orvant-devsim orvant-hidtool orvant-msg \
+cmake --build "$build" -j2 --target orvant-x80-pro orvant-audio-capture orvant-devsim orvant-hidtool orvant-msg orvantctl \
     orvant_package_docs orvant_runtime_data
 rm -rf "$build/package"
 (cd "$build" && cpack -G DEB --config CPackConfig.cmake >"$build/cpack.log" 2>&1) ||

@@ -41,6 +41,11 @@ packages=(
   # plays the login manager's sleep signal (the suspend tests). Qt's D-Bus module, through which the
   # program hears of suspend and resume, comes with qt6-base-dev.
   dbus-daemon python3-dbus python3-gi
+  # The session bus service is checked with clients we did not write: systemd's busctl and GLib's
+  # gdbus (libglib2.0-bin), on a private session bus.
+  systemd libglib2.0-bin
+  # orvantctl's bash completion is checked under bash-completion's own helpers.
+  bash-completion
   # Profiles that follow the focused program: the X11 back end reads the window manager's properties
   # through xcb (and the X server's record of a window's process through xcb-res); the wlroots one
   # speaks the toplevel protocol through libwayland-client (its client code made by wayland-scanner, in
