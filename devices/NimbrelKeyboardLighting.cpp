@@ -160,7 +160,7 @@ void CNimbrelKeyboardDevice::SendLightFrame()
     const std::vector<uint8_t> block = LedBlockOfFrame();
     if (block.empty())
         return;
-    if (commandLink_.WriteLightingFrame(block.data(), static_cast<uint32_t>(block.size())) == kLinkOk)
+    if (commandLink_.StreamLightingFrame(block.data(), static_cast<uint32_t>(block.size())) == kLinkOk)
         ++streamedFrames_;
     else
         platform::WaitOne(shutdown_, kRejectedFramePauseMs);

@@ -89,6 +89,7 @@ int CDeviceLink::Transact(const uint8_t* request, uint32_t requestLength, uint8_
             return kLinkNotSent;
         }
         wireless = IsWireless();
+        ReadOwedFrameReplies(pendingFrameReplies_.load());
         DropQueuedReplies(SideOf(wireless));
         uint32_t written = 0;
         if (!SideOf(wireless).WriteReport(out.data(), CommandFrame::kSize, &written, TimeoutOf(wireless))) {
@@ -136,6 +137,7 @@ int CDeviceLink::TransactPlain(const uint8_t* request, uint32_t requestLength, u
     std::memcpy(out.data(), request, std::min<uint32_t>(requestLength, CommandFrame::kSize));
     {
         std::lock_guard<std::recursive_mutex> guard(transactionLock_);
+        ReadOwedFrameReplies(pendingFrameReplies_.load());
         DropQueuedReplies(linkA_);
         uint32_t written = 0;
         if (!linkA_.WriteReport(out.data(), CommandFrame::kSize, &written, kWiredTimeoutMs)) {
@@ -162,35 +164,17 @@ bool CDeviceLink::SetTransferSize(uint16_t size)
     return true;
 }
 
-int CDeviceLink::SendLightingFrame(const uint8_t* data, uint32_t length)
+int CDeviceLink::ReadOwedFrameReplies(uint32_t count)
 {
-    std::lock_guard<std::recursive_mutex> guard(transactionLock_);
-    if (!IsOpen()) {
-        return kLinkNotSent;
-    }
-    DropQueuedReplies(linkA_);
-    // Every chunk goes out before the replies are read: the device takes them as fast as its interface
-    // allows, without a round trip per chunk.
-    const uint32_t chunk = std::clamp<uint32_t>(chunkSize_, 1, CommandFrame::kPayloadSize);
-    int result = kLinkOk;
-    uint32_t sent = 0;
-    for (uint32_t p = 0; p < length; p += chunk) {
-        const auto n = static_cast<uint8_t>(std::min(chunk, length - p));
-        const CommandFrame request =
-            CommandFrame::Request(kCmdLightingFrame, n, static_cast<uint16_t>(p), std::span(data + p, n));
-        uint32_t written = 0;
-        if (!linkA_.WriteReport(request.data(), CommandFrame::kSize, &written, kWiredTimeoutMs)) {
-            result = kLinkWriteFailed;
-            break;
-        }
-        ++sent;
-    }
     std::array<uint8_t, CommandFrame::kSize> reply{};
-    for (uint32_t i = 0; i < sent; ++i) {
+    int result = kLinkOk;
+    for (uint32_t i = 0; i < count; ++i) {
         uint32_t got = 0;
         if (!linkA_.ReadReport(reply.data(), CommandFrame::kSize, &got, kWiredTimeoutMs)) {
-            return result == kLinkOk ? kLinkNotSent : result;
+            pendingFrameReplies_ = 0;
+            return kLinkNotSent;
         }
+        --pendingFrameReplies_;
         if (result == kLinkOk && reply[7] == kStatusFF) {
             result = kLinkStatusFF;
         } else if (result == kLinkOk && reply[7] == kStatusFE) {
@@ -198,6 +182,49 @@ int CDeviceLink::SendLightingFrame(const uint8_t* data, uint32_t length)
         }
     }
     return result;
+}
+
+int CDeviceLink::SendLightingFrame(const uint8_t* data, uint32_t length, uint32_t leaveUnread)
+{
+    if (length > 0 && data == nullptr) {
+        return kLinkNotSent;
+    }
+    // A frame never waits behind another transaction: it is dropped, whole, and counts as sent.
+    if (IsBusy()) {
+        platform::DebugOutput("放弃灯光数据\n");
+        return kLinkOk;
+    }
+    if (IsWireless()) {
+        return kLinkOk; // frames are not streamed over the receiver
+    }
+    std::lock_guard<std::recursive_mutex> lighting(lightingLock_);
+    std::lock_guard<std::recursive_mutex> guard(transactionLock_);
+    if (!IsOpen()) {
+        return kLinkNotSent;
+    }
+    // Replies an earlier frame left are still on their way: they are read below, not dropped.
+    if (pendingFrameReplies_ == 0) {
+        DropQueuedReplies(linkA_);
+    }
+    // Every chunk goes out before the replies are read: the device takes them as fast as its interface
+    // allows, without a round trip per chunk.
+    const uint32_t chunk = std::clamp<uint32_t>(chunkSize_, 1, CommandFrame::kPayloadSize);
+    int result = kLinkOk;
+    for (uint32_t p = 0; p < length; p += chunk) {
+        const auto n = static_cast<uint8_t>(std::min(chunk, length - p));
+        const CommandFrame request =
+            CommandFrame::Request(kCmdLightingFrame, n, static_cast<uint16_t>(p), std::span(data + p, n));
+        uint32_t written = 0;
+        if (!linkA_.WriteReport(request.data(), CommandFrame::kSize, &written, kWiredTimeoutMs)) {
+            result = kLinkWriteFailed;
+            leaveUnread = 0;
+            break;
+        }
+        ++pendingFrameReplies_;
+    }
+    const uint32_t owed = pendingFrameReplies_.load();
+    const int replies = ReadOwedFrameReplies(owed - std::min(owed, leaveUnread));
+    return result == kLinkOk ? replies : result;
 }
 
 int CDeviceLink::Exchange(uint8_t code, uint8_t length, uint16_t offset, const uint8_t* out, ChunkLock lock,
@@ -311,19 +338,12 @@ int CDeviceLink::WriteCustomColours(int index, const uint8_t* data, uint32_t len
 
 int CDeviceLink::WriteLightingFrame(const uint8_t* data, uint32_t length)
 {
-    if (length > 0 && data == nullptr) {
-        return kLinkNotSent;
-    }
-    // A frame never waits behind another transaction: it is dropped, whole, and counts as sent.
-    if (IsBusy()) {
-        platform::DebugOutput("放弃灯光数据\n");
-        return kLinkOk;
-    }
-    if (IsWireless()) {
-        return kLinkOk; // frames are not streamed over the receiver
-    }
-    std::lock_guard<std::recursive_mutex> guard(lightingLock_);
-    return SendLightingFrame(data, length);
+    return SendLightingFrame(data, length, 0);
+}
+
+int CDeviceLink::StreamLightingFrame(const uint8_t* data, uint32_t length)
+{
+    return SendLightingFrame(data, length, kStreamRepliesLeft);
 }
 
 int CDeviceLink::WriteMacroData(const uint8_t* data, uint32_t length)

@@ -64,6 +64,8 @@ public:
     static constexpr uint16_t kMaxTransferSize = 512;
     static constexpr uint32_t kDeviceInfoSize = 34;
     static constexpr uint16_t kCustomColourStride = 512;
+    // Replies a streamed frame leaves unread: the time the host has to hand the next frame over.
+    static constexpr uint32_t kStreamRepliesLeft = 2;
 
     CDeviceLink() = default;
     CDeviceLink(const CDeviceLink&) = delete;
@@ -91,8 +93,12 @@ public:
     int ReadKeyTable(uint8_t* data);                                        // 0x07, transfer-size bytes
     int WriteKeyTable(const uint8_t* data, int bank);                       // 0x09, transfer-size bytes
     int WriteCustomColours(int index, const uint8_t* data, uint32_t length,
-                           uint16_t stride = kCustomColourStride);        // 0x0B
-    int WriteLightingFrame(const uint8_t* data, uint32_t length);         // 0x12, may be dropped whole
+                           uint16_t stride = kCustomColourStride); // 0x0B
+    int WriteLightingFrame(const uint8_t* data, uint32_t length);  // 0x12, may be dropped whole
+    // 0x12 for a stream of frames: like WriteLightingFrame, but the last kStreamRepliesLeft replies are
+    // left to the next frame (or the next command), so the device's OUT endpoint never waits for the
+    // host's turn-around between two frames. The result covers the replies read in this call.
+    int StreamLightingFrame(const uint8_t* data, uint32_t length);
     int WriteMacroData(const uint8_t* data, uint32_t length);             // 0x15
     int WriteBulkBlock(const uint8_t* data, uint32_t length);             // 0x17, 56-byte chunks
     int ReadStatusBlock(uint16_t offset, uint8_t* data, uint32_t length); // 0x1A, at most 56 bytes
@@ -103,7 +109,12 @@ public:
 
     // State.
     bool IsOpen() const { return open_ != 0; }
-    void SetOpen(bool open) { open_ = open ? 1 : 0; }
+    void SetOpen(bool open)
+    {
+        open_ = open ? 1 : 0;
+        if (!open)
+            pendingFrameReplies_ = 0;
+    }
     bool IsWireless() const { return wireless_ != 0; }
     bool IsSynchronised() const { return synchronised_ != 0; }
     void SetSynchronised(bool on) { synchronised_ = on ? 1 : 0; }
@@ -140,8 +151,12 @@ private:
     // copies length data bytes of the reply to in. reply receives the whole reply when given.
     int Exchange(uint8_t code, uint8_t length, uint16_t offset, const uint8_t* out, ChunkLock lock,
                  uint8_t* in, uint8_t* reply = nullptr);
-    // A wired lighting frame: all its chunks written, then their replies read.
-    int SendLightingFrame(const uint8_t* data, uint32_t length);
+    // A wired lighting frame: all its chunks written, then the replies still owed read, but for
+    // leaveUnread of them (transaction lock held).
+    int SendLightingFrame(const uint8_t* data, uint32_t length, uint32_t leaveUnread);
+    // Reads the replies an earlier streamed frame left (transaction lock held), so that the next
+    // request's reply is its own. A reply that does not come in time ends the wait for the rest.
+    int ReadOwedFrameReplies(uint32_t count);
 
     std::atomic<uint16_t> transferSize_{kMaxTransferSize};
     std::atomic<int> busy_{0}; // number of Transact calls running
@@ -155,4 +170,7 @@ private:
     std::recursive_mutex lightingLock_;
     std::atomic<int> wireless_{0};
     std::atomic<uint8_t> chunkSize_{24};
+    // Replies of streamed frame chunks not read yet (link A); changed under the transaction lock, or
+    // cleared when the link closes.
+    std::atomic<uint32_t> pendingFrameReplies_{0};
 };

@@ -1,7 +1,7 @@
 // The keyboard's computed lighting: the cost of one effect step of every mode (and of each music
-// style), naming the heaviest; and music frames streamed to a simulated keyboard whose interface takes
-// 1 ms per report in or out, as frames per second against the transport limit (1000 ÷ reports per
-// frame: each chunk of a frame is one report out and its reply one report in).
+// style), naming the heaviest; and music frames streamed to a simulated keyboard whose OUT and IN
+// endpoints each move one report per ms, as frames per second against the transport limit (1000 ÷ chunks
+// per frame: each chunk is one report out, its reply travels in meanwhile).
 //
 // Run: build/bin/bench_KeyboardLightingBench
 
@@ -105,8 +105,9 @@ void BM_StreamMusicFrames(benchmark::State& state)
     StreamRig rig;
     CNimbrelKeyboardDevice& kb = rig.Keyboard();
     const int chunks = (devsim::CKeyboardFirmware::kKeyCount * 3 + 55) / 56;
+    // The OUT endpoint takes one chunk an interval; the replies travel on the IN endpoint meanwhile.
     const double limit =
-        1000.0 / (2.0 * chunks * std::chrono::duration<double, std::milli>(kReportInterval).count());
+        1000.0 / (chunks * std::chrono::duration<double, std::milli>(kReportInterval).count());
     double fps = 0;
     for (auto _ : state) {
         int round = 0;
@@ -129,7 +130,7 @@ void BM_StreamMusicFrames(benchmark::State& state)
     state.counters["ratio"] = fps / limit;
     std::printf("music frames: %.1f per second to a keyboard at %lld ms per report, transport limit %.1f "
                 "(%d reports a frame): %.1f%% of the limit\n",
-                fps, static_cast<long long>(kReportInterval.count()), limit, 2 * chunks, 100.0 * fps / limit);
+                fps, static_cast<long long>(kReportInterval.count()), limit, chunks, 100.0 * fps / limit);
 }
 BENCHMARK(BM_StreamMusicFrames)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -309,5 +309,25 @@ TEST_F(DeviceLinkOverSimulator, PacedReportsTakeTheirModelsIntervals)
     }
 }
 
+// A streamed frame leaves its last replies to come while the link goes on; the next command must still
+// get its own reply, though those replies reach the host before it (the IN endpoint sends in order).
+TEST_F(DeviceLinkOverSimulator, ACommandAfterAStreamedFrameReadsItsOwnReply)
+{
+    CDeviceLink& link = Connect("keyboard", kKeyboardCommand);
+    const auto settings = Pattern(16, 3);
+    ASSERT_EQ(link.WriteSettings(0, settings.data(), 16), kLinkOk);
+    // Slow enough that the frame's last replies are still on their way when the read goes out.
+    sim_->SetReportInterval(std::chrono::milliseconds(4),
+                            CDeviceSimulator::ReportTiming::kIndependentEndpoints);
+    const auto frame = Pattern(336, 50);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(link.StreamLightingFrame(frame.data(), 336), kLinkOk);
+        std::vector<uint8_t> back(16);
+        ASSERT_EQ(link.ReadSettings(0, back.data(), 16), kLinkOk);
+        EXPECT_EQ(back, settings) << "round " << round;
+    }
+    EXPECT_EQ(sim_->Dump("keyboard")["firmware"]["commands"]["0x12"].asInt(), 3 * 6);
+}
+
 } // namespace
 } // namespace devsim

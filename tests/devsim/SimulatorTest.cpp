@@ -12,11 +12,17 @@
 #include "tools/devsim/ReportDescriptors.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <json/reader.h>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace devsim {
@@ -448,6 +454,65 @@ TEST(HidSocketServer, StopReturnsPromptlyAndRemovesNothingItDidNotMake)
     server.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(server.AddInterface(std::string(200, 'x'), {}, nullptr), -1); // path too long
+}
+
+// A paced OUT endpoint keeps its own time while the server thread is late (a loaded machine): reports
+// that waited went one interval after another from when the host sent them, and what the device answers
+// is timed from there, not from when the thread came round to them.
+TEST(HidSocketServer, PacedReportsKeepTheirSlotsWhenTheServerThreadIsLate)
+{
+    using Clock = CHidSocketServer::Clock;
+    constexpr auto kInterval = std::chrono::milliseconds(2);
+    constexpr auto kLate = std::chrono::milliseconds(40);
+    constexpr int kReports = 5;
+    std::string folder = (std::filesystem::temp_directory_path() / "orvant-pace-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/pace.hid";
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<Clock::time_point> times;
+    bool allSent = false;
+    Clock::time_point lateUntil{};
+    CHidSocketServer server;
+    server.SetOutputPace(kInterval);
+    ASSERT_GE(server.AddInterface(path, {},
+                                  [&](int, uint8_t, std::span<const uint8_t>) {
+                                      std::unique_lock guard(lock);
+                                      times.push_back(CHidSocketServer::PacketTime());
+                                      if (times.size() == 1) {
+                                          // The thread is held up while the host's next reports wait.
+                                          arrived.wait_for(guard, std::chrono::seconds(10),
+                                                           [&] { return allSent; });
+                                          std::this_thread::sleep_for(kLate);
+                                          lateUntil = Clock::now();
+                                      }
+                                      arrived.notify_all();
+                                  }),
+              0);
+    ASSERT_TRUE(server.Start());
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    uint8_t hello[256];
+    ASSERT_GT(recv(fd, hello, sizeof hello, 0), 0);
+    const uint8_t report[] = {kPacketOutputReport, 4, 0};
+    for (int i = 0; i < kReports; ++i)
+        ASSERT_EQ(send(fd, report, sizeof report, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof report));
+    {
+        std::unique_lock guard(lock);
+        allSent = true;
+        arrived.notify_all();
+        ASSERT_TRUE(
+            arrived.wait_for(guard, std::chrono::seconds(10), [&] { return times.size() == kReports; }));
+        for (int i = 1; i < kReports; ++i)
+            EXPECT_GE(times[i] - times[i - 1], kInterval) << "report " << i;
+        EXPECT_LT(times.back(), lateUntil) << "the reports waited for the late thread";
+    }
+    server.Stop();
+    close(fd);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

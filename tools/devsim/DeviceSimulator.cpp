@@ -448,11 +448,11 @@ void CDeviceSimulator::OnPacket(int interfaceId, uint8_t kind, std::span<const u
         Frame request{};
         std::copy_n(report.begin(), std::min(report.size(), request.size()), request.begin());
         if (!product->receiver)
-            frameWatch_.OnCommand(product->entry->name, request, CFrameWatch::Clock::now());
+            frameWatch_.OnCommand(product->entry->name, request, CHidSocketServer::PacketTime());
         HandleCommandLocked(*product, interfaceId, request);
     } else if (kind == kPacketOutputReport || kind == kPacketSetOutputReport) {
         if (!product->receiver) {
-            frameWatch_.OnOutputReport(product->entry->name, report, CFrameWatch::Clock::now());
+            frameWatch_.OnOutputReport(product->entry->name, report, CHidSocketServer::PacketTime());
             product->family->firmware->HandleOutputReport(report);
         }
     } else if (kind == kPacketGetFeature && report.size() >= 3) {
@@ -532,9 +532,10 @@ CHidSocketServer::Clock::time_point CDeviceSimulator::PaceInputLocked(int interf
     if (reportInterval_.count() == 0)
         return now;
     if (timing_ == ReportTiming::kIndependentEndpoints) {
+        // The answer to a request is ready when the request went through the OUT endpoint.
         CEndpointPace& in = inputPace_[interfaceId];
         in.SetInterval(reportInterval_);
-        return in.Take(now);
+        return in.Take(CHidSocketServer::PacketTime());
     }
     auto& freeAt = interfaceFreeAt_[interfaceId];
     freeAt = std::max(freeAt, now) + reportInterval_;

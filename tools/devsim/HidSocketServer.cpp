@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <linux/sockios.h>
 #include <numeric>
 #include <optional>
@@ -159,6 +160,38 @@ void CHidSocketServer::QueueLocked(Endpoint& ep, const std::vector<uint8_t>& pac
 
 namespace {
 
+// The packet handled on the server thread: when it went through its interface (see PacketTime).
+thread_local std::optional<std::chrono::steady_clock::time_point> tPacketTime;
+
+// One packet and the time the kernel queued it (SO_TIMESTAMPNS, the wall clock) on the steady clock,
+// never later than now; -1 as recv fails.
+ssize_t ReceiveStamped(int fd, std::vector<uint8_t>& buffer, std::chrono::steady_clock::time_point now,
+                       std::chrono::steady_clock::time_point& sent)
+{
+    iovec io{buffer.data(), buffer.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr msg{};
+    msg.msg_iov = &io;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(fd, &msg, MSG_DONTWAIT);
+    sent = now;
+    for (cmsghdr* c = n > 0 ? CMSG_FIRSTHDR(&msg) : nullptr; c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS)
+            continue;
+        timespec stamp{};
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        const auto age = std::chrono::seconds(wall.tv_sec - stamp.tv_sec) +
+                         std::chrono::nanoseconds(wall.tv_nsec - stamp.tv_nsec);
+        if (age > std::chrono::nanoseconds::zero())
+            sent = now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(age);
+    }
+    return n;
+}
+
 int OutputQueueBytes(int fd)
 {
     int bytes = 0;
@@ -217,6 +250,11 @@ void CHidSocketServer::SendAt(int interfaceId, uint8_t kind, std::span<const uin
     else
         delayed_.push_back({due, interfaceId, std::move(packet)});
     Wake();
+}
+
+CHidSocketServer::Clock::time_point CHidSocketServer::PacketTime()
+{
+    return tPacketTime.value_or(Clock::now());
 }
 
 void CHidSocketServer::Run()
@@ -306,6 +344,8 @@ void CHidSocketServer::Run()
                     // The smallest kernel buffer, so unread reports wait in our capped queue.
                     const int smallest = 1;
                     setsockopt(cfd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+                    const int stamped = 1;
+                    setsockopt(cfd, SOL_SOCKET, SO_TIMESTAMPNS, &stamped, sizeof stamped);
                     if (send(cfd, ep.hello.data(), ep.hello.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0) {
                         close(cfd);
                         continue;
@@ -325,12 +365,15 @@ void CHidSocketServer::Run()
                     uint8_t kind = 0;
                     c->outputWaits = paced && recv(c->fd, &kind, 1, MSG_DONTWAIT | MSG_PEEK) == 1 &&
                                      kind == kPacketOutputReport && ep.out.FreeAt() > now;
-                    const ssize_t n =
-                        c->outputWaits ? -1 : recv(c->fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+                    Clock::time_point sent = now;
+                    const ssize_t n = c->outputWaits ? -1 : ReceiveStamped(c->fd, buffer, now, sent);
                     if (n > 0) {
-                        incoming.push_back({watched[i].interfaceId, {buffer.begin(), buffer.begin() + n}});
+                        // A report that waited while this thread slept late went when the endpoint was
+                        // free, as on a real bus, not when the thread came round to it.
                         if (paced && buffer[0] == kPacketOutputReport)
-                            ep.out.Take(now);
+                            sent = ep.out.Take(sent);
+                        incoming.push_back(
+                            {watched[i].interfaceId, {buffer.begin(), buffer.begin() + n}, sent});
                     } else if (!c->outputWaits && (n == 0 || (errno != EAGAIN && errno != EINTR))) {
                         gone = true;
                     }
@@ -352,8 +395,11 @@ void CHidSocketServer::Run()
                     continue;
                 handler = it->second.handler;
             }
-            if (handler && !in.packet.empty())
+            if (handler && !in.packet.empty()) {
+                tPacketTime = in.at;
                 handler(in.interfaceId, in.packet[0], std::span(in.packet).subspan(1));
+                tPacketTime.reset();
+            }
         }
     }
 }

@@ -77,6 +77,11 @@ public:
     // (CEndpointPace), the next one waiting in its socket as it would wait in the host's queue; reports
     // through the control pipe are not paced. 0, the default: packets are taken as they come.
     void SetOutputPace(Clock::duration interval);
+    // On the server thread while a handler runs: when the packet it handles went through the interface
+    // (its OUT endpoint's slot when paced, else the time the host sent it), which is earlier than now
+    // when the server thread woke late, as a loaded machine makes it; anywhere else: now. What a device
+    // answers is timed from here, so the server's own lateness never slows the modelled endpoints.
+    static Clock::time_point PacketTime();
 
 private:
     struct Connection
@@ -106,6 +111,7 @@ private:
     {
         int interfaceId;
         std::vector<uint8_t> packet;
+        Clock::time_point at;
     };
 
     void Run();
