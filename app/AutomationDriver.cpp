@@ -121,6 +121,12 @@ void CAutomationDriver::Run(dui::HWND window, const std::string& command)
             platform::DebugPrintf("automation: %s=%s\n", name.c_str(), text->c_str());
             return;
         }
+    } else if (verb == "state") {
+        if (const std::optional<dui::ControlState> state = dui::GetControlState(window, name)) {
+            platform::DebugPrintf("automation: %s enabled=%d tip=%s\n", name.c_str(), state->enabled ? 1 : 0,
+                                  state->toolTip.c_str());
+            return;
+        }
     }
     platform::DebugPrintf("automation: %s %s\n", ok ? "ok" : "failed", command.c_str());
 }

@@ -5,6 +5,7 @@
 //   select NAME INDEX   chooses an item of a list or combo box (or a tab page)
 //   text NAME VALUE     types the value (the rest of the line) into the control
 //   get NAME            writes the control's text
+//   state NAME          writes whether the control takes input and its tool tip
 //   input key CODE down|up, input button N down|up
 //                       a key (Linux input event code) or mouse button (1 left ... 5 forward) as the
 //                       desktop would deliver it to the capture hook; fails while no capture runs
@@ -12,9 +13,10 @@
 //   notify TYPE NAME    the notification TYPE ("click", "selectchanged", ...) as the control NAME would
 //                       send it, routed by the window whether or not its layout has such a control
 // Each command writes one debug line: "automation: ok COMMAND", "automation: failed COMMAND" or, for
-// get, "automation: NAME=TEXT". Commands run after the data copy's sender has been released, in the
-// order they came, so one that opens a modal window holds nobody up: while it is open (a message box,
-// the colour picker, the music window, the settings window) the commands act on its controls.
+// get, "automation: NAME=TEXT", for state, "automation: NAME enabled=0|1 tip=TEXT". Commands run after the
+// data copy's sender has been released, in the order they came, so one that opens a modal window holds nobody
+// up: while it is open (a message box, the colour picker, the music window, the settings window) the commands
+// act on its controls.
 //
 // UI thread only.
 

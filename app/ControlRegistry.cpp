@@ -13,6 +13,7 @@
 #include "panels/DeviceProfileUI.h"
 #include "panels/HandImgButtonUI.h"
 #include "panels/HandImgSelectButtonUI.h"
+#include "panels/HeadsetEffectsUI.h"
 #include "panels/KeySetControlUI.h"
 #include "panels/LightControlUI.h"
 #include "panels/MacroControlUI.h"
@@ -54,6 +55,7 @@ constexpr ControlClassEntry kControlClasses[] = {
     {"CDeviceProfileUI", &Make<CDeviceProfileUI>},
     {"CShootControlUI", &Make<CShootControlUI>},
     {"CMagicControlUI", &Make<CMagicControlUI>},
+    {"CHeadsetEffectsUI", &Make<CHeadsetEffectsUI>},
     {"CVoice6533ControlUI", &Make<CVoice6533ControlUI>},
     {"CNimbrelUSBDevice", &Make<CNimbrelUSBDevice>},
     {"CNimbrelMousePadDevice", &Make<CNimbrelMousePadDevice>},

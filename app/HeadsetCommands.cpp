@@ -53,5 +53,17 @@ void RunHeadsetAction(CNimbrelUSBDevice* device, HeadsetAction action, int argum
     case HeadsetAction::MagicEffect:
         headset->SetMagicVoiceType(argument);
         break;
+    case HeadsetAction::Surround:
+        headset->ToggleEffect(HeadsetEffect::Surround);
+        break;
+    case HeadsetAction::Reverb:
+        headset->ToggleEffect(HeadsetEffect::Reverb);
+        break;
+    case HeadsetAction::NoiseCancel:
+        headset->ToggleEffect(HeadsetEffect::NoiseCancel);
+        break;
+    case HeadsetAction::ReverbSetting:
+        headset->SetReverbSetting();
+        break;
     }
 }

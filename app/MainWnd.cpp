@@ -23,6 +23,7 @@
 #include "panels/DeviceProfileUI.h"
 #include "panels/HandImgButtonUI.h"
 #include "panels/HandImgSelectButtonUI.h"
+#include "panels/HeadsetEffectsUI.h"
 #include "panels/KeySetControlUI.h"
 #include "panels/LightControlUI.h"
 #include "panels/MacroControlUI.h"
@@ -74,6 +75,7 @@ constexpr ElementEntry kElements[] = {
     {"DeviceProfile", &Make<CDeviceProfileUI>, {}},
     {"LightControl", &Make<CLightControlUI>, {}},
     {"MagicControl", &Make<CMagicControlUI>, {}},
+    {"HeadsetEffects", &Make<CHeadsetEffectsUI>, {}},
     {"Voice6533Control", &Make<CVoice6533ControlUI>, {}},
     {"KeySetControl", &Make<CKeySetControlUI>, {}},
     {"MacroControl", &Make<CMacroControlUI>, {}},

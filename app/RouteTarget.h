@@ -78,7 +78,11 @@ enum class HeadsetAction
     MonitorMute,    // "6533_MicMoniter_option"
     MonitorLevel,   // "6533_MicMoniter_slider"
     MagicVoice,     // "magic_enable_option"
-    MagicEffect     // "magic_option_" + N
+    MagicEffect,    // "magic_option_" + N
+    Surround,       // "hs_surround_option"
+    Reverb,         // "hs_reverb_option"
+    NoiseCancel,    // "hs_noise_option"
+    ReverbSetting   // "hs_reverb_environment_slider", "hs_reverb_room_slider"
 };
 
 // The lighting panel's steps (the argument is a preset or colour component, a direction or nothing).

@@ -178,8 +178,9 @@ bool CDeviceDiscovery::Probe(const char* path)
     if (slots_.NeedsIdentity(candidate)) {
         accepts = RowsForAnswer(AnswersAsReceiver(candidate.path));
     }
+    // An interface that carries both a device's commands and its events takes both its rows.
     int index = -1;
-    if (slots_.ClaimSlot(candidate, index, accepts)) {
+    while (slots_.ClaimSlot(candidate, index, accepts)) {
         claimedNodes_[static_cast<size_t>(index)] = node;
         listener_.OnDeviceArrived(index);
     }

@@ -181,6 +181,33 @@ protected:
     ~IHeadsetAudioView() = default;
 };
 
+// The headset's sound effects panel ("HeadsetEffectsItem"): virtual surround and the reverb on the
+// headset's output, noise cancellation on its microphone, each a switch the machine may not offer.
+enum class HeadsetEffect
+{
+    Surround,
+    Reverb,
+    NoiseCancel
+};
+class IHeadsetEffectsView
+{
+public:
+    static constexpr std::string_view kInterfaceName = "HeadsetEffectsView";
+    // Whether the machine offers the effect; without it its controls are disabled and say why.
+    // reason: the audio library's words, empty when it does not say.
+    virtual void EnableEffect(HeadsetEffect effect, bool available, const std::string& reason) = 0;
+    virtual void SetEffectSwitch(HeadsetEffect effect, bool on) = 0;
+    virtual bool IsEffectSwitchOn(HeadsetEffect effect) = 0;
+    // The reverb's environment (0-42) and room size (0-100); the getters answer -1 when the control
+    // is missing.
+    virtual void SetReverbSettings(int environment, int roomSize) = 0;
+    virtual int GetReverbEnvironment() = 0;
+    virtual int GetRoomSize() = 0;
+
+protected:
+    ~IHeadsetEffectsView() = default;
+};
+
 // The headset's voice changer panel ("MagicControlItem").
 class IVoiceChangerView
 {

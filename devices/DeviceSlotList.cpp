@@ -62,19 +62,21 @@ std::vector<std::pair<int, std::string>> CDeviceSlotList::ConnectedSlots() const
     return connected;
 }
 
-bool CDeviceSlotList::HoldsPathLocked(const std::string& path) const
+bool CDeviceSlotList::PathTakenForLocked(const SupportedDeviceEntry& row, const std::string& path) const
 {
-    return !path.empty() && std::any_of(slots_.begin(), slots_.end(),
-                                        [&](const SupportedDeviceEntry& slot) { return slot.path == path; });
+    return !path.empty() && std::any_of(slots_.begin(), slots_.end(), [&](const SupportedDeviceEntry& slot) {
+        const bool otherRoleOfTheDevice =
+            SameAddress(slot, row) && slot.kind == row.kind && slot.role != row.role;
+        return slot.path == path && !otherRoleOfTheDevice;
+    });
 }
 
 bool CDeviceSlotList::IsCandidate(const SupportedDeviceEntry& candidate) const
 {
     std::lock_guard<std::mutex> guard(lock_);
-    return !HoldsPathLocked(candidate.path) &&
-           std::any_of(slots_.begin(), slots_.end(), [&](const SupportedDeviceEntry& slot) {
-               return SameAddress(slot, candidate) && IsFree(slot);
-           });
+    return std::any_of(slots_.begin(), slots_.end(), [&](const SupportedDeviceEntry& slot) {
+        return SameAddress(slot, candidate) && IsFree(slot) && !PathTakenForLocked(slot, candidate.path);
+    });
 }
 
 bool CDeviceSlotList::AllSlotsTaken() const
@@ -97,12 +99,12 @@ bool CDeviceSlotList::NeedsIdentity(const SupportedDeviceEntry& candidate) const
 bool CDeviceSlotList::ClaimSlot(SupportedDeviceEntry& candidate, int& index, const RowFilter& accepts)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (HoldsPathLocked(candidate.path)) {
-        return false; // one interface holds one slot, even where several rows describe it
-    }
     for (size_t i = 0; i < slots_.size(); ++i) {
         SupportedDeviceEntry& slot = slots_[i];
-        if (SameInterface(slot, candidate) && IsFree(slot) && (!accepts || accepts(slot))) {
+        // One interface holds one slot, even where several rows describe it, but for a device whose
+        // interface carries both its commands and its events.
+        if (SameInterface(slot, candidate) && IsFree(slot) && !PathTakenForLocked(slot, candidate.path) &&
+            (!accepts || accepts(slot))) {
             candidate.kind = slot.kind;
             candidate.role = slot.role;
             slot.connected = 1;

@@ -35,7 +35,8 @@ public:
     // Discovery.
     // True when a slot with the candidate's vendor id, product id, collection and interface number is
     // free (neither connected nor holding a path) and no slot holds the candidate's path already (the
-    // rows with product id 0 describe the same interface several times).
+    // rows with product id 0 describe the same interface several times), but for the slot of the same
+    // device's other role.
     bool IsCandidate(const SupportedDeviceEntry& candidate) const;
     // True when every slot is connected or holds a path.
     bool AllSlotsTaken() const;
@@ -46,7 +47,8 @@ public:
     // Takes the first free slot whose vendor, product, collection, interface, usage page and usage are the
     // candidate's and whose row the filter accepts (every row without a filter): copies the slot's kind
     // and role into the candidate, marks it connected, stores the candidate's path and gives its index.
-    // False (nothing changed) when no such slot is free or a slot holds the candidate's path already.
+    // False (nothing changed) when no such slot is free or a slot holds the candidate's path already
+    // (but for the same device's row of the other role).
     using RowFilter = std::function<bool(const SupportedDeviceEntry&)>;
     bool ClaimSlot(SupportedDeviceEntry& candidate, int& index, const RowFilter& accepts = {});
     // Frees a slot whose interface is gone: not connected, empty path. False for an index out of range.
@@ -67,7 +69,9 @@ public:
 
 private:
     static bool IsFree(const SupportedDeviceEntry& slot) { return slot.connected == 0 && slot.path.empty(); }
-    bool HoldsPathLocked(const std::string& path) const;
+    // A slot holding the path keeps it from the row, unless that slot is the same device's row of the
+    // other role: an interface may carry both the commands and the events of its device.
+    bool PathTakenForLocked(const SupportedDeviceEntry& row, const std::string& path) const;
 
     mutable std::mutex lock_;
     uint64_t changes_ = 0;

@@ -83,7 +83,11 @@ void CEventReader::Read(platform::Event& stop)
                 !CHidDevice::UnpackReport(report.data(), bytesRead, HidReportKind::Input, items, count,
                                           hid.GetPreparsedData()))
                 continue;
+            // A report of another id (a command reply on an interface that carries both) leaves the
+            // first item as the last event set it: it carries no event.
             const HidDataItem& first = items[0];
+            if (first.reportId != report[0])
+                continue;
             code = first.isButtonData ? (first.usages.empty() ? 0u : first.usages[0]) : first.rawValue;
         }
         platform::DebugOutput(kReportLine);

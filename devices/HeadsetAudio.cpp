@@ -26,8 +26,22 @@ constexpr int kMonitorParameter = 0;
 constexpr int kMonitorReadBackParameter = 1;
 constexpr int32_t kSurroundBlock[] = {4, -1, 0};
 constexpr uint32_t kMagicVoiceFeature = audioconf::kFeatureVoiceChanger;
-// "GetUnavailableReason"'s parameter: the feature asked about.
-constexpr int32_t kMagicVoiceReasonParameter[] = {static_cast<int32_t>(kMagicVoiceFeature)};
+
+// The filters a panel switches, each on its endpoint, with what the features say of it.
+struct FilterFeature
+{
+    uint32_t bit;
+    bool onMicrophone;
+    bool CHeadsetAudio::Features::*offered;
+    std::string CHeadsetAudio::Features::*reason;
+};
+using F = CHeadsetAudio::Features;
+constexpr FilterFeature kFilterFeatures[] = {
+    {audioconf::kFeatureVoiceChanger, true, &F::voiceChanger, &F::voiceChangerReason},
+    {audioconf::kFeatureNoiseCancel, true, &F::noiseCancel, &F::noiseCancelReason},
+    {audioconf::kFeatureReverb, false, &F::reverb, &F::reverbReason},
+    {audioconf::kFeatureSurround, false, &F::surround, &F::surroundReason},
+};
 
 std::mutex recordsLock;
 CHeadsetAudio::Endpoint playback;
@@ -163,15 +177,22 @@ void CHeadsetAudio::SelectAudioDevices()
     }
     QueryAudioFeatures(mic);
     QueryAudioFeatures(out);
-    mic.voiceChangerReason.clear();
-    if ((static_cast<uint32_t>(mic.features[0]) & kMagicVoiceFeature) == 0 &&
-        Call(mic.record, audioconf::kUnavailableReason, kMagicVoiceReasonParameter,
-             std::size(kMagicVoiceReasonParameter), audioconf::kRead))
-        mic.voiceChangerReason = valueIn_.data();
+    // Why each filter left out is missing, asked of its endpoint.
+    mic.reasons.clear();
+    out.reasons.clear();
+    for (const FilterFeature& filter : kFilterFeatures) {
+        Endpoint& endpoint = filter.onMicrophone ? mic : out;
+        const int32_t parameter[] = {static_cast<int32_t>(filter.bit)};
+        if ((static_cast<uint32_t>(endpoint.features[0]) & filter.bit) == 0 &&
+            Call(endpoint.record, audioconf::kUnavailableReason, parameter, std::size(parameter),
+                 audioconf::kRead))
+            endpoint.reasons[filter.bit] = valueIn_.data();
+    }
     std::lock_guard lock(recordsLock);
     microphone.features = mic.features;
-    microphone.voiceChangerReason = mic.voiceChangerReason;
+    microphone.reasons = mic.reasons;
     playback.features = out.features;
+    playback.reasons = out.reasons;
 }
 
 void CHeadsetAudio::QueryAudioFeatures(Endpoint& endpoint)
@@ -290,8 +311,15 @@ CHeadsetAudio::Features CHeadsetAudio::GetFeatures() const
     const uint32_t micBasics = audioconf::kFeatureVolume | audioconf::kFeatureMute;
     f.microphone = IsChosen(mic) && (micFeatures & micBasics) == micBasics;
     f.monitor = IsChosen(mic) && (micFeatures & audioconf::kFeatureMonitor) != 0;
-    f.voiceChanger = IsChosen(mic) && (micFeatures & kMagicVoiceFeature) != 0;
-    f.voiceChangerReason = f.voiceChanger ? std::string() : mic.voiceChangerReason;
+    for (const FilterFeature& filter : kFilterFeatures) {
+        const Endpoint& endpoint = filter.onMicrophone ? mic : out;
+        const bool offered =
+            IsChosen(endpoint) && (static_cast<uint32_t>(endpoint.features[0]) & filter.bit) != 0;
+        f.*filter.offered = offered;
+        const auto reason = endpoint.reasons.find(filter.bit);
+        if (!offered && reason != endpoint.reasons.end())
+            f.*filter.reason = reason->second;
+    }
     f.equaliser = IsChosen(out) && (outFeatures & audioconf::kFeatureEqualiser) != 0;
     return f;
 }
@@ -354,6 +382,38 @@ bool CHeadsetAudio::SetMagicVoice(bool on)
 bool CHeadsetAudio::SetMagicVoiceType(int effect)
 {
     return WriteInt(Microphone(), "MagicVoice_Selection", effect - 1);
+}
+
+bool CHeadsetAudio::SetNoiseCancel(bool on)
+{
+    return WriteInt(Microphone(), "Enable_ENC_LFX", on ? 1 : 0);
+}
+
+bool CHeadsetAudio::SetReverb(bool on, int environment, int roomSize)
+{
+    const Endpoint out = Playback();
+    const bool environmentTaken = WriteInt(out, "RFX_ENVIRONMENT", environment);
+    const bool roomTaken = WriteInt(out, "RFX_ROOMSIZE", roomSize);
+    return WriteInt(out, "Enable_RFX_GFX", on ? 1 : 0) && environmentTaken && roomTaken;
+}
+
+bool CHeadsetAudio::SetSurround(bool on)
+{
+    valueOut_.fill(0);
+    const int32_t value = on ? 1 : 0;
+    std::memcpy(valueOut_.data(), &value, sizeof value);
+    return Call(Playback().record, "VirtualSurroundEffectControl", kSurroundBlock, std::size(kSurroundBlock),
+                audioconf::kWrite);
+}
+
+void CHeadsetAudio::ApplyEffects(const HeadsetEffectsRecord& effects, const Features& features)
+{
+    if (features.noiseCancel)
+        SetNoiseCancel(effects.NoiseEnable != 0);
+    if (features.reverb)
+        SetReverb(effects.ReverbEnable != 0, effects.ReverbEnvironment, effects.ReverbRoomSize);
+    if (features.surround)
+        SetSurround(effects.SurroundEnable != 0);
 }
 
 // Property calls -----------------------------------------------------------------------------------------

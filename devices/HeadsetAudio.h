@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,8 @@ public:
     {
         audioconf::DeviceRecord record{};
         std::array<int32_t, 3> features{};
-        // "GetUnavailableReason" of the voice changer when the features leave it out.
-        std::string voiceChangerReason;
+        // "GetUnavailableReason" of each filter the features leave out, by feature bit.
+        std::map<uint32_t, std::string> reasons;
     };
     // What the chosen endpoints offer; the panels disable what is missing.
     struct Features
@@ -40,8 +41,14 @@ public:
         bool monitor = false;
         bool equaliser = false;
         bool voiceChanger = false;
-        // What the library says of a missing voice changer (empty when it is there or says nothing).
+        bool noiseCancel = false;
+        bool reverb = false;
+        bool surround = false;
+        // What the library says of a missing filter (empty when it is there or says nothing).
         std::string voiceChangerReason;
+        std::string noiseCancelReason;
+        std::string reverbReason;
+        std::string surroundReason;
     };
     // The settings the library reported; members it could not read are empty.
     struct AudioState
@@ -97,6 +104,13 @@ public:
     bool SetMagicVoice(bool on);
     // Effect 1-4.
     bool SetMagicVoiceType(int effect);
+    // The sound effects. The reverb's environment and room size are written before its switch, so that
+    // switching it on loads it once with them.
+    bool SetNoiseCancel(bool on);
+    bool SetReverb(bool on, int environment, int roomSize);
+    bool SetSurround(bool on);
+    // Writes each effect the features offer as the record has it (the settings restored at start).
+    void ApplyEffects(const HeadsetEffectsRecord& effects, const Features& features);
 
     // The message box texts of the library's failures since the last call ("ConfLibInit called
     // failed!", "UpdateAPOAvailable failed!").

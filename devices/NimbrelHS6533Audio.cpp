@@ -45,6 +45,7 @@ void CNimbrelHS6533Device::InitAudioLibrary()
         if (!audio_.Initialise(read))
             return; // no library: the headset works without audio settings
         const CHeadsetAudio::Features features = audio_.GetFeatures();
+        audio_.ApplyEffects(GetHeadsetEffects(), features);
         PostToUi([this, read, features, messages = audio_.TakeMessages()] {
             for (const std::string& text : messages)
                 if (Messages())
@@ -83,6 +84,7 @@ void CNimbrelHS6533Device::StoreSettings()
 {
     std::lock_guard lock(profileLock_);
     profile_.SetHeadsetSettings(settings_);
+    profile_.SetHeadsetEffects(effects_);
     profile_.Save();
 }
 

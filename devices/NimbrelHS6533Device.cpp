@@ -108,7 +108,6 @@ void CNimbrelHS6533Device::RefreshPage()
 
 void CNimbrelHS6533Device::RefreshAudioPanels()
 {
-
     HeadsetSettingsRecord s{};
     std::array<int32_t, kBandCount> bands{};
     std::vector<std::string> names;
@@ -125,6 +124,7 @@ void CNimbrelHS6533Device::RefreshAudioPanels()
         voice->SetMagicSwitch(s.MagicEnable != 0);
         voice->SelectMagicEffect(s.MagicType);
     }
+    RefreshEffectsPanel();
     IHeadsetAudioView* view = AudioView();
     if (!view)
         return;
@@ -154,6 +154,8 @@ void CNimbrelHS6533Device::LoadKindProfile()
     bands_.fill(0);
     std::copy_n(values.begin(), std::min(values.size(), bands_.size()), bands_.begin());
     eqNames_ = profile_.GetCustomEqNames();
+    effects_ = profile_.GetHeadsetEffects();
+    RestoreEffects();
 }
 
 void CNimbrelHS6533Device::OnAttached()

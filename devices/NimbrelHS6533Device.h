@@ -4,14 +4,16 @@
 // - lighting over its HID interface, as the mouse pad's (the lighting block, the lighting thread with
 //   its LEDs 16 hue steps apart in the wave), with frames sent as twelve 17-byte output reports;
 // - audio through the audio configuration library (CHeadsetAudio): equaliser presets, bands and the
-//   user's custom equalisers, the microphone and its monitor, the voice changer. The page's audio and
-//   voice-changer panels drive it; each change keeps the settings copy and the profile in step.
+//   user's custom equalisers, the microphone and its monitor, the voice changer, and the sound effects
+//   (noise cancellation, reverb, virtual surround). The page's audio, voice-changer and effects panels
+//   drive it; each change keeps the settings copy and the profile in step.
 //
 // Threads: the library is called on the headset's own audio worker, never on the UI thread; the
 // operations below are called on the UI thread, read the panels there, hand the library calls to the
 // audio worker and take the answers back through PostToUi. The settings copy, band values and names
 // are guarded by profileLock_ (owner: the device base) with the profile.
 
+#include "devices/DevicePageViews.h"
 #include "devices/DeviceWorker.h"
 #include "devices/HeadsetAudio.h"
 #include "devices/LightingBlockDevice.h"
@@ -22,9 +24,6 @@
 #include <string>
 #include <vector>
 
-class IHeadsetAudioView;
-class IVoiceChangerView;
-
 class CNimbrelHS6533Device : public CLightingBlockDevice
 {
 public:
@@ -32,6 +31,7 @@ public:
     static constexpr std::string_view kPictureName = "hs6533_device_key_light";
     static constexpr std::string_view kAudioPanelName = "Voice6533ControlItem";
     static constexpr std::string_view kVoicePanelName = "MagicControlItem";
+    static constexpr std::string_view kEffectsPanelName = "HeadsetEffectsItem";
     // The headset's row in the shipped effect lists.
     static constexpr int kModelIndex = 3;
     // Lighting output reports: 17 bytes, id 0xFF, bank, colour part, 0, the values.
@@ -70,6 +70,11 @@ public:
     void ToggleMonitorMute();
     void ToggleMagicVoice();
     void SetMagicVoiceType(int effect);
+    // The sound effects panel: a switch was clicked, or the reverb's environment or room size moved.
+    // The panel shows the change at once; the settings keep it once the library took it, else the
+    // panel shows the setting again.
+    void ToggleEffect(HeadsetEffect effect);
+    void SetReverbSetting();
     // What SaveCustomEq did: saved; the name exists already; no page to read; no name typed and no
     // equaliser chosen to save into; the list holds kMaxCustomEqs already.
     enum SaveEqResult : int
@@ -91,6 +96,7 @@ public:
     std::array<int32_t, kBandCount> GetBandValues() const;
     std::vector<std::string> GetCustomEqNames() const;
     CHeadsetAudio::Features GetAudioFeatures() const;
+    HeadsetEffectsRecord GetHeadsetEffects() const;
     // True when no audio work waits or runs.
     bool IsAudioWorkIdle() const { return audioWorker_.IsIdle(); }
     bool WaitAudioIdle(uint32_t timeoutMs) const { return audioWorker_.WaitIdle(timeoutMs); }
@@ -104,6 +110,13 @@ private:
     static SequencePlayer& Player();
     IHeadsetAudioView* AudioView();
     IVoiceChangerView* VoiceView();
+    IHeadsetEffectsView* EffectsView();
+    // Shows which effects the machine offers and the settings of each.
+    void RefreshEffectsPanel();
+    // Hands the effect settings to the library (audio worker); at start and with every profile load.
+    void RestoreEffects();
+    // One effect's change to the library; on success into the settings (UI thread).
+    void ChangeEffect(HeadsetEffect effect, const HeadsetEffectsRecord& wanted);
     // Starts the library and reads the audio state (audio worker).
     void InitAudioLibrary();
     // Reads the library's microphone, monitor and voice changer state into the settings copy and shows
@@ -126,6 +139,7 @@ private:
 
     CHs6533Profiledata profile_;
     HeadsetSettingsRecord settings_{};
+    HeadsetEffectsRecord effects_;
     std::array<int32_t, kBandCount> bands_{};
     std::vector<std::string> eqNames_;
     // The mute states as last asked for (UI thread).

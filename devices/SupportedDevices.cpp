@@ -39,6 +39,8 @@ const std::array<SupportedDeviceEntry, kSupportedDeviceCount>& SupportedDeviceTa
         Row(kMaker, 0x0000, 1, 4, 3, 0, kVendorPage, kVendorUsage, 0, 0),
         Row(kMaker, 0x0000, 1, 3, 3, 255, kConsumerPage, kConsumerUsage, 0, 0),
         Row(kHeadsetMaker, 0x0000, 3, 0, 7, 0, kConsumerPage, kConsumerUsage, 0, 0),
+        // The headset's one collection also carries its event reports.
+        Row(kHeadsetMaker, 0x0000, 3, 0, 7, 255, kConsumerPage, kConsumerUsage, 0, 0),
     };
     return table;
 }

@@ -11,8 +11,9 @@
 #include "devices/DeviceKinds.h"
 #include "devices/SupportedDeviceEntry.h"
 
-// Supported-device table: 11 rows; a slot's index is its row's index.
-inline constexpr size_t kSupportedDeviceCount = 11;
+// Supported-device table: 12 rows; a slot's index is its row's index. The last two are the headset's
+// command and event rows, both on its one interface.
+inline constexpr size_t kSupportedDeviceCount = 12;
 const std::array<SupportedDeviceEntry, kSupportedDeviceCount>& SupportedDeviceTable();
 
 // Device-type table: the devices that get a page and a tile. The row index is the device's type index.

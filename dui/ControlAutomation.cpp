@@ -82,12 +82,34 @@ bool SetControlText(HWND window, std::string_view name, std::string_view text)
     return true;
 }
 
-std::optional<std::string> ControlText(HWND window, std::string_view name)
+namespace {
+
+// The visible control of that name, else any.
+CControlUI* FindAny(HWND window, std::string_view name)
 {
     CControlUI* control = FindVisible(window, name);
     CWindowWnd* w = WindowFromHandle(window);
     if (!control && w && w->GetPaintManager())
         control = w->GetPaintManager()->FindControl(name);
+    return control;
+}
+
+} // namespace
+
+std::optional<ControlState> GetControlState(HWND window, std::string_view name)
+{
+    CControlUI* control = FindAny(window, name);
+    if (!control)
+        return std::nullopt;
+    ControlState state{true, control->GetToolTip()};
+    for (const CControlUI* c = control; c; c = c->GetParent())
+        state.enabled = state.enabled && c->IsEnabled();
+    return state;
+}
+
+std::optional<std::string> ControlText(HWND window, std::string_view name)
+{
+    CControlUI* control = FindAny(window, name);
     if (!control)
         return std::nullopt;
     // A list shows no text of its own: its selected row's stands for it.

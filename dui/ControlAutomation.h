@@ -22,5 +22,13 @@ bool SetControlValue(HWND window, std::string_view name, int value);
 bool SetControlText(HWND window, std::string_view name, std::string_view text);
 // The control's text as shown (a list's: its selected row's); nothing when there is no such control.
 std::optional<std::string> ControlText(HWND window, std::string_view name);
+// Whether the control takes input (it and every container above it enabled) and its tool tip as shown;
+// nothing when there is no such control.
+struct ControlState
+{
+    bool enabled = false;
+    std::string toolTip;
+};
+std::optional<ControlState> GetControlState(HWND window, std::string_view name);
 
 } // namespace dui

@@ -2,6 +2,8 @@
 
 #include "dui/Option.h"
 
+#include <vector>
+
 namespace {
 
 dui::COptionUI* AsOption(dui::CControlUI* c)
@@ -61,17 +63,10 @@ void CMagicControlUI::UpdateEffects()
 
 void CMagicControlUI::SetToolTips()
 {
-    if (ownToolTips_.empty()) {
-        ownToolTips_.emplace_back(kSwitchName, "");
-        for (int n = 1; n <= kEffects; ++n)
-            ownToolTips_.emplace_back(std::string(kEffectPrefix) + std::to_string(n), "");
-        for (auto& [name, tip] : ownToolTips_)
-            if (const dui::CControlUI* c = Find(name))
-                tip = c->GetRawToolTip();
-    }
-    for (const auto& [name, tip] : ownToolTips_)
-        if (dui::CControlUI* c = Find(name))
-            c->SetToolTip(available_ ? tip : reason_.empty() ? std::string(kUnavailableText) : reason_);
+    std::vector<std::string> names{std::string(kSwitchName)};
+    for (int n = 1; n <= kEffects; ++n)
+        names.push_back(std::string(kEffectPrefix) + std::to_string(n));
+    toolTips_.Show(*this, names, available_, reason_, kUnavailableText);
 }
 
 bool CMagicControlUI::IsMagicSwitchOn()

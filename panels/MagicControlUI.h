@@ -9,11 +9,10 @@
 
 #include "devices/DevicePageViews.h"
 #include "dui/HorizontalLayout.h"
+#include "panels/ReasonToolTips.h"
 
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 class CMagicControlUI : public dui::CHorizontalLayoutUI, public IVoiceChangerView
 {
@@ -52,6 +51,5 @@ private:
     int effect_ = 0;
     bool available_ = true;
     std::string reason_;
-    // The tool tips the layout gave the switch and the effects, kept while the reason replaces them.
-    std::vector<std::pair<std::string, std::string>> ownToolTips_;
+    CReasonToolTips toolTips_;
 };

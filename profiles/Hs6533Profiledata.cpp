@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 
 using profiles::json::Field;
 
@@ -23,6 +24,15 @@ constexpr std::array kSettingsFields{
     Field{"MicMoniterValue", offsetof(HeadsetSettingsRecord, MicMoniterValue), 4},
 };
 
+constexpr std::array kEffectFields{
+    Field{"NoiseEnable", offsetof(HeadsetEffectsRecord, NoiseEnable), 4, true},
+    Field{"ReverbEnable", offsetof(HeadsetEffectsRecord, ReverbEnable), 4, true},
+    Field{"ReverbEnvironment", offsetof(HeadsetEffectsRecord, ReverbEnvironment), 4},
+    Field{"ReverbRoomSize", offsetof(HeadsetEffectsRecord, ReverbRoomSize), 4},
+    Field{"SurroundEnable", offsetof(HeadsetEffectsRecord, SurroundEnable), 4, true},
+};
+constexpr const char* kSettingsGroup = "SystemSetStages";
+
 constexpr const char* kPresetBands = "EQHzValueInfo";
 constexpr const char* kCustomBands = "CustomEQHzValueInfo";
 
@@ -31,7 +41,7 @@ constexpr const char* kCustomBands = "CustomEQHzValueInfo";
 HeadsetSettingsRecord CHs6533Profiledata::GetHeadsetSettings()
 {
     HeadsetSettingsRecord record{};
-    const Json::Value& group = pj::Member(Entry(), "SystemSetStages");
+    const Json::Value& group = pj::Member(Entry(), kSettingsGroup);
     if (!group.isNull()) {
         pj::ReadFields(group, kSettingsFields, &record);
     }
@@ -41,7 +51,25 @@ HeadsetSettingsRecord CHs6533Profiledata::GetHeadsetSettings()
 
 void CHs6533Profiledata::SetHeadsetSettings(const HeadsetSettingsRecord& record)
 {
-    pj::WriteFields(pj::MemberSlot(Entry(), "SystemSetStages"), kSettingsFields, &record);
+    pj::WriteFields(pj::MemberSlot(Entry(), kSettingsGroup), kSettingsFields, &record);
+}
+
+HeadsetEffectsRecord CHs6533Profiledata::GetHeadsetEffects()
+{
+    HeadsetEffectsRecord record;
+    const Json::Value& group = pj::Member(Entry(), kSettingsGroup);
+    for (const Field& field : kEffectFields)
+        if (group.isObject() && group.isMember(field.key))
+            pj::ReadFields(group, std::span(&field, 1), &record);
+    record.ReverbEnvironment =
+        std::clamp(record.ReverbEnvironment, 0, HeadsetEffectsRecord::kEnvironments - 1);
+    record.ReverbRoomSize = std::clamp(record.ReverbRoomSize, 0, HeadsetEffectsRecord::kLargestRoom);
+    return record;
+}
+
+void CHs6533Profiledata::SetHeadsetEffects(const HeadsetEffectsRecord& record)
+{
+    pj::WriteFields(pj::MemberSlot(Entry(), kSettingsGroup), kEffectFields, &record);
 }
 
 int32_t CHs6533Profiledata::EqSlotOf(int32_t type)

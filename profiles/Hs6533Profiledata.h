@@ -19,6 +19,10 @@ public:
     HeadsetSettingsRecord GetHeadsetSettings();
     // Writes the eight members into "SystemSetStages" (the cached record is left as it is).
     void SetHeadsetSettings(const HeadsetSettingsRecord& record);
+    // The sound effects beside the settings; a member the document lacks keeps its default, and values
+    // out of range are brought into it.
+    HeadsetEffectsRecord GetHeadsetEffects();
+    void SetHeadsetEffects(const HeadsetEffectsRecord& record);
 
     // The ten bands of the preset slot of equaliser type `type`; empty for the custom type. Bands the
     // document does not hold read as 0 and are stored with the value 0.

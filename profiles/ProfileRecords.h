@@ -144,6 +144,22 @@ struct HeadsetSettingsRecord
 
 #pragma pack(pop)
 
+// The headset's sound effects, kept in the same group as its audio settings: noise cancellation on
+// the microphone, the reverb with its environment (0-42) and room size (0-100), virtual surround.
+// Switches are 0 or 1.
+struct HeadsetEffectsRecord
+{
+    static constexpr int32_t kEnvironments = 43;
+    static constexpr int32_t kLargestRoom = 100;
+    static constexpr int32_t kDefaultRoomSize = 50;
+    int32_t NoiseEnable = 0;
+    int32_t ReverbEnable = 0;
+    int32_t ReverbEnvironment = 0;
+    int32_t ReverbRoomSize = kDefaultRoomSize;
+    int32_t SurroundEnable = 0;
+    bool operator==(const HeadsetEffectsRecord&) const = default;
+};
+
 // One sensor correction of the mouse (not packed: it carries its name).
 struct CorrectEntry
 {

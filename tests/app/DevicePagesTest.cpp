@@ -401,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DevicePagesMissingLayoutTest,
 
 TEST_F(DevicePagesTest, RowsWithoutADeviceTypeGetNoPage)
 {
-    for (int row : {kKeyboardReceiverRow, kMouseReceiverRow, -1, 11}) {
+    for (int row : {kKeyboardReceiverRow, kMouseReceiverRow, -1, 12}) {
         SCOPED_TRACE(row);
         EXPECT_EQ(pages_->CreateDevicePage(row, 0), nullptr);
     }
@@ -648,6 +648,41 @@ TEST_F(DevicePagesTest, EventInterfaceOpensAndClosesTheDevicesEventLink)
     EXPECT_TRUE(KeyboardTile()->IsShown());
     Remove(kKeyboardRow);
     EXPECT_FALSE(KeyboardTile()->IsShown());
+}
+
+TEST_F(DevicePagesTest, AHeadsetPluggedAloneGetsItsTileItsPageAndItsEvents)
+{
+    ASSERT_TRUE(sim_->AddDevice("headset"));
+    Cycle();
+    ASSERT_EQ(pages_->Headsets().size(), 1u);
+    auto* headset = static_cast<TestDevice*>(pages_->Headsets()[0]);
+    auto* tile = static_cast<CDeviceOptionUI*>(headset->GetTile());
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->IsShown());
+    EXPECT_TRUE(tile->IsSelected());
+    EXPECT_EQ(ShownTiles(), 1);
+    EXPECT_EQ(pages_->CurrentDevice(), headset);
+    EXPECT_TRUE(pages_->MousePads().empty()) << "not taken for another kind";
+    // Its one interface holds its command row and its event row.
+    EXPECT_TRUE(headset->CommandLink().IsOpen());
+    EXPECT_TRUE(headset->IsEventSideOpen(kKindHeadset));
+    EXPECT_EQ(pages_->Slots().Slot(kHeadsetRow + 1).path, pages_->Slots().Slot(kHeadsetRow).path);
+
+    // An event the headset raises reaches it.
+    ASSERT_TRUE(sim_->PressButton("headset", 0x0401));
+    EXPECT_TRUE(dui::testing::PumpEventsUntil([&] { return headset->GetEventCode() == 0x0401; }));
+
+    // Unplugged, both rows are released, and plugged again it comes back to the same page.
+    ASSERT_TRUE(sim_->Unplug("headset"));
+    Cycle();
+    EXPECT_FALSE(tile->IsShown());
+    EXPECT_FALSE(headset->IsEventSideOpen(kKindHeadset));
+    EXPECT_TRUE(pages_->Slots().ConnectedSlots().empty());
+    ASSERT_TRUE(sim_->Plug("headset"));
+    Cycle();
+    EXPECT_EQ(pages_->Headsets().size(), 1u);
+    EXPECT_TRUE(tile->IsShown());
+    EXPECT_TRUE(headset->IsEventSideOpen(kKindHeadset));
 }
 
 TEST_F(DevicePagesTest, ACommandLinkThatCannotOpenLeavesTheTileHidden)

@@ -1,7 +1,8 @@
 // The headset page built from the shipped layout with the program's own panels, over an audio library in
 // memory: what the library reports at start reaches the page, the features it lacks are disabled, and
 // each panel action writes the library's properties and keeps the settings and the profile in step
-// (presets, bands, custom equalisers, microphone and monitor, the message for a name that is taken).
+// (presets, bands, custom equalisers, microphone and monitor, the message for a name that is taken,
+// the sound effects).
 
 #include "FakeAudioLibrary.h"
 
@@ -10,7 +11,9 @@
 #include "devices/NimbrelHS6533Device.h"
 #include "devices/SupportedDevices.h"
 #include "dui/Option.h"
+#include "dui/TabLayout.h"
 #include "dui/testing/UiTestHarness.h"
+#include "panels/HeadsetEffectsUI.h"
 #include "panels/Voice6533ControlUI.h"
 #include "profiles/StorageHelpers.h"
 
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -84,6 +88,14 @@ protected:
             return page_->IsDeviceWorkIdle() && page_->IsAudioWorkIdle();
         }));
         page_->RunUiCompletions();
+    }
+    // The function page the sound effects panel is on (the window's tab switches it).
+    void ShowEffectsPage()
+    {
+        auto* pages = static_cast<dui::CTabLayoutUI*>(
+            harness_.Find("device_function_switch")->GetInterface("TabLayout"));
+        ASSERT_NE(pages, nullptr);
+        pages->SelectItem(1);
     }
     CVoice6533ControlUI& Panel()
     {
@@ -305,6 +317,123 @@ TEST_F(HeadsetPage, MicrophoneAndMonitorChangesAreStoredOnlyWhenTheLibraryTookTh
     EXPECT_EQ(StoredSettings()["MicInSelect"].asInt(), 0) << "the refused unmute is not stored";
     Run(HeadsetAction::MicInMute);
     EXPECT_EQ(library_.WritesOf("MuteControl").back(), 1) << "the switch went on flipping";
+}
+
+// Volume, mute, monitor and equaliser, with noise cancellation and the reverb; no surround.
+constexpr const char* kEffectFeatures = "0x40307,0,0,0,10,0,1";
+// The same with the surround.
+constexpr const char* kAllEffectFeatures = "0x40707,0,0,0,10,0,1";
+
+TEST_F(HeadsetPage, AnEffectTheLibraryLacksIsDisabledWithItsReason)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> reason; // the library's answer; none: it does not say
+        const char* toolTip;
+    };
+    const Case cases[] = {
+        {"the library says why", "the head model file headset-hrir-7.1.wav is missing",
+         "the head model file headset-hrir-7.1.wav is missing"},
+        {"it does not say: the panel's own words", std::nullopt,
+         "virtual_surround_is_not_available_on_this_system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHeadsetAudio::ResetEndpoints();
+        library_.values["GetSupportFeature"] = kEffectFeatures;
+        library_.values.erase(audioconf::kUnavailableReason);
+        if (c.reason)
+            library_.values[audioconf::kUnavailableReason] = *c.reason;
+        if (page_)
+            page_->StopAllWork();
+        Build();
+        ShowEffectsPage();
+        const dui::CControlUI* surround = harness_.Find("hs_surround_option");
+        EXPECT_FALSE(surround->IsEnabled());
+        EXPECT_EQ(surround->GetRawToolTip(), c.toolTip);
+        EXPECT_TRUE(harness_.Find("virtualset_unavailable_text")->IsVisible());
+        // What the library offers is usable; the reverb's settings wait for its switch.
+        EXPECT_TRUE(harness_.Find("hs_reverb_option")->IsEnabled());
+        EXPECT_EQ(harness_.Find("hs_reverb_option")->GetRawToolTip(), "reverb");
+        EXPECT_TRUE(harness_.Find("hs_noise_option")->IsEnabled());
+        EXPECT_FALSE(harness_.Find("hs_noise_unavailable_text")->IsVisible());
+        EXPECT_FALSE(harness_.Find("hs_reverb_room_slider")->IsEnabled());
+    }
+    // Once the library offers it, the switch is usable and says what it is again.
+    CHeadsetAudio::ResetEndpoints();
+    library_.values["GetSupportFeature"] = kAllEffectFeatures;
+    page_->StopAllWork();
+    Build();
+    ShowEffectsPage();
+    EXPECT_TRUE(harness_.Find("hs_surround_option")->IsEnabled());
+    EXPECT_EQ(harness_.Find("hs_surround_option")->GetRawToolTip(), "virtual_7_1_surround");
+    EXPECT_FALSE(harness_.Find("virtualset_unavailable_text")->IsVisible());
+}
+
+TEST_F(HeadsetPage, EffectSwitchesReachTheLibraryAndAreRestoredAtStart)
+{
+    library_.values["GetSupportFeature"] = kAllEffectFeatures;
+    Build();
+    auto& effects = *static_cast<CHeadsetEffectsUI*>(
+        harness_.Find("HeadsetEffectsItem")->GetInterface(CHeadsetEffectsUI::kClassName));
+    // A click flips the switch before the notification comes.
+    const auto click = [&](HeadsetEffect effect, HeadsetAction action) {
+        effects.SetEffectSwitch(effect, !effects.IsEffectSwitchOn(effect));
+        Run(action);
+    };
+    library_.writes.clear();
+    click(HeadsetEffect::NoiseCancel, HeadsetAction::NoiseCancel);
+    EXPECT_EQ(library_.WritesOf("Enable_ENC_LFX"), std::vector<double>{1});
+    EXPECT_EQ(StoredSettings()["NoiseEnable"].asInt(), 1);
+
+    // The reverb goes on with the room chosen before: its settings are written first.
+    effects.SetReverbSettings(7, 80);
+    library_.writes.clear();
+    click(HeadsetEffect::Reverb, HeadsetAction::Reverb);
+    const std::vector<FakeAudioLibrary::Write> reverb = {{"RFX_ENVIRONMENT", 7, 0x7FFFFFFF},
+                                                         {"RFX_ROOMSIZE", 80, 0x7FFFFFFF},
+                                                         {"Enable_RFX_GFX", 1, 0x7FFFFFFF}};
+    EXPECT_EQ(library_.writes, reverb);
+    EXPECT_TRUE(harness_.Find("hs_reverb_room_slider")->IsEnabled());
+    effects.SetReverbSettings(12, 30);
+    Run(HeadsetAction::ReverbSetting);
+    EXPECT_EQ(library_.WritesOf("RFX_ROOMSIZE").back(), 30);
+    EXPECT_EQ(library_.WritesOf("Enable_RFX_GFX").back(), 1) << "a setting leaves the reverb on";
+
+    library_.writes.clear();
+    click(HeadsetEffect::Surround, HeadsetAction::Surround);
+    ASSERT_EQ(library_.writes.size(), 1u);
+    EXPECT_EQ(library_.writes[0], (FakeAudioLibrary::Write{"VirtualSurroundEffectControl", 1, 4}))
+        << "the surround's parameter block starts with 4";
+    const Json::Value stored = StoredSettings();
+    EXPECT_EQ(stored["ReverbEnable"].asInt(), 1);
+    EXPECT_EQ(stored["ReverbEnvironment"].asInt(), 12);
+    EXPECT_EQ(stored["ReverbRoomSize"].asInt(), 30);
+    EXPECT_EQ(stored["SurroundEnable"].asInt(), 1);
+    EXPECT_EQ(stored["MicInValue"].asInt(), 29) << "the audio settings stay beside them";
+
+    // A change the library refuses: the switch shows the setting again, which stays.
+    library_.refused = {"Enable_ENC_LFX"};
+    click(HeadsetEffect::NoiseCancel, HeadsetAction::NoiseCancel);
+    EXPECT_TRUE(effects.IsEffectSwitchOn(HeadsetEffect::NoiseCancel));
+    EXPECT_EQ(StoredSettings()["NoiseEnable"].asInt(), 1);
+    library_.refused.clear();
+
+    // The next start hands the library what the profile keeps and shows it.
+    CHeadsetAudio::ResetEndpoints();
+    library_.writes.clear();
+    page_->StopAllWork();
+    Build();
+    EXPECT_EQ(library_.WritesOf("Enable_ENC_LFX").back(), 1);
+    EXPECT_EQ(library_.WritesOf("Enable_RFX_GFX").back(), 1);
+    EXPECT_EQ(library_.WritesOf("RFX_ENVIRONMENT").back(), 12);
+    EXPECT_EQ(library_.WritesOf("VirtualSurroundEffectControl").back(), 1);
+    auto& again = *static_cast<CHeadsetEffectsUI*>(
+        harness_.Find("HeadsetEffectsItem")->GetInterface(CHeadsetEffectsUI::kClassName));
+    EXPECT_TRUE(again.IsEffectSwitchOn(HeadsetEffect::Surround));
+    EXPECT_EQ(again.GetRoomSize(), 30);
+    EXPECT_EQ(page_->GetHeadsetEffects().NoiseEnable, 1);
 }
 
 } // namespace

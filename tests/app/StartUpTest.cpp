@@ -83,7 +83,7 @@ TEST(ControlRegistry, HoldsEveryClassOnceAndBuildsTheRegisteredOnesFromLayouts)
     for (const ControlClassEntry& entry : ControlClasses()) {
         EXPECT_TRUE(names.insert(std::string(entry.name)).second) << entry.name;
     }
-    EXPECT_EQ(names.size(), 24u);
+    EXPECT_EQ(names.size(), 25u);
     EXPECT_EQ(ControlClasses().front().name, "CCircleProgressUI");
     EXPECT_EQ(ControlClasses().back().name, "CNimbrelHS6533Device");
 

@@ -42,7 +42,7 @@ int Claim(CDeviceSlotList& slots, SupportedDeviceEntry candidate)
 TEST(SupportedDeviceTable, PairsPointAtEachOtherAndShareTheirInterface)
 {
     const auto& table = SupportedDeviceTable();
-    ASSERT_EQ(table.size(), 11u);
+    ASSERT_EQ(table.size(), 12u);
     for (size_t i = 0; i < table.size(); ++i) {
         const SupportedDeviceEntry& row = table[i];
         EXPECT_EQ(row.connected, 0);
@@ -65,6 +65,12 @@ TEST(SupportedDeviceTable, PairsPointAtEachOtherAndShareTheirInterface)
     EXPECT_EQ(table[10].vendorId, 0x0C76);
     EXPECT_EQ(table[10].interfaceNumber, 3);
     EXPECT_EQ(table[10].collection, 0);
+    // Its event row is the same interface.
+    EXPECT_TRUE(CDeviceSlotList::RecordsMatch(table[11], [&] {
+        SupportedDeviceEntry e = table[10];
+        e.role = kRoleEvent;
+        return e;
+    }()));
 }
 
 // The udev rule opens exactly the interfaces the table talks to: one line per vendor and interface
@@ -171,7 +177,7 @@ TEST(DeviceSlotList, ClaimCopiesKindAndRoleAndTakesTheFirstFreeMatchingSlot)
     EXPECT_TRUE(slots.IsCandidate(Command(kKeyboardPid, "kb-b")));
     EXPECT_EQ(Claim(slots, Command(kKeyboardPid, "kb-b")), 0);
     EXPECT_EQ(slots.Slot(0).path, "kb-b");
-    EXPECT_FALSE(slots.ReleaseSlot(11));
+    EXPECT_FALSE(slots.ReleaseSlot(12));
     EXPECT_FALSE(slots.ReleaseSlot(-1));
 }
 
@@ -212,6 +218,24 @@ TEST(DeviceSlotList, AnInterfaceHoldsOneSlotEvenWhereSeveralRowsDescribeIt)
     EXPECT_TRUE(slots.IsCandidate(Command(0, "other receiver")));
 }
 
+TEST(DeviceSlotList, TheHeadsetsOneInterfaceTakesItsCommandRowThenItsEventRow)
+{
+    CDeviceSlotList slots;
+    const SupportedDeviceEntry headset = Candidate(0x0C76, 0, 3, 0, 0x000C, 0x01, "hs");
+    EXPECT_EQ(Claim(slots, headset), 10);
+    EXPECT_EQ(slots.Slot(10).role, kRoleCommand);
+    EXPECT_TRUE(slots.IsCandidate(headset));
+    EXPECT_EQ(Claim(slots, headset), 11);
+    EXPECT_EQ(slots.Slot(11).role, kRoleEvent);
+    EXPECT_EQ(slots.Slot(11).path, "hs");
+    // Both rows held: a second headset finds none until the first is gone.
+    EXPECT_FALSE(slots.IsCandidate(Candidate(0x0C76, 0, 3, 0, 0x000C, 0x01, "hs2")));
+    EXPECT_EQ(Claim(slots, headset), -1);
+    ASSERT_TRUE(slots.ReleaseSlot(10));
+    ASSERT_TRUE(slots.ReleaseSlot(11));
+    EXPECT_EQ(Claim(slots, Candidate(0x0C76, 0, 3, 0, 0x000C, 0x01, "hs2")), 10);
+}
+
 TEST(DeviceSlotList, AllSlotsTakenOnlyWhenEverySlotIsHeld)
 {
     CDeviceSlotList slots;
@@ -232,8 +256,10 @@ TEST(DeviceSlotList, AllSlotsTakenOnlyWhenEverySlotIsHeld)
         EXPECT_FALSE(slots.AllSlotsTaken());
     }
     ASSERT_EQ(Claim(slots, Candidate(0x0C76, 0, 3, 0, 0x000C, 0x01, "10")), 10);
+    EXPECT_FALSE(slots.AllSlotsTaken());
+    ASSERT_EQ(Claim(slots, Candidate(0x0C76, 0, 3, 0, 0x000C, 0x01, "10")), 11);
     EXPECT_TRUE(slots.AllSlotsTaken());
-    EXPECT_EQ(slots.ConnectedSlots().size(), 11u);
+    EXPECT_EQ(slots.ConnectedSlots().size(), 12u);
     slots.ReleaseSlot(5);
     EXPECT_FALSE(slots.AllSlotsTaken());
 }
@@ -307,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                  CommandLinkAction::SwitchPartnerLink,
                  CommandLinkAction::SwitchPartnerLink},
         PairCase{"mouse pad has no partner", {0, 2}, 8, CommandLinkAction::Attach, CommandLinkAction::Detach},
-        PairCase{"out of range", {}, 11, CommandLinkAction::Ignore, CommandLinkAction::Ignore}));
+        PairCase{"out of range", {}, 12, CommandLinkAction::Ignore, CommandLinkAction::Ignore}));
 
 TEST(PairKeys, EverySlotLeadsToTheWiredCommandRecord)
 {
@@ -318,8 +344,9 @@ TEST(PairKeys, EverySlotLeadsToTheWiredCommandRecord)
         int deviceKey;
         int tileKey;
     };
-    const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0},    {4, 4, 4},    {5, 5, 4},   {6, 4, 4},
-                          {7, 5, 4}, {8, 8, 8}, {9, 9, 8}, {10, 10, 10}, {11, -1, -1}, {-1, -1, -1}};
+    const Case cases[] = {{0, 0, 0},    {1, 1, 0},    {2, 0, 0},    {3, 1, 0},   {4, 4, 4},
+                          {5, 5, 4},    {6, 4, 4},    {7, 5, 4},    {8, 8, 8},   {9, 9, 8},
+                          {10, 10, 10}, {11, 11, 10}, {12, -1, -1}, {-1, -1, -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(DeviceKeySlot(slots, c.slot), c.deviceKey) << "slot " << c.slot;
         EXPECT_EQ(TileKeySlot(slots, c.slot), c.tileKey) << "slot " << c.slot;

@@ -218,7 +218,7 @@ TEST_F(DiscoveryFixture, AMousePadIsToldFromTheReceiversByItsOwnAnswer)
     } kCases[] = {
         {{"mousepad"}, {8, 9}},
         {{"mousepad", "keyboard-receiver"}, {2, 3, 8, 9}},
-        {{"keyboard", "mouse", "mousepad", "headset"}, {0, 1, 4, 5, 8, 9, 10}},
+        {{"keyboard", "mouse", "mousepad", "headset"}, {0, 1, 4, 5, 8, 9, 10, 11}},
         {{"keyboard-receiver", "mouse-receiver", "mousepad"}, {2, 3, 6, 7, 8, 9}},
     };
     for (const auto& c : kCases) {
@@ -251,7 +251,7 @@ TEST_F(DiscoveryFixture, MatchingIdsWithOtherUsagesAreProbedButNeverArrive)
     ASSERT_TRUE(discovery_->Start());
     ASSERT_TRUE(listener_.WaitForReport(Kind::FirstScan, -1));
     platform::SleepMs(250);
-    EXPECT_EQ(listener_.Slots(Kind::Arrived), std::vector<int>{10});
+    EXPECT_EQ(listener_.Slots(Kind::Arrived), (std::vector<int>{10, 11})) << "its command and event rows";
     EXPECT_NE(slots_.Slot(10).path.find(sim_->SocketPath("headset", 3)), std::string::npos);
 }
 

@@ -328,6 +328,38 @@ TEST_F(LightingBlockDevices, ReadAgainEventComesInOnTheEventLink)
     EXPECT_TRUE(capture.Contains("MS设备同步线程设定退出"));
 }
 
+// The headset's one interface carries its events and its command replies: a lighting change made on
+// the headset is read back, and the replies of that read are not taken for more events.
+TEST_F(LightingBlockDevices, HeadsetReadsBackALightingChangeMadeOnIt)
+{
+    Open(headset_, kHeadsetCommand);
+    headset_.LoadLists();
+    headset_.LoadCurrentProfile();
+    ASSERT_NE(headset_.GetLightingBlock()[CLightingBlockDevice::kBlockMode], 3);
+    ASSERT_TRUE(headset_.OpenEventLink(PathWith(kHeadsetCommand), kKindHeadset));
+    const std::vector<int> codes = headset_.GetEffectCodes();
+    ASSERT_GT(codes.size(), 3u);
+    // On the headset: the static mode (its code in byte 1 of profile 0's block).
+    ASSERT_TRUE(sim_->WriteMemory("headset", Region::Settings, 1, {static_cast<uint8_t>(codes[3])}));
+    platform::DebugCapture capture;
+    ASSERT_TRUE(sim_->PressButton("headset", CLightingBlockDevice::kEventReadAgain));
+    const auto until = [](const auto& condition) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (!condition() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return condition();
+    };
+    ASSERT_TRUE(until([&] { return headset_.GetLightingBlock()[CLightingBlockDevice::kBlockMode] == 3; }));
+    ASSERT_TRUE(Settle(headset_));
+    // A later event comes after the read's replies on the same interface.
+    ASSERT_TRUE(sim_->PressButton("headset", 0x0403));
+    ASSERT_TRUE(until([&] { return headset_.GetEventCode() == 0x0403; }));
+    const std::vector<std::string> pieces = capture.Pieces();
+    EXPECT_EQ(std::count(pieces.begin(), pieces.end(), "接收到自动添加设备的同步信息要求"), 1)
+        << "one read for one event";
+    headset_.CloseEventLink(kKindHeadset);
+}
+
 TEST_F(LightingBlockDevices, LightingThreadDrawsWhileTheLinkIsOpenAndEndsWithinItsLimit)
 {
     Open(headset_, kHeadsetCommand);

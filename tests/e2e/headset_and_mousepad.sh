@@ -8,6 +8,10 @@
 #  - On the headset's audio page: the microphone slider and switch change that input's volume and mute
 #    as the server reports them, the monitor switch makes and removes the loopback, an equaliser preset
 #    gives the filter its band gains.
+#  - On its sound effects page: the noise cancellation, reverb and surround switches load their filters
+#    on the server, the room size reaches the reverb; after a restart each filter is there once and the
+#    switches show it; switched off, they are gone. Without the head model the surround switch is
+#    disabled and its tool tip says why.
 set -u
 bin=${1:?usage: headset_and_mousepad.sh BIN_FOLDER}
 source "$(dirname "$0")/msg_common.bash"
@@ -111,6 +115,56 @@ import json, sys
 s = json.load(open(sys.argv[1], encoding="utf-8"))["Device"][0]["SystemSetStages"]
 assert (s["MicInValue"], s["MicInSelect"], s["MicMoniterSelect"], s["EqType"]) == (35, 1, 0, 5), s
 PY
+
+# Sound effects: each switch loads its filter on the server; the room size reaches the reverb.
+modules_with() { pactl list short modules | grep -c -- "$1"; }
+module_with() { [ "$(modules_with "$1")" -ge 1 ]; }
+no_module_with() { [ "$(modules_with "$1")" -eq 0 ]; }
+effects=("hs_noise_option module-echo-cancel" "hs_reverb_option label=tap_reverb"
+    "hs_surround_option module-virtual-surround-sink")
+drive click Virtual7.1_Op_tab
+for effect in "${effects[@]}"; do
+    read -r switch module <<<"$effect"
+    drive click "$switch"
+    until_true module_with "$module" || fail "$switch loaded no $module: $(pactl list short modules)"
+done
+drive value hs_reverb_room_slider 80
+until_true module_with "control=4860," || fail "the room size did not reach the reverb: $(pactl list short modules)"
+stored_effects() {
+    python3 - "$profile" "$1" <<'PY'
+import json, sys
+s = json.load(open(sys.argv[1], encoding="utf-8"))["Device"][0]["SystemSetStages"]
+got = [s.get(k) for k in ("NoiseEnable", "ReverbEnable", "ReverbRoomSize", "SurroundEnable")]
+sys.exit(0 if ",".join(map(str, got)) == sys.argv[2] else 1)
+PY
+}
+until_true stored_effects "1,1,80,1" || fail "the headset's profile does not hold the sound effects"
+
+# A restart finds each filter once and shows the switches on; switched off, the filters go.
+stop_app
+start_app
+wait_count "headset audio state shown" 1 || fail "the headset's audio state was not read after the restart"
+show_page hs_device_title || fail "the headset's page could not be shown after the restart"
+drive click Virtual7.1_Op_tab
+for effect in "${effects[@]}"; do
+    read -r switch module <<<"$effect"
+    [ "$(modules_with "$module")" -eq 1 ] || fail "$module is not there once after the restart: $(pactl list short modules)"
+    drive click "$switch"
+    until_true no_module_with "$module" || fail "$switch did not remove $module: $(pactl list short modules)"
+done
+until_true stored_effects "0,0,80,0" || fail "the switched off effects were not stored"
+
+# Without the head model the surround is not offered: its switch is disabled and says why.
+stop_app
+ORVANT_HRIR="$work/no-such-head-model.wav" start_app
+wait_count "headset audio state shown" 1 || fail "the headset's audio state was not read without the head model"
+show_page hs_device_title || fail "the headset's page could not be shown without the head model"
+drive click Virtual7.1_Op_tab
+post state hs_surround_option
+wait_count "automation: hs_surround_option enabled=0 tip=the head model file headset-hrir-7.1.wav is missing" 1 ||
+    fail "the surround switch is not disabled with its reason: $(grep 'automation: hs_surround_option' "$work/app.err")"
+post state hs_reverb_option
+wait_count "automation: hs_reverb_option enabled=1 tip=Reverb" 1 || fail "the reverb switch is not usable"
 
 stop_app
 echo "headset_and_mousepad: ok"

@@ -265,4 +265,40 @@ TEST_F(HeadsetProfileTest, SettingsBandsAndNamesRoundTrip)
     EXPECT_EQ(SavedEntry()["CustomEQNameInfo"][1]["Name"].asString(), "Für Filme");
 }
 
+TEST_F(HeadsetProfileTest, SoundEffectsKeepTheirDefaultsTheirRangesAndTheSettingsBesideThem)
+{
+    struct Case
+    {
+        const char* name;
+        const char* stages;
+        HeadsetEffectsRecord expected;
+    };
+    const Case cases[] = {
+        {"a profile from before: the defaults", R"({"EqType": 3})", {0, 0, 0, 50, 0}},
+        {"as stored",
+         R"({"NoiseEnable": 1, "ReverbEnable": 1, "ReverbEnvironment": 7, "ReverbRoomSize": 0,
+                         "SurroundEnable": 1})",
+         {1, 1, 7, 0, 1}},
+        {"out of range: brought into it",
+         R"({"ReverbEnvironment": 99, "ReverbRoomSize": -4, "NoiseEnable": 5})",
+         {1, 0, 42, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHs6533Profiledata profile;
+        LoadEntry(profile, std::string(R"({"SystemSetStages": )") + c.stages + "}");
+        EXPECT_EQ(profile.GetHeadsetEffects(), c.expected);
+    }
+    // Written beside the audio settings, which stay.
+    CHs6533Profiledata profile;
+    LoadEntry(profile, R"({"SystemSetStages": {"EqType": 3, "MicInValue": 40}})");
+    profile.SetHeadsetEffects({1, 1, 12, 80, 0});
+    profile.Save();
+    CHs6533Profiledata again;
+    again.Load(m_path);
+    EXPECT_EQ(again.GetHeadsetEffects(), (HeadsetEffectsRecord{1, 1, 12, 80, 0}));
+    EXPECT_EQ(again.GetHeadsetSettings().EqType, 3);
+    EXPECT_EQ(again.GetHeadsetSettings().MicInValue, 40);
+}
+
 } // namespace
