@@ -54,7 +54,13 @@ void CDevicePages::OwnerDispatcher::WirelessLinkChanged(int deviceIndex, bool pr
 }
 
 // The pages, tiles and battery displays belong to the window's control tree.
-CDevicePages::~CDevicePages() = default;
+CDevicePages::~CDevicePages()
+{
+    // The device pages outlive this object (the window's control tree holds them) and their threads may
+    // still post: none may call a dispatcher that is gone.
+    for (CNimbrelUSBDevice* device : AllDevices())
+        device->SetUiDispatcher(nullptr);
+}
 
 // Start-up and arrival -------------------------------------------------------------------------------
 

@@ -182,8 +182,9 @@ void CMainWnd::OnWindowInit()
     m_macros = std::make_unique<CMacroCommands>(GetHWND(), show, m_hook, m_profiles,
                                                 [this] { OpenMacroEventMenu(); });
     m_mouse = std::make_unique<CMouseCommands>(GetHWND(), show);
+    // The audio library's messages are keys of the language table, so that the user reads them in words.
     CNimbrelHS6533Device::SetMessageHandler(
-        [this](std::string_view text) { m_children.ShowMessage(text, false, CMsgWnd::kConfirmOnly); });
+        [this](std::string_view text) { m_children.ShowMessage(text, true, CMsgWnd::kConfirmOnly); });
     m_pages = std::make_unique<CDevicePages>(m_pm, this, GetHWND(), std::move(hooks));
     m_pages->CreateBuiltInPages();
     m_links = std::make_unique<CProgramLinkCommands>(

@@ -306,9 +306,10 @@ void CSdkDeviceBridge::SetMode(size_t controller, size_t mode, const sdk::Mode& 
         entry->direct = false;
         entry->device->SetOutsideFrames(false);
     }
-    const auto& [name, code] = entry->modes[mode - 1];
+    const auto& chosen = entry->modes[mode - 1];
+    const auto code = chosen.second;
     sdk::Mode wanted = settings;
-    wanted.flags = FlagsOfEffect(name);
+    wanted.flags = FlagsOfEffect(chosen.first);
     CNimbrelUSBDevice* device = entry->device;
     device->PostToUi([this, device, code, wanted, save] {
         ApplyMode(device, code, wanted, save);

@@ -267,14 +267,18 @@ bool CNimbrelUSBDevice::PostDeviceWork(std::string_view key, CDeviceWorker::Job 
     return worker_.Post(std::move(job), key, background);
 }
 
+void CNimbrelUSBDevice::SetUiDispatcher(IUiDispatcher* dispatcher)
+{
+    std::lock_guard guard(uiLock_);
+    dispatcher_.store(dispatcher);
+}
+
 void CNimbrelUSBDevice::PostToUi(std::function<void()> fn)
 {
-    bool first = false;
-    {
-        std::lock_guard guard(uiLock_);
-        first = uiQueue_.empty();
-        uiQueue_.push_back(std::move(fn));
-    }
+    // The dispatcher is called under the lock, so that one being replaced is never called afterwards.
+    std::lock_guard guard(uiLock_);
+    const bool first = uiQueue_.empty();
+    uiQueue_.push_back(std::move(fn));
     // One message per batch: the window runs everything queued until then.
     if (IUiDispatcher* dispatcher = dispatcher_.load(); first && dispatcher)
         dispatcher->DeviceWorkQueued();

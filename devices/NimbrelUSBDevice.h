@@ -15,8 +15,8 @@
 // they change on the page goes back to the UI thread through PostToUi. Locks: each link's own locks
 // (see CDeviceLink); profileLock_ (owner: this device) guards the profile pieces and lists,
 // lightingLock_ (owner: this device) the lighting lists that worker threads read, uiLock_ (owner: this
-// device) the functions waiting for the UI thread. This class never takes a link lock while holding
-// one of its own.
+// device) the functions waiting for the UI thread and the dispatcher's calls. This class never takes a
+// link lock while holding one of its own.
 
 #include "devices/CommandSequence.h"
 #include "devices/DevicePageViews.h"
@@ -171,7 +171,8 @@ public:
     // Set-up, called once in this order, then InitPage.
     void SetPageLayoutPath(std::string_view path) { pageLayoutPath_ = path; }
     // How the device reaches the UI thread (see PostToUi); nullptr: completions wait for RunUiCompletions.
-    void SetUiDispatcher(IUiDispatcher* dispatcher) { dispatcher_.store(dispatcher); }
+    // Once it returns, no thread calls the dispatcher it replaced, which may then go.
+    void SetUiDispatcher(IUiDispatcher* dispatcher);
     // The page the controller shows its state on; the object itself unless set otherwise, nullptr for
     // none (UI thread, before the device works).
     void SetPage(IDevicePage* page) { page_ = page; }

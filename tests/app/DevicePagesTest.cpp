@@ -399,6 +399,21 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DevicePagesMissingLayoutTest,
                                            "XML/CustomControlXML/DeviceOption.xml",
                                            "XML/DeviceXml/mousepaddevice.xml#plain"));
 
+// The device pages live in the window's control tree, longer than the page list, and their threads may
+// still post work afterwards (the lighting thread at the program's end): nothing reaches the list's
+// dispatcher once it is gone.
+TEST_F(DevicePagesTest, DevicesOutlivingThePageListNoLongerCallItsDispatcher)
+{
+    std::vector<CNimbrelUSBDevice*> devices = {Mouse(), Keyboard()};
+    discovery_.reset();
+    owner_.pages = nullptr;
+    pages_.reset();
+    for (CNimbrelUSBDevice* device : devices) {
+        EXPECT_EQ(device->GetUiDispatcher(), nullptr);
+        device->PostToUi([] {});
+    }
+}
+
 TEST_F(DevicePagesTest, RowsWithoutADeviceTypeGetNoPage)
 {
     for (int row : {kKeyboardReceiverRow, kMouseReceiverRow, -1, 12}) {

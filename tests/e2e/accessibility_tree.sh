@@ -88,7 +88,7 @@ for lang in 0 1; do
     every_page
     if [ "$lang" = 0 ]; then
         # Without a sound server the headset's audio library says so once, in a message box.
-        check dialog 1 "label:ConfLibInit called failed!"
+        check dialog 1 "label:The headset's sound settings are not available: the sound server did not answer."
         xdotool key --clearmodifiers Escape
         atspi closed dialog || fail "Escape did not close the headset's message"
         # A press through the reader's action is a click: the preset colour reaches the keyboard.

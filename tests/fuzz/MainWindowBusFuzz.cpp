@@ -25,12 +25,15 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -142,19 +145,21 @@ Program& TheProgram()
     return *g_program;
 }
 
-// Sends to the window, letting it work while its endpoint's queue is full.
+// Sends to the window, letting it work while its endpoint's queue is full (for as long as an answer may
+// take: on a loaded machine the bus thread may wait long for its turn).
 void Deliver(const platform::BusMessage& message)
 {
-    for (int tries = 0; tries < 2000; ++tries) {
-        const platform::BusSendResult result = platform::BusSend(CMainWnd::kTitle, message);
-        if (result != platform::BusSendResult::Busy) {
-            orvant_fuzz::Require(result == platform::BusSendResult::Sent ||
-                                 result == platform::BusSendResult::TooLarge);
-            return;
-        }
+    const uint32_t start = platform::GetTickCount();
+    platform::BusSendResult result = platform::BusSend(CMainWnd::kTitle, message);
+    while (result == platform::BusSendResult::Busy && platform::GetTickCount() - start < kAnswerTimeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        result = platform::BusSend(CMainWnd::kTitle, message);
     }
-    orvant_fuzz::Require(false); // the window stopped taking messages
+    if (result != platform::BusSendResult::Sent && result != platform::BusSendResult::TooLarge) {
+        std::fprintf(stderr, "the window did not take a message: send result %d\n", static_cast<int>(result));
+        std::abort();
+    }
 }
 
 uint64_t CopyTypeFor(uint8_t selector, Reader& in)
@@ -171,7 +176,7 @@ bool AnswerArrives(platform::BusEndpoint& workTool)
     const uint32_t start = platform::GetTickCount();
     while (platform::GetTickCount() - start < kAnswerTimeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (std::optional<platform::BusMessage> answer = workTool.Receive(0)) {
+        if (std::optional<platform::BusMessage> answer = workTool.Receive(1)) {
             orvant_fuzz::Require(answer->kind == platform::BusMessageKind::CopyData &&
                                  answer->copyType == kWorkToolRecordType &&
                                  answer->data.size() == kWorkToolBlockSize);
