@@ -82,6 +82,7 @@ void CChildWindows::ShowSettings(const SettingsContext& context)
     setup.defaultDataFolder = platform::DefaultDataFolder();
     setup.focusStatus = context.focusStatus;
     setup.sdkServer = context.sdkServer;
+    setup.batteryNotices = context.batteryNotices;
     // The settings window's messages are language keys.
     setup.message = [this](std::string_view text) { ShowMessage(text, true, CMsgWnd::kConfirmOnly); };
     m_setWnd = std::make_unique<CSetWnd>(std::move(setup));

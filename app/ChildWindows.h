@@ -62,6 +62,7 @@ public:
         int languageIndex = 0;
         std::string focusStatus;
         SdkServerOption sdkServer;
+        BatteryNoticeOption batteryNotices;
     };
 
     // The windows read and write the product's folders (platform/Folders.h) as they stand when they open.

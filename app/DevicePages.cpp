@@ -8,6 +8,7 @@
 #include "dui/TabLayout.h"
 #include "dui/WindowMessages.h"
 #include "pages/DeviceOptionUI.h"
+#include "panels/MpDevicePowerUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/Event.h"
 #include "platform/WindowMessages.h"
@@ -167,6 +168,11 @@ CNimbrelUSBDevice* CDevicePages::CreateDevicePage(int row, int role)
     page->SetProfileId(initialProfileId_);
     page->SetTypeName(type.typeName);
     page->SetBatteryDisplay(battery);
+    if (auto* display = static_cast<CMpDevicePowerUI*>(battery->GetInterface(CMpDevicePowerUI::kClassName)))
+        display->SetRecordListener([this, page](const uint8_t* bytes, size_t length) {
+            if (hooks_.batteryRecord)
+                hooks_.batteryRecord(*page, bytes, length);
+        });
     page->SetDeviceRecord(record);
     page->SetTypeOrder(type.order);
     page->SetLightingListName(pageEntry.lightingListName);
@@ -376,6 +382,8 @@ void CDevicePages::ShowTile(int index, bool visible, bool select)
         return;
     CDeviceOptionUI* tile = tiles[static_cast<size_t>(index)];
     tile->SetShown(visible);
+    if (!visible && tile->GetDevice() && hooks_.deviceHidden)
+        hooks_.deviceHidden(*tile->GetDevice());
     if (select) {
         ShowPagesOf(*tile);
         tile->Select();

@@ -44,6 +44,10 @@ public:
         std::function<void()> stopKeyCapture;
         // Refreshes the window state after a device change.
         std::function<void()> refreshWindowState;
+        // A device's battery record reached its battery display; its tile was hidden (the device left).
+        std::function<void(const CNimbrelUSBDevice& device, const uint8_t* bytes, size_t length)>
+            batteryRecord;
+        std::function<void(const CNimbrelUSBDevice& device)> deviceHidden;
     };
 
     // The paint manager holds the main layout (with "device_select_layout", "device_switch",

@@ -176,6 +176,7 @@ void CMainWnd::OnWindowInit()
     hooks.closeChildWindows = [this] { m_children.CloseAll(); };
     hooks.stopKeyCapture = [this] { HookControl(false); };
     hooks.refreshWindowState = [this] { UpdateSameModeAllowed(); };
+    m_battery.Bind(hooks);
     const CChildWindows::MessageBox show = m_children.Messages();
     m_profiles = CProfileCommands(GetHWND(), show, [this] { m_audio.ResetAudioFile(); });
     m_keys = std::make_unique<CKeyAssignCommands>(show, m_profiles);
@@ -477,6 +478,7 @@ void CMainWnd::ShowSettingsWindow()
         if (CSetWnd* set = m_children.Settings())
             set->ShowSdkStatus(m_sdk.StatusText());
     });
+    context.batteryNotices = m_battery.Option();
     m_focus.RefreshStatus(); // the GNOME extension may have been turned on since: asked for next time
     m_children.ShowSettings(context);
 }
@@ -780,6 +782,7 @@ void CMainWnd::StopWorkers()
     }
     m_sdk.Stop();
     m_busService.Stop();
+    m_battery.Stop();
     m_sleep.Stop();
     m_focus.Stop();
 }

@@ -21,6 +21,7 @@
 // locks of its own.
 
 #include "app/AutomationDriver.h"
+#include "app/BatteryNotices.h"
 #include "app/BusReceiver.h"
 #include "app/ChildWindows.h"
 #include "app/DeviceHook.h"
@@ -125,6 +126,7 @@ public:
     // How many times UWM_INSTANCE_MSG restored and raised the window.
     int InstanceWakeCount() const { return m_instanceWakes; }
     dui::CTrayIcon& TrayIcon() { return m_tray.Icon(); }
+    CBatteryNotices& BatteryNotices() { return m_battery; }
     // How many tray menus were opened.
     int TrayMenuCount() const { return m_tray.MenuCount(); }
     // The open settings window, or nullptr.
@@ -294,6 +296,7 @@ private:
     CBusReceiver m_bus;
     CSaveFailureReport m_saveFailures;
     CMainTray m_tray;
+    CBatteryNotices m_battery{m_tray.Icon(), std::string(kTitle)}; // the tray's tool tip and battery notices
     bool m_startHidden = false;
     // The window is in the tray: the devices draw no preview (SetWindowHidden).
     bool m_windowHidden = false;

@@ -82,6 +82,13 @@ void CMpDevicePowerUI::SetDeviceKind(int kind, int role)
 
 void CMpDevicePowerUI::ShowBatteryRecord(const uint8_t* bytes, size_t length)
 {
+    ShowRecord(bytes, length);
+    if (listener_)
+        listener_(bytes, length);
+}
+
+void CMpDevicePowerUI::ShowRecord(const uint8_t* bytes, size_t length)
+{
     std::array<uint8_t, kRecordLimit> record{};
     if (bytes)
         std::memcpy(record.data(), bytes, std::min(length, record.size()));

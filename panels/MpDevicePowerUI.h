@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class CMpDevicePowerUI : public dui::CVerticalLayoutUI, public IBatteryDisplayView
 {
@@ -32,14 +33,20 @@ public:
     // wireless flag, byte 5 the phone on a mouse pad. Does nothing unless the display's controls exist.
     void ShowBatteryRecord(const uint8_t* bytes, size_t length) override;
 
+    // Hears every battery record the display is given, after showing it (the window's battery notices).
+    using RecordListener = std::function<void(const uint8_t* bytes, size_t length)>;
+    void SetRecordListener(RecordListener listener) { listener_ = std::move(listener); }
+
     int GetKind() const { return kind_; }
     int GetRole() const { return role_; }
     bool IsWireless() const { return wireless_; }
 
 private:
     dui::CControlUI* Find(std::string_view name);
+    void ShowRecord(const uint8_t* bytes, size_t length);
 
     int kind_ = 0;
     int role_ = 0;
     bool wireless_ = false;
+    RecordListener listener_;
 };

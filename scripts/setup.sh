@@ -46,6 +46,9 @@ packages=(
   systemd libglib2.0-bin
   # orvantctl's bash completion is checked under bash-completion's own helpers.
   bash-completion
+  # Battery notices go to the desktop's notification service; their end-to-end test runs dunst as that
+  # service on a private session bus and reads what it received (dunst -print, dunstctl).
+  dunst
   # Profiles that follow the focused program: the X11 back end reads the window manager's properties
   # through xcb (and the X server's record of a window's process through xcb-res); the wlroots one
   # speaks the toplevel protocol through libwayland-client (its client code made by wayland-scanner, in

@@ -107,6 +107,7 @@ void CSetWnd::OnWindowInit()
         focus->SetToolTip(setup_.focusStatus);
     }
     sdkRow_.Bind(m_pm, setup_.sdkServer);
+    batteryRow_.Bind(m_pm, setup_.batteryNotices);
     lastCheckDate_ = ReadLastCheckDate(setup_.dataFolder);
     const bool service = !setup_.endpoint.baseUrl.empty();
     if (service) {
@@ -177,7 +178,7 @@ void CSetWnd::Notify(dui::TNotifyUI& msg)
     const std::string name = msg.pSender ? msg.pSender->GetName() : std::string();
     if (msg.sType == dui::DUI_MSGTYPE_WINDOWINIT) {
         OnWindowInit();
-    } else if (sdkRow_.Notify(msg)) {
+    } else if (sdkRow_.Notify(msg) || batteryRow_.Notify(msg)) {
         return;
     } else if (msg.sType == dui::DUI_MSGTYPE_CLICK) {
         if (dui::EqualsNoCase(name, "closebtn") || dui::EqualsNoCase(name, "laterbtn")) {

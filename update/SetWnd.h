@@ -1,5 +1,6 @@
 #pragma once
-// CSetWnd: the modal settings window ("setwnd.xml"): the interface language and the whole update flow.
+// CSetWnd: the modal settings window ("setwnd.xml"): the interface language, the OpenRGB SDK server, the
+// battery notices' level and the whole update flow.
 // When it first paints it lists one row per update target and asks the service about each (unless no
 // service is configured), lets the user tick what to update, downloads the chosen files, starts their
 // installers and follows the updaters' reports (UWM_UPDATE_PROGRESS_MSG, forwarded by the main window)
@@ -12,6 +13,7 @@
 //
 // UI thread only (the workers only post to it); no locks of its own.
 
+#include "update/BatteryNoticeRow.h"
 #include "update/FileDownload.h"
 #include "update/SdkServerRow.h"
 #include "update/UpdateFlow.h"
@@ -35,7 +37,7 @@ public:
     static constexpr std::string_view kTitle = "SetWnd";
     static constexpr std::string_view kSkin = "setwnd.xml";
     static constexpr int kWidth = 630;
-    static constexpr int kHeight = 500;
+    static constexpr int kHeight = 540;
     // Worker reports wait (posted by the workers).
     static constexpr dui::UINT kReportMessage = 3350;
     // Shown when an installer cannot be started.
@@ -60,6 +62,8 @@ public:
         std::string focusStatus;
         // The OpenRGB SDK server's switch, address and status.
         SdkServerOption sdkServer;
+        // The level below which battery notices warn (0: no battery notices).
+        BatteryNoticeOption batteryNotices;
     };
 
     explicit CSetWnd(Setup setup);
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<CUpdateWorkers> workers_;
     std::vector<CUpdateInfoListItemUI*> rows_;
     CSdkServerRow sdkRow_;
+    CBatteryNoticeRow batteryRow_;
     std::vector<std::string> pendingMessages_;
     std::string lastCheckDate_;
     int shownWindowState_ = -1;
