@@ -68,7 +68,7 @@ public:
             "voice6533control",   "magiccontrol"};
         if (kHorizontal.count(name))
             return new CHorizontalLayoutUI;
-        if (name == "selectpanel")
+        if (name == "selectpanel" || name == "headseteffects")
             return new CVerticalLayoutUI;
         if (name == "devicekeybutton")
             return new CButtonUI;
@@ -110,8 +110,9 @@ inline void RegisterPanelStandIns()
 {
     // Sub-layouts are built without a callback: their roots come from the program's class
     // registry, which stands in here as for the callback.
-    for (const char* panel : {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI", "CShootControlUI",
-                              "CLightControlUI", "CVoice6533ControlUI", "CMagicControlUI"})
+    for (const char* panel :
+         {"CDeviceProfileUI", "CKeySetControlUI", "CMacroControlUI", "CShootControlUI", "CLightControlUI",
+          "CVoice6533ControlUI", "CMagicControlUI", "CHeadsetEffectsUI"})
         CControlFactory::GetInstance()->RegistControl(
             panel, []() -> CControlUI* { return new CHorizontalLayoutUI; });
 }
