@@ -15,7 +15,9 @@ and with all four attached:
   built-in effects; also the music frames the keyboard gets a second.
 
 CPU is the program's own time from /proc over the measuring time; the machine's load over the same time is
-printed beside it, since other work on the machine makes the figures noisy.
+printed beside it, since other work on the machine makes the figures noisy. Each thread's wake-ups a second
+(voluntary context switches) are printed too: they do not grow with the load, so they compare runs taken
+under different loads.
 
 Usage: measure-cpu.py [BIN_FOLDER] [SECONDS] [REPORT_INTERVAL_MS] [--only all|keyboard|mouse|mousepad|headset]
                       [--serial-usb]
