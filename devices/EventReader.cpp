@@ -8,6 +8,9 @@
 
 namespace {
 constexpr std::string_view kReportLine = "接收到自动添加设备的同步信息要求  TEST";
+// While the side is closed, or after a failed read, the reader tries again this often (the read itself
+// waits for a report).
+constexpr uint32_t kClosedPauseMs = 10;
 } // namespace
 
 CEventReader::~CEventReader()
@@ -67,13 +70,18 @@ void CEventReader::Read(platform::Event& stop)
     // The report is read into the reader's own buffer, without the side's lock (closing the side cuts
     // the read short); decoding uses the side's layout, so it runs under the lock that closing takes.
     std::array<uint8_t, kMaxEventReport> report{};
-    while (!platform::WaitOne(stop, 1)) {
-        if (!IsOpen())
+    while (!stop.IsSet()) {
+        if (!IsOpen()) {
+            platform::WaitOne(stop, kClosedPauseMs);
             continue;
+        }
         uint32_t bytesRead = 0;
         if (!hid.ReadReport(report.data(), static_cast<uint32_t>(report.size()), &bytesRead,
-                            platform::kInfinite))
+                            platform::kInfinite)) {
+            // A side that fails its reads (gone, not yet known to be) is not read in a busy loop.
+            platform::WaitOne(stop, kClosedPauseMs);
             continue;
+        }
         uint32_t code = 0;
         {
             std::lock_guard lock(Lock());

@@ -4,17 +4,25 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
 namespace {
 
-// One lock and condition for every event of the process: waits on several events need a single place
-// to sleep, and the program has few events, so the simplicity is worth the shared wake-ups.
+// One lock (the hub's, owner: this module) for every event of the process, so a wait on several events
+// reads them all at once. Each waiting thread sleeps on a condition of its own, listed under the events
+// it waits for: setting an event wakes only the threads that wait for it, not every waiting thread.
+struct EventWaiter
+{
+    std::condition_variable changed;
+};
+
 struct Hub
 {
     std::mutex lock;
-    std::condition_variable changed;
+    // The threads sleeping in a wait, by the events they wait for.
+    std::unordered_map<const Event*, std::vector<EventWaiter*>> waiters;
 };
 
 Hub& TheHub()
@@ -30,11 +38,12 @@ Event::Event(Kind kind, bool signalled) : kind_(kind), signalled_(signalled) {}
 void Event::Set()
 {
     Hub& hub = TheHub();
-    {
-        std::lock_guard<std::mutex> guard(hub.lock);
-        signalled_ = true;
-    }
-    hub.changed.notify_all();
+    std::lock_guard<std::mutex> guard(hub.lock);
+    signalled_ = true;
+    // Under the lock: a waiter that has timed out leaves the list before its condition goes.
+    if (auto it = hub.waiters.find(this); it != hub.waiters.end())
+        for (EventWaiter* waiter : it->second)
+            waiter->changed.notify_one();
 }
 
 void Event::Reset()
@@ -72,18 +81,37 @@ int WaitAny(std::span<Event* const> events, uint32_t timeoutMs)
         }
         return kWaitTimeout;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const int index = firstSignalled();
-        if (index != kWaitTimeout) {
-            return index;
-        }
-        if (timeoutMs == kInfinite) {
-            hub.changed.wait(guard);
-        } else if (hub.changed.wait_until(guard, deadline) == std::cv_status::timeout) {
-            return firstSignalled();
+    int index = firstSignalled();
+    if (index != kWaitTimeout || timeoutMs == 0) {
+        return index;
+    }
+    EventWaiter self;
+    for (Event* e : events) {
+        if (e != nullptr) {
+            hub.waiters[e].push_back(&self);
         }
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (timeoutMs == kInfinite) {
+            self.changed.wait(guard);
+        } else if (self.changed.wait_until(guard, deadline) == std::cv_status::timeout) {
+            index = firstSignalled();
+            break;
+        }
+        index = firstSignalled();
+        if (index != kWaitTimeout) {
+            break;
+        }
+    }
+    for (Event* e : events) {
+        if (e != nullptr) {
+            auto it = hub.waiters.find(e);
+            if (it != hub.waiters.end() && std::erase(it->second, &self) > 0 && it->second.empty())
+                hub.waiters.erase(it);
+        }
+    }
+    return index;
 }
 
 int WaitAny(std::initializer_list<Event*> events, uint32_t timeoutMs)

@@ -15,7 +15,9 @@ and with all four attached:
   built-in effects; also the music frames the keyboard gets a second.
 
 CPU is the program's own time from /proc over the measuring time; the machine's load over the same time is
-printed beside it, since other work on the machine makes the figures noisy.
+printed beside it, since other work on the machine makes the figures noisy. Each thread's wake-ups a second
+(voluntary context switches) are printed too: they do not grow with the load, so they compare runs taken
+under different loads.
 
 Usage: measure-cpu.py [BIN_FOLDER] [SECONDS] [REPORT_INTERVAL_MS] [--only all|keyboard|mouse|mousepad|headset]
                       [--serial-usb]
@@ -51,17 +53,21 @@ measuring.prepare(bin_dir, fail)
 # ---- /proc ----------------------------------------------------------------------------------------------
 
 def thread_times(pid):
-    """{tid: (name, cpu seconds)} of the process's threads; the main thread is "UI"."""
+    """{tid: (name, cpu seconds, wake-ups)} of the process's threads; the main thread is "UI". Wake-ups are
+    the times the thread gave up the processor to wait (voluntary context switches): unlike CPU time they
+    do not grow with the machine's load, so they compare runs taken under different loads."""
     times = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{tid}/stat") as f:
                 text = f.read()
-        except OSError:
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                wakes = next(int(l.split()[1]) for l in f if l.startswith("voluntary_ctxt_switches:"))
+        except (OSError, StopIteration):
             continue  # ended meanwhile
         name = "UI" if tid == str(pid) else text[text.index("(") + 1:text.rindex(")")]
         fields = text.rsplit(")", 1)[1].split()
-        times[tid] = (name, (int(fields[11]) + int(fields[12])) / measuring.TICKS)
+        times[tid] = (name, (int(fields[11]) + int(fields[12])) / measuring.TICKS, wakes)
     return times
 
 
@@ -95,14 +101,16 @@ def measure(pid, seconds, during=None):
     elapsed = time.monotonic() - start
     after_threads, after_total = thread_times(pid), measuring.cpu_seconds(pid)
     busy1, all1 = machine_busy()
-    per_name = {}
-    for tid, (name, used) in after_threads.items():
-        used -= before_threads.get(tid, (name, 0.0))[1]
-        per_name[name] = per_name.get(name, 0.0) + used
+    per_name, wakes = {}, {}
+    for tid, (name, used, woken) in after_threads.items():
+        _, used0, woken0 = before_threads.get(tid, (name, 0.0, 0))
+        per_name[name] = per_name.get(name, 0.0) + used - used0
+        wakes[name] = wakes.get(name, 0) + woken - woken0
     rss, threads = memory(pid)
     return {
         "cpu": 100 * (after_total - before_total) / elapsed,
         "threads_cpu": {n: 100 * u / elapsed for n, u in per_name.items()},
+        "wakes": {n: w / elapsed for n, w in wakes.items()},
         "rss": rss,
         "threads": threads,
         "machine": 100 * (busy1 - busy0) / max(all1 - all0, 1) * os.cpu_count(),
@@ -117,6 +125,9 @@ def report(label, m, target=None):
     print(f"  {label:34s} CPU {m['cpu']:5.2f} %{goal}; RSS {m['rss']:.1f} MB, {m['threads']} threads; "
           f"machine busy {m['machine']:.0f} % of {os.cpu_count()} cores, load {m['load']:.1f}")
     print(f"  {'':34s} by thread: {threads}")
+    woken = sorted(m["wakes"].items(), key=lambda kv: -kv[1])
+    print(f"  {'':34s} wake-ups a second: {sum(m['wakes'].values()):.0f}; "
+          + ", ".join(f"{n} {w:.0f}" for n, w in woken[:6] if w >= 0.5))
     sys.stdout.flush()
 
 
