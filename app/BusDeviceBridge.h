@@ -54,6 +54,7 @@ public:
                               const std::string& file) override;
     bus::Result ChangeMouse(const std::string& id, const bus::MouseChange& change) override;
     bus::Result ChangeKeyboardOption(const std::string& id, const std::string& option, bool on) override;
+    bus::Result ChangeHeadset(const std::string& id, const bus::HeadsetChange& change) override;
     SdkServerState SdkServer() override;
     bus::Result ChangeSdkServer(bool enabled, const std::string& address) override;
 

@@ -72,6 +72,18 @@ struct KeyboardState
     bool operator==(const KeyboardState&) const = default;
 };
 
+struct HeadsetState
+{
+    std::string equaliser;               // the current preset's name
+    std::vector<std::string> equalisers; // the presets it offers
+    uint32_t microphoneLevel = 0;        // 0 .. 100
+    bool microphoneMute = false;
+    bool microphone = false; // the machine's sound server offers the microphone (level and mute)
+    bool equaliserAvailable = false;
+
+    bool operator==(const HeadsetState&) const = default;
+};
+
 // One attached device as the service shows it.
 struct DeviceState
 {
@@ -87,6 +99,7 @@ struct DeviceState
     LightingState lighting;
     std::optional<MouseState> mouse;
     std::optional<KeyboardState> keyboard;
+    std::optional<HeadsetState> headset;
 
     bool operator==(const DeviceState&) const = default;
 };
@@ -108,6 +121,13 @@ struct MouseChange
     std::optional<std::vector<uint32_t>> dpiStages;
     std::optional<uint32_t> dpiStage;
     std::optional<uint32_t> reportRate;
+};
+
+struct HeadsetChange
+{
+    std::optional<std::string> equaliser; // a name as Equalisers lists it (already checked)
+    std::optional<uint32_t> microphoneLevel;
+    std::optional<bool> microphoneMute;
 };
 
 class IBusDevices
@@ -132,6 +152,7 @@ public:
 
     virtual Result ChangeMouse(const std::string& id, const MouseChange& change) = 0;
     virtual Result ChangeKeyboardOption(const std::string& id, const std::string& option, bool on) = 0;
+    virtual Result ChangeHeadset(const std::string& id, const HeadsetChange& change) = 0;
 
     // The OpenRGB SDK server: whether it runs, where, and what the settings window says of it.
     struct SdkServerState

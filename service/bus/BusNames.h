@@ -15,6 +15,7 @@ inline constexpr const char* kProfilesInterface = "org.orvant.X80Pro.Profiles1";
 inline constexpr const char* kLightingInterface = "org.orvant.X80Pro.Lighting1";
 inline constexpr const char* kMouseInterface = "org.orvant.X80Pro.Mouse1";
 inline constexpr const char* kKeyboardInterface = "org.orvant.X80Pro.Keyboard1";
+inline constexpr const char* kHeadsetInterface = "org.orvant.X80Pro.Headset1";
 
 inline constexpr const char* kObjectManagerInterface = "org.freedesktop.DBus.ObjectManager";
 inline constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";

@@ -397,6 +397,15 @@ int RunMouse(Invocation& call)
         {{"stages", "DpiStages", 'l'}, {"stage", "DpiStage", 'u'}, {"rate", "ReportRate", 'u'}});
 }
 
+int RunHeadset(Invocation& call)
+{
+    return SetProperties(call, bus::kHeadsetInterface,
+                         {{"equaliser", "Equaliser", 's'},
+                          {"equalizer", "Equaliser", 's'},
+                          {"mic-level", "MicrophoneLevel", 'u'},
+                          {"mic-mute", "MicrophoneMute", 'b'}});
+}
+
 int RunKeyboard(Invocation& call)
 {
     std::string id;
@@ -458,6 +467,7 @@ const std::vector<Command>& Commands()
         {"profile", "list|apply|rename|delete|import|export DEVICE [NAME] [NEW-NAME|FILE]", RunProfile},
         {"mouse", "DEVICE [--stages DPI,DPI,...] [--stage N] [--rate N]", RunMouse},
         {"keyboard", "DEVICE [OPTION on|off]", RunKeyboard},
+        {"headset", "DEVICE [--equaliser NAME] [--mic-level N] [--mic-mute on|off]", RunHeadset},
         {"sdk-server", "[on|off] [--address ADDRESS:PORT]", RunSdkServer},
     };
     return commands;
@@ -466,8 +476,9 @@ const std::vector<Command>& Commands()
 bool TakesValue(const std::string& option)
 {
     static const std::vector<std::string> options = {
-        "effect",   "colour",  "color",  "brightness", "speed", "direction", "colourful",
-        "colorful", "in-step", "stages", "stage",      "rate",  "address"};
+        "effect",    "colour",    "color",     "brightness", "speed",  "direction",
+        "colourful", "colorful",  "in-step",   "stages",     "stage",  "rate",
+        "equaliser", "equalizer", "mic-level", "mic-mute",   "address"};
     return std::find(options.begin(), options.end(), option) != options.end();
 }
 
