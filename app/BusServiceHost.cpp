@@ -23,6 +23,7 @@ CBusDeviceBridge::Hooks CBusServiceHost::WindowHooks(CProfileCommands& profiles,
         profiles.ApplyChosen(&device);
         focus.HandChosen(&device);
     };
+    hooks.applyCurrent = [&profiles](CNimbrelUSBDevice& device) { profiles.Apply(&device); };
     hooks.joinInStep = [&sync](CNimbrelUSBDevice& device) { return sync.CopyFrom(device); };
     hooks.leaveInStep = [&sync](CNimbrelUSBDevice& device) { sync.Leave(device); };
     AddSdkServerHooks(hooks, sdk);

@@ -97,6 +97,7 @@ struct DeviceState
     std::vector<std::string> profiles;
     std::string currentProfile;
     LightingState lighting;
+    bool assignableKeys = false; // its keys or buttons can be given other functions
     std::optional<MouseState> mouse;
     std::optional<KeyboardState> keyboard;
     std::optional<HeadsetState> headset;
@@ -150,6 +151,9 @@ public:
     virtual Result ExportProfile(const std::string& id, const std::string& profile,
                                  const std::string& file) = 0;
 
+    // The key (a name as the window shows it, or a position) takes the function: "default" (its own)
+    // or "key:NAME", a keyboard key by its name ("key:B", "key:Left Ctrl").
+    virtual Result AssignKey(const std::string& id, const std::string& key, const std::string& function) = 0;
     virtual Result ChangeMouse(const std::string& id, const MouseChange& change) = 0;
     virtual Result ChangeKeyboardOption(const std::string& id, const std::string& option, bool on) = 0;
     virtual Result ChangeHeadset(const std::string& id, const HeadsetChange& change) = 0;

@@ -213,6 +213,11 @@ Result RunExport(MethodCall& call)
 
 // ---- mouse, keyboard, headset ----
 
+Result RunAssign(MethodCall& call)
+{
+    return call.devices.AssignKey(call.device.id, Text(call, 0), Text(call, 1));
+}
+
 Result SetDpiStages(IBusDevices& devices, const DeviceState& device, const QVariant& value)
 {
     MouseChange change;
@@ -374,6 +379,10 @@ std::vector<InterfaceSpec> MakeInterfaces()
              {"LevelMax", "u", [](const DeviceState& d) { return QVariant(uint(d.lighting.levelMax)); }},
          },
          {{"Set", {{"settings", "a{sv}"}}, {}, RunLightingSet}}});
+    table.push_back({kKeysInterface,
+                     [](const DeviceState& d) { return d.assignableKeys; },
+                     {},
+                     {{"Assign", {{"key", "s"}, {"function", "s"}}, {}, RunAssign}}});
     table.push_back(
         {kMouseInterface,
          [](const DeviceState& d) { return d.mouse.has_value(); },

@@ -5,7 +5,7 @@
 #  - busctl and gdbus list the devices (tree, object manager, introspection) and read their lighting;
 #  - a colour set through busctl, and several settings at once through gdbus, reach the keyboard's
 #    lighting record in the simulator's memory; a profile applied through busctl reaches the mouse's, and
-#    so do its report rate and DPI stages, and the keyboard's Win lock;
+#    so do its report rate and DPI stages, the keyboard's Win lock and a key assignment;
 #  - bad input is refused with a sentence (a colour that is not one, a level out of range, an unknown
 #    effect, a profile name that is taken), and nothing reaches the device;
 #  - a colour chosen in the window is announced with PropertiesChanged;
@@ -134,6 +134,17 @@ refused "$ctl" mouse mouse --stages "0,${dpis[1]}" --stage 1 "switched off"
 busctl --user call "$name" "$root/keyboard" "$name.Keyboard1" SetOption sb win-lock true || fail "busctl could not switch Win lock"
 until_true test "$(setting_byte keyboard 21)" = 01 || fail "Win lock did not reach the keyboard"
 refused busctl --user call "$name" "$root/keyboard" "$name.Keyboard1" SetOption sb caps-lock true 'no keyboard option "caps-lock"'
+
+# A key given another key's function, then its own again: the keyboard's key table (type, modifier,
+# usage per key) holds B's function twice, then once.
+holding() { sim_answer memory keyboard keyTable | fold -w6 | grep -c "^$1$"; }
+[ "$(holding 200005)" -eq 1 ] || fail "the key table holds B's function $(holding 200005) times before"
+"$ctl" assign keyboard A key:B || fail "orvantctl could not assign a key"
+until_true test "$(holding 200005)" -eq 2 || fail "the assignment did not reach the keyboard's key table"
+refused "$ctl" assign keyboard A key:Nothing 'There is no keyboard key "Nothing"'
+refused "$ctl" assign keyboard A jump 'is not one a key takes'
+"$ctl" assign keyboard A default || fail "orvantctl could not give a key its own function"
+until_true test "$(holding 200005)$(holding 200004)" = 11 || fail "the key's own function did not come back"
 
 # A colour chosen in the window is announced.
 : >"$work/monitor.log"

@@ -337,6 +337,24 @@ int RunProfile(Invocation& call)
     return kExitOk;
 }
 
+int RunAssign(Invocation& call)
+{
+    std::string id;
+    Json::Value device;
+    int exit = kExitOk;
+    if (!TakeDevice(call, id, device, exit))
+        return exit;
+    if (call.positionals.size() != 3)
+        return UsageError("assign takes the device, the key and its function (default, or key:NAME)");
+    if (auto failure = call.client.Call(
+            id, bus::kKeysInterface, "Assign",
+            {QString::fromStdString(call.positionals[1]), QString::fromStdString(call.positionals[2])}))
+        return Report(*failure, call.json);
+    if (call.json)
+        PrintJson(Json::Value(Json::objectValue));
+    return kExitOk;
+}
+
 // Settings given as options that each set one property of the interface; then the interface shown.
 struct PropertyOption
 {
@@ -465,6 +483,7 @@ const std::vector<Command>& Commands()
          RunLighting},
         {"key-colours", "DEVICE KEY=COLOUR...", RunKeyColours},
         {"profile", "list|apply|rename|delete|import|export DEVICE [NAME] [NEW-NAME|FILE]", RunProfile},
+        {"assign", "DEVICE KEY default|key:NAME", RunAssign},
         {"mouse", "DEVICE [--stages DPI,DPI,...] [--stage N] [--rate N]", RunMouse},
         {"keyboard", "DEVICE [OPTION on|off]", RunKeyboard},
         {"headset", "DEVICE [--equaliser NAME] [--mic-level N] [--mic-mute on|off]", RunHeadset},
