@@ -59,6 +59,22 @@ json.dump({"profilelist": entries, "profileselect": 0}, open(folder + "/ProfileL
 EOF
 done
 
+# The simulator's answers, one line each, matched to the questions by their number: an answer that comes
+# late (a loaded machine) is never taken for the next question's. The count is kept in a file: the
+# questions are asked from command substitutions (subshells).
+sim_answer() {
+    local asked
+    asked=$(($(cat "$work/asked") + 1))
+    echo "$asked" >"$work/asked"
+    echo "$*" >&3
+    local line=$(($(cat "$work/answers_from") + asked))
+    for _ in $(seq 300); do
+        [ "$(grep -c . "$work/sim.out")" -ge "$line" ] && { sed -n "${line}p" "$work/sim.out"; return 0; }
+        sleep 0.1
+    done
+    fail "the simulator did not answer '$*'"
+}
+
 # colour_in DEVICE HEX: the device's lighting record (offset 0 of its settings memory) holds the colour.
 colour_in() { [ "$(sim_answer memory "$1" settings | cut -c13-18)" = "$2" ]; }
 # property DEVICE INTERFACE NAME: the property as busctl prints it ("s \"Wave\"").
@@ -71,6 +87,8 @@ refused() {
 }
 
 start_sim keyboard mouse mousepad headset
+grep -c . "$work/sim.out" >"$work/answers_from"
+echo 0 >"$work/asked"
 start_app
 until_true grep -q "bus service: $name on the session bus" "$work/app.err" || fail "the service did not start"
 four_devices() { [ "$(busctl --user tree "$name" 2>/dev/null | grep -c "$root/[a-z]")" -eq 4 ]; }
@@ -140,7 +158,8 @@ refused busctl --user call "$name" "$root/keyboard" "$name.Keyboard1" SetOption 
 holding() { sim_answer memory keyboard keyTable | fold -w6 | grep -c "^$1$"; }
 [ "$(holding 200005)" -eq 1 ] || fail "the key table holds B's function $(holding 200005) times before"
 "$ctl" assign keyboard A key:B || fail "orvantctl could not assign a key"
-until_true test "$(holding 200005)" -eq 2 || fail "the assignment did not reach the keyboard's key table"
+until_true test "$(holding 200005)" -eq 2 ||
+    fail "the assignment did not reach the keyboard's key table: $(grep -E "^bus: keyboard|keyboard profile" "$work/app.err" | tail -4)"
 refused "$ctl" assign keyboard A key:Nothing 'There is no keyboard key "Nothing"'
 refused "$ctl" assign keyboard A jump 'is not one a key takes'
 "$ctl" assign keyboard A default || fail "orvantctl could not give a key its own function"
