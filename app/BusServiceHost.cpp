@@ -5,7 +5,6 @@
 #include "app/SdkServerHost.h"
 #include "app/SyncLighting.h"
 #include "platform/DebugOutput.h"
-#include "service/bus/BusNames.h"
 #include "service/bus/BusService.h"
 
 CBusServiceHost::CBusServiceHost(CBusDeviceBridge::Hooks hooks) : bridge_(std::move(hooks)) {}
@@ -56,7 +55,6 @@ bool CBusServiceHost::Start()
         platform::DebugPrintf("bus service: not started: %s\n", problem.c_str());
         return false;
     }
-    platform::DebugPrintf("bus service: %s on the session bus\n", bus::kBusName);
     return true;
 }
 
