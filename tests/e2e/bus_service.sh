@@ -9,8 +9,9 @@
 #  - bad input is refused with a sentence (a colour that is not one, a level out of range, an unknown
 #    effect, a profile name that is taken), and nothing reaches the device;
 #  - a colour chosen in the window is announced with PropertiesChanged;
-#  - orvantctl lists the devices for people and as JSON, changes the lighting, applies a profile, reads
-#    the batteries, and exits non-zero with the service's sentence on a refused input;
+#  - orvantctl lists the devices for people and as JSON, changes the lighting, applies, exports, renames,
+#    imports and deletes profiles, colours keys, reads the batteries, switches the SDK server on and off,
+#    and exits non-zero with the service's sentence on a refused input; bash completes its words;
 #  - a device unplugged leaves the bus (InterfacesRemoved) and is refused by name; plugged in again, it
 #    comes back (InterfacesAdded).
 set -u
@@ -202,6 +203,37 @@ import json, sys
 battery = {d["kind"]: d["battery"] for d in json.load(sys.stdin)}
 assert isinstance(battery["mouse"], int) and 0 <= battery["mouse"] <= 100, battery
 assert battery["keyboard"] is None, battery' || fail "orvantctl battery --json: $("$ctl" battery --json 2>&1)"
+
+# The profile list through orvantctl: export, rename, import (listed under the name it carries), delete.
+"$ctl" profile export mouse Calm "$work/calm.json" >/dev/null && [ -s "$work/calm.json" ] || fail "orvantctl could not export a profile"
+"$ctl" profile rename mouse Calm Quiet >/dev/null || fail "orvantctl could not rename a profile"
+imported=$("$ctl" --json profile import mouse "$work/calm.json" | python3 -c 'import json, sys; print(json.load(sys.stdin)["Imported"])') ||
+    fail "orvantctl could not import a profile"
+profiles() { "$ctl" --json profile list mouse | python3 -c 'import json, sys; print(*json.load(sys.stdin)["Profiles"], sep=",")'; }
+[ "$(profiles)" = "Default,FPS,Quiet,$imported" ] || fail "the mouse's profiles after rename and import: $(profiles)"
+"$ctl" profile delete mouse "$imported" >/dev/null || fail "orvantctl could not delete a profile"
+[ "$(profiles)" = "Default,FPS,Quiet" ] || fail "the mouse's profiles after delete: $(profiles)"
+
+# Keys in colours of their own: the keyboard shows its custom colours, the colours in its colour memory.
+"$ctl" key-colours keyboard A=#102030 B=40,50,60 >/dev/null || fail "orvantctl could not colour keys"
+until_true test "$("$ctl" --json info keyboard | python3 -c '
+import json, sys
+print(json.load(sys.stdin)["org.orvant.X80Pro.Lighting1"]["Effect"])')" = "Custom Colours" || fail "the keyboard does not show its key colours"
+# The keyboard takes each key's colour scaled by its brightness byte (0xFE): #102030 as 0f1f2f.
+key_colours() { sim_answer memory keyboard colours | fold -w6 | grep -cx "0f1f2f\|27313b"; }
+until_true test "$(key_colours)" -eq 2 || fail "the key colours did not reach the keyboard"
+refused "$ctl" key-colours keyboard Nokey=#102030 'has no key "Nokey"'
+
+# The SDK server switched on at a port of the test's and off again.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+listening() { python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$port" 2>/dev/null; }
+"$ctl" sdk-server on --address "127.0.0.1:$port" >/dev/null || fail "orvantctl could not switch the SDK server on"
+until_true listening || fail "the SDK server does not listen on $port"
+"$ctl" --json sdk-server | grep -q '"SdkServerEnabled" : true' || fail "the SDK server does not read as on"
+"$ctl" sdk-server off >/dev/null || fail "orvantctl could not switch the SDK server off"
+until_true bash -c "! python3 -c 'import socket; socket.create_connection((\"127.0.0.1\", $port), 1)' 2>/dev/null" ||
+    fail "the SDK server still listens"
+refused "$ctl" sdk-server on --address nowhere:port "is not an address for the SDK server"
 
 # Bash completion, as bash-completion runs it: commands, the attached devices and their effect names.
 completion="$(dirname "$0")/../../packaging/completion/orvantctl"
