@@ -158,13 +158,19 @@ refused busctl --user call "$name" "$root/keyboard" "$name.Keyboard1" SetOption 
 # usage per key) holds B's function twice, then once.
 holding() { sim_answer memory keyboard keyTable | fold -w6 | grep -c "^$1$"; }
 [ "$(holding 200005)" -eq 1 ] || fail "the key table holds B's function $(holding 200005) times before"
+# Each assignment is saved and the profile applied again: the apply's end is waited for (a whole apply
+# takes long on a loaded machine), then the key table is read once.
+applied=$(count "keyboard profile applied")
 "$ctl" assign keyboard A key:B || fail "orvantctl could not assign a key"
-until_true test "$(holding 200005)" -eq 2 ||
+wait_count "keyboard profile applied" $((applied + 1)) 300 || fail "the keyboard's profile was not applied after the assignment"
+test "$(holding 200005)" -eq 2 ||
     fail "the assignment did not reach the keyboard's key table: $(grep -E "^bus: keyboard|keyboard profile" "$work/app.err" | tail -4)"
 refused "$ctl" assign keyboard A key:Nothing 'There is no keyboard key "Nothing"'
 refused "$ctl" assign keyboard A jump 'is not one a key takes'
+applied=$(count "keyboard profile applied")
 "$ctl" assign keyboard A default || fail "orvantctl could not give a key its own function"
-until_true test "$(holding 200005)$(holding 200004)" = 11 || fail "the key's own function did not come back"
+wait_count "keyboard profile applied" $((applied + 1)) 300 || fail "the keyboard's profile was not applied after the key's return"
+test "$(holding 200005)$(holding 200004)" = 11 || fail "the key's own function did not come back"
 
 # A colour chosen in the window is announced.
 : >"$work/monitor.log"
@@ -203,6 +209,14 @@ import json, sys
 battery = {d["kind"]: d["battery"] for d in json.load(sys.stdin)}
 assert isinstance(battery["mouse"], int) and 0 <= battery["mouse"] <= 100, battery
 assert battery["keyboard"] is None, battery' || fail "orvantctl battery --json: $("$ctl" battery --json 2>&1)"
+
+# Lighting in step: the keyboard's breathing given to every device, each then reads as in step; a change of
+# the mouse's own lighting takes it out again.
+"$ctl" lighting keyboard --effect breathing --in-step on >/dev/null || fail "orvantctl could not start the lighting in step"
+in_step() { [ "$(property "$1" Lighting1 InStep)" = "b $2" ]; }
+until_true in_step keyboard true && until_true in_step mouse true || fail "the devices are not in step"
+"$ctl" lighting mouse --speed 1 >/dev/null || fail "orvantctl could not change the mouse's speed"
+until_true in_step mouse false || fail "the mouse stayed in step after a change of its own"
 
 # The profile list through orvantctl: export, rename, import (listed under the name it carries), delete.
 "$ctl" profile export mouse Calm "$work/calm.json" >/dev/null && [ -s "$work/calm.json" ] || fail "orvantctl could not export a profile"
