@@ -1,12 +1,15 @@
 #include "app/BusDeviceBridge.h"
 
+#include "app/KeyAssignCommands.h"
 #include "app/LightCommands.h"
 #include "app/ProfileCommands.h"
 #include "devices/CustomKeyLighting.h"
+#include "devices/DeviceKeyMap.h"
 #include "devices/DeviceKinds.h"
 #include "devices/LightingLists.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "panels/DeviceProfileUI.h"
+#include "panels/KeyFunctionTables.h"
 #include "platform/DebugOutput.h"
 #include "profiles/ProfileList.h"
 #include "profiles/StorageHelpers.h"
@@ -182,6 +185,7 @@ bus::DeviceState CBusDeviceBridge::Describe(const Entry& entry) const
     lighting.direction = effect.direction ? "right" : "left";
     lighting.colourful = effect.colourful != 0;
     lighting.inStep = device.IsSynchronised();
+    state.assignableKeys = CKeyAssignCommands::KeyMapOf(&device) != nullptr;
     DescribeKind(device, state);
     return state;
 }
@@ -442,4 +446,64 @@ bus::Result CBusDeviceBridge::ChangeSdkServer(bool enabled, const std::string& a
     if (!hooks_.changeSdkServer)
         return Refuse(ErrorKind::NotSupported, "This program runs no OpenRGB SDK server.");
     return hooks_.changeSdkServer(enabled, address);
+}
+
+// ---- keys ----
+
+bus::Result CBusDeviceBridge::AssignKey(const std::string& id, const std::string& key,
+                                        const std::string& function)
+{
+    bus::Result refusal;
+    Entry* entry = Find(id, refusal);
+    if (!entry)
+        return refusal;
+    CNimbrelUSBDevice& device = *entry->device;
+    IDeviceKeyMap* keyMap = CKeyAssignCommands::KeyMapOf(&device);
+    if (!keyMap)
+        return Refuse(ErrorKind::NotSupported, "The " + id + "'s keys cannot be given other functions.");
+    const int position = KeyPosition(device, key);
+    KeyAssignmentEntry current{};
+    if (position < 0 || !keyMap->GetKeyEntry(position, current))
+        return Refuse(ErrorKind::InvalidArgument, "The " + id + " has no key " + Quoted(key) + ".");
+    KeyFunctionCode code{current.DefaultPosition, current.DefaultType, current.DefaultParam1,
+                         current.DefaultParam2};
+    const std::string folded = bus::FoldName(function);
+    if (folded.starts_with("key:")) {
+        const std::string wanted = bus::FoldName(function.substr(function.find(':') + 1));
+        const auto keys = keytables::KeyboardKeys();
+        const auto row = std::find_if(keys.begin(), keys.end(), [&](const KeyboardKeyRow& r) {
+            return !wanted.empty() && (bus::FoldName(r.english) == wanted ||
+                                       bus::FoldName(keytables::DisplayName(r.name, r.english)) == wanted);
+        });
+        if (row == keys.end())
+            return Refuse(ErrorKind::InvalidArgument, "There is no keyboard key " +
+                                                          Quoted(function.substr(4)) + " to give the " + id +
+                                                          "'s key.");
+        code = {current.Position, row->type, row->data1, row->data2};
+    } else if (folded != "default") {
+        return Refuse(ErrorKind::InvalidArgument,
+                      "The function " + Quoted(function) +
+                          " is not one a key takes: use default, or key:NAME (key:B).");
+    }
+    // A mouse keeps one left button, as in the key panel.
+    const bool mouse = entry->kind == "mouse";
+    KeyAssignmentEntry left = current;
+    left.Type = code.type;
+    left.Param1 = code.data1;
+    left.Param2 = code.data2;
+    if (mouse && CKeyAssignCommands::IsOnlyLeftButton(*keyMap, position) &&
+        !(left.Type == current.Type && left.Param1 == current.Param1 && left.Param2 == current.Param2))
+        return Refuse(ErrorKind::InvalidArgument,
+                      "This is the mouse's only left button; it keeps its function.");
+    if (!keyMap->SetKeyAssignment(position, code.type, code.data1, code.data2))
+        return Refuse(ErrorKind::InvalidArgument, "The " + id + " has no key " + Quoted(key) + ".");
+    // As the key panel's Write: saved in the profile, then the profile applied to the device.
+    if (!CKeyAssignCommands::SaveKeys(&device))
+        return Refuse(ErrorKind::Failed,
+                      "The profile could not be saved; the " + id + "'s keys are as they were.");
+    platform::DebugPrintf("bus: %s key %d takes %02x %02x %02x\n", id.c_str(), position, code.type,
+                          code.data1, code.data2);
+    if (hooks_.applyCurrent)
+        hooks_.applyCurrent(device);
+    return std::nullopt;
 }

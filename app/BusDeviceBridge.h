@@ -27,6 +27,8 @@ public:
     {
         // The profile chosen in the device's panel is applied, as when the user chose it there.
         std::function<void(CNimbrelUSBDevice&)> applyChosen;
+        // The device's current profile is applied again (after its keys were saved in it).
+        std::function<void(CNimbrelUSBDevice&)> applyCurrent;
         // Lighting in step: the device's effect given to all devices in step, or the device leaves it.
         std::function<bool(CNimbrelUSBDevice&)> joinInStep;
         std::function<void(CNimbrelUSBDevice&)> leaveInStep;
@@ -52,8 +54,11 @@ public:
     bus::Result ImportProfile(const std::string& id, const std::string& file, std::string& name) override;
     bus::Result ExportProfile(const std::string& id, const std::string& profile,
                               const std::string& file) override;
+    bus::Result AssignKey(const std::string& id, const std::string& key,
+                          const std::string& function) override;
     bus::Result ChangeMouse(const std::string& id, const bus::MouseChange& change) override;
     bus::Result ChangeKeyboardOption(const std::string& id, const std::string& option, bool on) override;
+    bus::Result ChangeHeadset(const std::string& id, const bus::HeadsetChange& change) override;
     SdkServerState SdkServer() override;
     bus::Result ChangeSdkServer(bool enabled, const std::string& address) override;
 

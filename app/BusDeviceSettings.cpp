@@ -1,10 +1,13 @@
-// The bus bridge's kind settings: the mouse's DPI stages and report rate and the keyboard's options,
-// read into the snapshot and changed through the kinds' own Change operations (stored in the profile,
-// saved, sent from the worker, shown on the page), as the page's controls change them.
+// The bus bridge's kind settings: the mouse's DPI stages and report rate, the keyboard's options and the
+// headset's equaliser and microphone, read into the snapshot and changed through the kinds' own
+// operations (stored in the profile, saved, sent from the worker, shown on the page), as the page's
+// controls change them.
 
 #include "app/BusDeviceBridge.h"
 
+#include "devices/DevicePageViews.h"
 #include "devices/MouseRecords.h"
+#include "devices/NimbrelHS6533Device.h"
 #include "devices/NimbrelKeyboardDevice.h"
 #include "devices/NimbrelMouseDevice.h"
 #include "platform/DebugOutput.h"
@@ -32,6 +35,28 @@ constexpr KeyboardOption kKeyboardOptions[] = {
     {"6flag", &KeyboardSystemRecord::Key6Flag},
 };
 
+// The headset's equaliser presets: the page's options, 1 to the custom one.
+constexpr std::string_view kEqOptionPrefix = "6533_eq_option_";
+
+// The presets' names as the headset's page shows them.
+std::vector<std::string> EqualiserNames(CNimbrelHS6533Device& headset)
+{
+    std::vector<std::string> names;
+    for (int type = 1; type <= CNimbrelHS6533Device::kCustomEqType; ++type) {
+        dui::CControlUI* option = headset.FindSubControl(std::string(kEqOptionPrefix) + std::to_string(type));
+        const std::string text = option ? option->GetText() : std::string();
+        names.push_back(text.empty() ? "preset " + std::to_string(type) : text);
+    }
+    return names;
+}
+
+IHeadsetAudioView* AudioViewOf(CNimbrelHS6533Device& headset)
+{
+    dui::CControlUI* panel = headset.FindSubControl(CNimbrelHS6533Device::kAudioPanelName);
+    return panel ? static_cast<IHeadsetAudioView*>(panel->GetInterface(IHeadsetAudioView::kInterfaceName))
+                 : nullptr;
+}
+
 } // namespace
 
 void CBusDeviceBridge::DescribeKind(CNimbrelUSBDevice& device, bus::DeviceState& state)
@@ -55,6 +80,19 @@ void CBusDeviceBridge::DescribeKind(CNimbrelUSBDevice& device, bus::DeviceState&
         for (const KeyboardOption& option : kKeyboardOptions)
             k.options.emplace_back(option.name, settings.*option.field != 0);
         state.keyboard = k;
+    }
+    if (auto* headset = dynamic_cast<CNimbrelHS6533Device*>(&device)) {
+        const HeadsetSettingsRecord settings = headset->GetHeadsetSettings();
+        const CHeadsetAudio::Features features = headset->GetAudioFeatures();
+        bus::HeadsetState h;
+        h.equalisers = EqualiserNames(*headset);
+        if (settings.EqType >= 1 && settings.EqType <= static_cast<int32_t>(h.equalisers.size()))
+            h.equaliser = h.equalisers[static_cast<size_t>(settings.EqType - 1)];
+        h.microphoneLevel = static_cast<uint32_t>(std::clamp(settings.MicInValue, 0, 100));
+        h.microphoneMute = settings.MicInSelect == 0;
+        h.microphone = features.microphone;
+        h.equaliserAvailable = features.equaliser;
+        state.headset = h;
     }
 }
 
@@ -149,5 +187,44 @@ bus::Result CBusDeviceBridge::ChangeKeyboardOption(const std::string& id, const 
                       "The keyboard's options change only while it is on its cable.");
     keyboard->ChangeSetting(known->field, on ? 1 : 0, true);
     platform::DebugPrintf("bus: %s option %s %s\n", id.c_str(), option.c_str(), on ? "on" : "off");
+    return std::nullopt;
+}
+
+bus::Result CBusDeviceBridge::ChangeHeadset(const std::string& id, const bus::HeadsetChange& change)
+{
+    bus::Result refusal;
+    Entry* entry = Find(id, refusal);
+    if (!entry)
+        return refusal;
+    auto* headset = dynamic_cast<CNimbrelHS6533Device*>(entry->device);
+    if (!headset)
+        return Refuse(ErrorKind::NotSupported, "The " + id + " has no equaliser or microphone.");
+    const CHeadsetAudio::Features features = headset->GetAudioFeatures();
+    IHeadsetAudioView* view = AudioViewOf(*headset);
+    if (change.equaliser && !features.equaliser)
+        return Refuse(
+            ErrorKind::NotSupported,
+            "The headset's equaliser is not available: the sound server offers no headset output to filter.");
+    if ((change.microphoneLevel || change.microphoneMute) && (!features.microphone || !view))
+        return Refuse(
+            ErrorKind::NotSupported,
+            "The headset's microphone is not available: the sound server offers no headset microphone.");
+    if (change.equaliser) {
+        const std::vector<std::string> names = EqualiserNames(*headset);
+        const auto name = std::find(names.begin(), names.end(), *change.equaliser);
+        if (name == names.end())
+            return Refuse(ErrorKind::InvalidArgument,
+                          "The headset has no equaliser preset \"" + *change.equaliser + "\".");
+        headset->ApplyEqPreset(static_cast<int>(name - names.begin()) + 1);
+    }
+    // As the panel's slider and switch do: the level goes to the sound server from the audio worker and
+    // into the profile once the server took it.
+    if (change.microphoneLevel) {
+        view->SetMicInLevel(static_cast<int>(*change.microphoneLevel));
+        headset->SetMicInVolume();
+    }
+    if (change.microphoneMute && *change.microphoneMute != (headset->GetHeadsetSettings().MicInSelect == 0))
+        headset->ToggleMicInMute();
+    platform::DebugPrintf("bus: %s headset settings changed\n", id.c_str());
     return std::nullopt;
 }

@@ -5,7 +5,6 @@
 #include "app/SdkServerHost.h"
 #include "app/SyncLighting.h"
 #include "platform/DebugOutput.h"
-#include "service/bus/BusNames.h"
 #include "service/bus/BusService.h"
 
 CBusServiceHost::CBusServiceHost(CBusDeviceBridge::Hooks hooks) : bridge_(std::move(hooks)) {}
@@ -23,6 +22,7 @@ CBusDeviceBridge::Hooks CBusServiceHost::WindowHooks(CProfileCommands& profiles,
         profiles.ApplyChosen(&device);
         focus.HandChosen(&device);
     };
+    hooks.applyCurrent = [&profiles](CNimbrelUSBDevice& device) { profiles.Apply(&device); };
     hooks.joinInStep = [&sync](CNimbrelUSBDevice& device) { return sync.CopyFrom(device); };
     hooks.leaveInStep = [&sync](CNimbrelUSBDevice& device) { sync.Leave(device); };
     AddSdkServerHooks(hooks, sdk);
@@ -55,7 +55,6 @@ bool CBusServiceHost::Start()
         platform::DebugPrintf("bus service: not started: %s\n", problem.c_str());
         return false;
     }
-    platform::DebugPrintf("bus service: %s on the session bus\n", bus::kBusName);
     return true;
 }
 

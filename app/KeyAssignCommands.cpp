@@ -33,8 +33,9 @@ bool IsLeftButton(const KeyAssignmentEntry& key)
     return key.Type == kLeftButtonType && key.Param1 == kLeftButtonBit && key.Param2 == 0;
 }
 
-// A mouse must keep one left button: true when the key is its only one.
-bool IsOnlyLeftButton(const IDeviceKeyMap& keyMap, int position)
+} // namespace
+
+bool CKeyAssignCommands::IsOnlyLeftButton(const IDeviceKeyMap& keyMap, int position)
 {
     const std::vector<KeyAssignmentEntry> keys = keyMap.GetKeyMap();
     int others = 0;
@@ -44,6 +45,8 @@ bool IsOnlyLeftButton(const IDeviceKeyMap& keyMap, int position)
     return position >= 0 && position < static_cast<int>(keys.size()) &&
            IsLeftButton(keys[static_cast<size_t>(position)]) && others == 0;
 }
+
+namespace {
 
 std::vector<std::string> MacroNamesOf(CNimbrelUSBDevice& device)
 {

@@ -36,6 +36,8 @@ public:
     // loaded from the disk again (the window shows what is stored, the user is told by the save
     // failure report) and the answer is false: nothing unsaved is to be sent to the device.
     static bool SaveKeys(CNimbrelUSBDevice* device);
+    // A mouse keeps one left button: true when the key at position is its only one.
+    static bool IsOnlyLeftButton(const IDeviceKeyMap& keyMap, int position);
 
     void Run(CNimbrelUSBDevice* device, KeyPanelAction action, int argument);
     // A key from the capture hook (WM_HOOK_KEY_SINGLEKEY_MSG); ignored without a key panel.

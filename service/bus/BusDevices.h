@@ -72,6 +72,18 @@ struct KeyboardState
     bool operator==(const KeyboardState&) const = default;
 };
 
+struct HeadsetState
+{
+    std::string equaliser;               // the current preset's name
+    std::vector<std::string> equalisers; // the presets it offers
+    uint32_t microphoneLevel = 0;        // 0 .. 100
+    bool microphoneMute = false;
+    bool microphone = false; // the machine's sound server offers the microphone (level and mute)
+    bool equaliserAvailable = false;
+
+    bool operator==(const HeadsetState&) const = default;
+};
+
 // One attached device as the service shows it.
 struct DeviceState
 {
@@ -85,8 +97,10 @@ struct DeviceState
     std::vector<std::string> profiles;
     std::string currentProfile;
     LightingState lighting;
+    bool assignableKeys = false; // its keys or buttons can be given other functions
     std::optional<MouseState> mouse;
     std::optional<KeyboardState> keyboard;
+    std::optional<HeadsetState> headset;
 
     bool operator==(const DeviceState&) const = default;
 };
@@ -110,6 +124,13 @@ struct MouseChange
     std::optional<uint32_t> reportRate;
 };
 
+struct HeadsetChange
+{
+    std::optional<std::string> equaliser; // a name as Equalisers lists it (already checked)
+    std::optional<uint32_t> microphoneLevel;
+    std::optional<bool> microphoneMute;
+};
+
 class IBusDevices
 {
 public:
@@ -130,8 +151,12 @@ public:
     virtual Result ExportProfile(const std::string& id, const std::string& profile,
                                  const std::string& file) = 0;
 
+    // The key (a name as the window shows it, or a position) takes the function: "default" (its own)
+    // or "key:NAME", a keyboard key by its name ("key:B", "key:Left Ctrl").
+    virtual Result AssignKey(const std::string& id, const std::string& key, const std::string& function) = 0;
     virtual Result ChangeMouse(const std::string& id, const MouseChange& change) = 0;
     virtual Result ChangeKeyboardOption(const std::string& id, const std::string& option, bool on) = 0;
+    virtual Result ChangeHeadset(const std::string& id, const HeadsetChange& change) = 0;
 
     // The OpenRGB SDK server: whether it runs, where, and what the settings window says of it.
     struct SdkServerState

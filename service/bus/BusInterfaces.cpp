@@ -211,7 +211,12 @@ Result RunExport(MethodCall& call)
     return call.devices.ExportProfile(call.device.id, Text(call, 0), Text(call, 1));
 }
 
-// ---- mouse, keyboard ----
+// ---- mouse, keyboard, headset ----
+
+Result RunAssign(MethodCall& call)
+{
+    return call.devices.AssignKey(call.device.id, Text(call, 0), Text(call, 1));
+}
 
 Result SetDpiStages(IBusDevices& devices, const DeviceState& device, const QVariant& value)
 {
@@ -278,6 +283,39 @@ Result RunSetKeyColours(MethodCall& call)
     return call.devices.ColourKeys(call.device.id, keys);
 }
 
+Result SetEqualiser(IBusDevices& devices, const DeviceState& device, const QVariant& value)
+{
+    std::string text;
+    if (!TakeText(value, text))
+        return WrongType("Equaliser", "s", value);
+    auto name = MatchName(text, device.headset->equalisers, "equaliser preset");
+    if (auto* error = std::get_if<Error>(&name))
+        return *error;
+    HeadsetChange change;
+    change.equaliser = std::get<std::string>(name);
+    return devices.ChangeHeadset(device.id, change);
+}
+Result SetMicrophoneLevel(IBusDevices& devices, const DeviceState& device, const QVariant& value)
+{
+    uint32_t level = 0;
+    if (!TakeUInt(value, level))
+        return WrongType("MicrophoneLevel", "u", value);
+    if (Result error = CheckLevel(level, 0, 100, "microphone level"))
+        return error;
+    HeadsetChange change;
+    change.microphoneLevel = level;
+    return devices.ChangeHeadset(device.id, change);
+}
+Result SetMicrophoneMute(IBusDevices& devices, const DeviceState& device, const QVariant& value)
+{
+    bool mute = false;
+    if (!TakeBool(value, mute))
+        return WrongType("MicrophoneMute", "b", value);
+    HeadsetChange change;
+    change.microphoneMute = mute;
+    return devices.ChangeHeadset(device.id, change);
+}
+
 QVariant Options(const DeviceState& d)
 {
     BoolMap map;
@@ -341,6 +379,10 @@ std::vector<InterfaceSpec> MakeInterfaces()
              {"LevelMax", "u", [](const DeviceState& d) { return QVariant(uint(d.lighting.levelMax)); }},
          },
          {{"Set", {{"settings", "a{sv}"}}, {}, RunLightingSet}}});
+    table.push_back({kKeysInterface,
+                     [](const DeviceState& d) { return d.assignableKeys; },
+                     {},
+                     {{"Assign", {{"key", "s"}, {"function", "s"}}, {}, RunAssign}}});
     table.push_back(
         {kMouseInterface,
          [](const DeviceState& d) { return d.mouse.has_value(); },
@@ -361,6 +403,25 @@ std::vector<InterfaceSpec> MakeInterfaces()
                          {"SetOption", {{"option", "s"}, {"on", "b"}}, {}, RunSetOption},
                          {"SetKeyColours", {{"colours", "a{ss}"}}, {}, RunSetKeyColours},
                      }});
+    table.push_back(
+        {kHeadsetInterface,
+         [](const DeviceState& d) { return d.headset.has_value(); },
+         {
+             {"Equaliser", "s", [](const DeviceState& d) { return QVariant(Q(d.headset->equaliser)); },
+              SetEqualiser},
+             {"Equalisers", "as",
+              [](const DeviceState& d) { return QVariant(Texts(d.headset->equalisers)); }},
+             {"MicrophoneLevel", "u",
+              [](const DeviceState& d) { return QVariant(uint(d.headset->microphoneLevel)); },
+              SetMicrophoneLevel},
+             {"MicrophoneMute", "b", [](const DeviceState& d) { return QVariant(d.headset->microphoneMute); },
+              SetMicrophoneMute},
+             {"MicrophoneAvailable", "b",
+              [](const DeviceState& d) { return QVariant(d.headset->microphone); }},
+             {"EqualiserAvailable", "b",
+              [](const DeviceState& d) { return QVariant(d.headset->equaliserAvailable); }},
+         },
+         {}});
     return table;
 }
 

@@ -13,8 +13,10 @@ inline constexpr const char* kManagerInterface = "org.orvant.X80Pro.Manager1";
 inline constexpr const char* kDeviceInterface = "org.orvant.X80Pro.Device1";
 inline constexpr const char* kProfilesInterface = "org.orvant.X80Pro.Profiles1";
 inline constexpr const char* kLightingInterface = "org.orvant.X80Pro.Lighting1";
+inline constexpr const char* kKeysInterface = "org.orvant.X80Pro.Keys1";
 inline constexpr const char* kMouseInterface = "org.orvant.X80Pro.Mouse1";
 inline constexpr const char* kKeyboardInterface = "org.orvant.X80Pro.Keyboard1";
+inline constexpr const char* kHeadsetInterface = "org.orvant.X80Pro.Headset1";
 
 inline constexpr const char* kObjectManagerInterface = "org.freedesktop.DBus.ObjectManager";
 inline constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";

@@ -3,10 +3,14 @@
 #include "service/bus/BusInterfaces.h"
 #include "service/bus/BusNames.h"
 
+#include "platform/DebugOutput.h"
+
 #include <QMetaObject>
 #include <QtDBus/QDBusArgument>
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusObjectPath>
+#include <QtDBus/QDBusPendingCallWatcher>
+#include <QtDBus/QDBusReply>
 #include <QtDBus/QDBusVariant>
 
 #include <algorithm>
@@ -19,6 +23,10 @@ using InterfaceMap = QMap<QString, QVariantMap>;
 using ObjectMap = QMap<QDBusObjectPath, InterfaceMap>;
 
 constexpr int kRefreshDelayMs = 20;
+// RequestName's flag and answers.
+constexpr uint kDoNotQueue = 4;
+constexpr uint kPrimaryOwner = 1;
+constexpr uint kAlreadyOwner = 4;
 
 const QString kRoot = QString::fromLatin1(kRootPath);
 
@@ -103,15 +111,32 @@ bool CBusService::Start(std::string& problem)
         problem = "the objects could not be registered on the session bus";
         return false;
     }
-    // The objects are there before the name: a client that sees the name finds them.
+    // The objects are there before the name: a client that sees the name finds them. The name is asked
+    // for without waiting for the bus's answer.
     told_ = devices_.Devices();
     toldManager_ = ManagerProperties();
-    if (!connection_.registerService(QString::fromLatin1(kBusName))) {
-        connection_.unregisterObject(kRoot, QDBusConnection::UnregisterTree);
-        problem = "another program holds the bus name " + std::string(kBusName);
-        return false;
-    }
     running_ = true;
+    QDBusMessage request = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+    request << QString::fromLatin1(kBusName) << kDoNotQueue;
+    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(request), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusReply<uint> reply = *call;
+        if (!running_)
+            return;
+        if (reply.isValid() && (reply.value() == kPrimaryOwner || reply.value() == kAlreadyOwner)) {
+            ownsName_ = true;
+            platform::DebugPrintf("bus service: %s on the session bus\n", kBusName);
+            return;
+        }
+        platform::DebugPrintf("bus service: not started: %s\n",
+                              reply.isValid() ? "another program holds the bus name"
+                                              : reply.error().message().toUtf8().constData());
+        running_ = false;
+        connection_.unregisterObject(kRoot, QDBusConnection::UnregisterTree);
+    });
     return true;
 }
 
@@ -121,7 +146,15 @@ void CBusService::Stop()
         return;
     running_ = false;
     refresh_.stop();
-    connection_.unregisterService(QString::fromLatin1(kBusName));
+    if (ownsName_) {
+        // Given back without waiting for the bus's answer.
+        QDBusMessage release = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+        release << QString::fromLatin1(kBusName);
+        connection_.send(release);
+        ownsName_ = false;
+    }
     connection_.unregisterObject(kRoot, QDBusConnection::UnregisterTree);
 }
 

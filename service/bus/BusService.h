@@ -35,8 +35,9 @@ public:
     explicit CBusService(IBusDevices& devices, QObject* parent = nullptr);
     ~CBusService() override;
 
-    // Registers the objects and the bus name on the session bus; false (with the reason) when there is
-    // no session bus or another program holds the name.
+    // Registers the objects and asks for the bus name on the session bus; false (with the reason) when
+    // there is no session bus. The bus's answer comes later: "bus service: org.orvant.X80Pro on the
+    // session bus" in the debug output, or the service stops when another program holds the name.
     bool Start(std::string& problem);
     void Stop();
     bool IsRunning() const { return running_; }
@@ -64,6 +65,7 @@ private:
     IBusDevices& devices_;
     QDBusConnection connection_;
     bool running_ = false;
+    bool ownsName_ = false;
     QTimer refresh_;
     std::vector<DeviceState> told_; // the devices as the bus was last told of them
     QVariantMap toldManager_;

@@ -5,12 +5,13 @@
 #  - busctl and gdbus list the devices (tree, object manager, introspection) and read their lighting;
 #  - a colour set through busctl, and several settings at once through gdbus, reach the keyboard's
 #    lighting record in the simulator's memory; a profile applied through busctl reaches the mouse's, and
-#    so do its report rate and DPI stages, and the keyboard's Win lock;
+#    so do its report rate and DPI stages, the keyboard's Win lock and a key assignment;
 #  - bad input is refused with a sentence (a colour that is not one, a level out of range, an unknown
 #    effect, a profile name that is taken), and nothing reaches the device;
 #  - a colour chosen in the window is announced with PropertiesChanged;
-#  - orvantctl lists the devices for people and as JSON, changes the lighting, applies a profile, reads
-#    the batteries, and exits non-zero with the service's sentence on a refused input;
+#  - orvantctl lists the devices for people and as JSON, changes the lighting, applies, exports, renames,
+#    imports and deletes profiles, colours keys, reads the batteries, switches the SDK server on and off,
+#    and exits non-zero with the service's sentence on a refused input; bash completes its words;
 #  - a device unplugged leaves the bus (InterfacesRemoved) and is refused by name; plugged in again, it
 #    comes back (InterfacesAdded).
 set -u
@@ -59,6 +60,22 @@ json.dump({"profilelist": entries, "profileselect": 0}, open(folder + "/ProfileL
 EOF
 done
 
+# The simulator's answers, one line each, matched to the questions by their number: an answer that comes
+# late (a loaded machine) is never taken for the next question's. The count is kept in a file: the
+# questions are asked from command substitutions (subshells).
+sim_answer() {
+    local asked
+    asked=$(($(cat "$work/asked") + 1))
+    echo "$asked" >"$work/asked"
+    echo "$*" >&3
+    local line=$(($(cat "$work/answers_from") + asked))
+    for _ in $(seq 300); do
+        [ "$(grep -c . "$work/sim.out")" -ge "$line" ] && { sed -n "${line}p" "$work/sim.out"; return 0; }
+        sleep 0.1
+    done
+    fail "the simulator did not answer '$*'"
+}
+
 # colour_in DEVICE HEX: the device's lighting record (offset 0 of its settings memory) holds the colour.
 colour_in() { [ "$(sim_answer memory "$1" settings | cut -c13-18)" = "$2" ]; }
 # property DEVICE INTERFACE NAME: the property as busctl prints it ("s \"Wave\"").
@@ -71,6 +88,8 @@ refused() {
 }
 
 start_sim keyboard mouse mousepad headset
+grep -c . "$work/sim.out" >"$work/answers_from"
+echo 0 >"$work/asked"
 start_app
 until_true grep -q "bus service: $name on the session bus" "$work/app.err" || fail "the service did not start"
 four_devices() { [ "$(busctl --user tree "$name" 2>/dev/null | grep -c "$root/[a-z]")" -eq 4 ]; }
@@ -135,6 +154,24 @@ busctl --user call "$name" "$root/keyboard" "$name.Keyboard1" SetOption sb win-l
 until_true test "$(setting_byte keyboard 21)" = 01 || fail "Win lock did not reach the keyboard"
 refused busctl --user call "$name" "$root/keyboard" "$name.Keyboard1" SetOption sb caps-lock true 'no keyboard option "caps-lock"'
 
+# A key given another key's function, then its own again: the keyboard's key table (type, modifier,
+# usage per key) holds B's function twice, then once.
+holding() { sim_answer memory keyboard keyTable | fold -w6 | grep -c "^$1$"; }
+[ "$(holding 200005)" -eq 1 ] || fail "the key table holds B's function $(holding 200005) times before"
+# Each assignment is saved and the profile applied again: the apply's end is waited for (a whole apply
+# takes long on a loaded machine), then the key table is read once.
+applied=$(count "keyboard profile applied")
+"$ctl" assign keyboard A key:B || fail "orvantctl could not assign a key"
+wait_count "keyboard profile applied" $((applied + 1)) 300 || fail "the keyboard's profile was not applied after the assignment"
+test "$(holding 200005)" -eq 2 ||
+    fail "the assignment did not reach the keyboard's key table: $(grep -E "^bus: keyboard|keyboard profile" "$work/app.err" | tail -4)"
+refused "$ctl" assign keyboard A key:Nothing 'There is no keyboard key "Nothing"'
+refused "$ctl" assign keyboard A jump 'is not one a key takes'
+applied=$(count "keyboard profile applied")
+"$ctl" assign keyboard A default || fail "orvantctl could not give a key its own function"
+wait_count "keyboard profile applied" $((applied + 1)) 300 || fail "the keyboard's profile was not applied after the key's return"
+test "$(holding 200005)$(holding 200004)" = 11 || fail "the key's own function did not come back"
+
 # A colour chosen in the window is announced.
 : >"$work/monitor.log"
 gdbus monitor --session --dest "$name" >"$work/monitor.log" 2>&1 &
@@ -172,6 +209,45 @@ import json, sys
 battery = {d["kind"]: d["battery"] for d in json.load(sys.stdin)}
 assert isinstance(battery["mouse"], int) and 0 <= battery["mouse"] <= 100, battery
 assert battery["keyboard"] is None, battery' || fail "orvantctl battery --json: $("$ctl" battery --json 2>&1)"
+
+# Lighting in step: the keyboard's breathing given to every device, each then reads as in step; a change of
+# the mouse's own lighting takes it out again.
+"$ctl" lighting keyboard --effect breathing --in-step on >/dev/null || fail "orvantctl could not start the lighting in step"
+in_step() { [ "$(property "$1" Lighting1 InStep)" = "b $2" ]; }
+until_true in_step keyboard true && until_true in_step mouse true || fail "the devices are not in step"
+"$ctl" lighting mouse --speed 1 >/dev/null || fail "orvantctl could not change the mouse's speed"
+until_true in_step mouse false || fail "the mouse stayed in step after a change of its own"
+
+# The profile list through orvantctl: export, rename, import (listed under the name it carries), delete.
+"$ctl" profile export mouse Calm "$work/calm.json" >/dev/null && [ -s "$work/calm.json" ] || fail "orvantctl could not export a profile"
+"$ctl" profile rename mouse Calm Quiet >/dev/null || fail "orvantctl could not rename a profile"
+imported=$("$ctl" --json profile import mouse "$work/calm.json" | python3 -c 'import json, sys; print(json.load(sys.stdin)["Imported"])') ||
+    fail "orvantctl could not import a profile"
+profiles() { "$ctl" --json profile list mouse | python3 -c 'import json, sys; print(*json.load(sys.stdin)["Profiles"], sep=",")'; }
+[ "$(profiles)" = "Default,FPS,Quiet,$imported" ] || fail "the mouse's profiles after rename and import: $(profiles)"
+"$ctl" profile delete mouse "$imported" >/dev/null || fail "orvantctl could not delete a profile"
+[ "$(profiles)" = "Default,FPS,Quiet" ] || fail "the mouse's profiles after delete: $(profiles)"
+
+# Keys in colours of their own: the keyboard shows its custom colours, the colours in its colour memory.
+"$ctl" key-colours keyboard A=#102030 B=40,50,60 >/dev/null || fail "orvantctl could not colour keys"
+until_true test "$("$ctl" --json info keyboard | python3 -c '
+import json, sys
+print(json.load(sys.stdin)["org.orvant.X80Pro.Lighting1"]["Effect"])')" = "Custom Colours" || fail "the keyboard does not show its key colours"
+# The keyboard takes each key's colour scaled by its brightness byte (0xFE): #102030 as 0f1f2f.
+key_colours() { sim_answer memory keyboard colours | fold -w6 | grep -cx "0f1f2f\|27313b"; }
+until_true test "$(key_colours)" -eq 2 || fail "the key colours did not reach the keyboard"
+refused "$ctl" key-colours keyboard Nokey=#102030 'has no key "Nokey"'
+
+# The SDK server switched on at a port of the test's and off again.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+listening() { python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$port" 2>/dev/null; }
+"$ctl" sdk-server on --address "127.0.0.1:$port" >/dev/null || fail "orvantctl could not switch the SDK server on"
+until_true listening || fail "the SDK server does not listen on $port"
+"$ctl" --json sdk-server | grep -q '"SdkServerEnabled" : true' || fail "the SDK server does not read as on"
+"$ctl" sdk-server off >/dev/null || fail "orvantctl could not switch the SDK server off"
+until_true bash -c "! python3 -c 'import socket; socket.create_connection((\"127.0.0.1\", $port), 1)' 2>/dev/null" ||
+    fail "the SDK server still listens"
+refused "$ctl" sdk-server on --address nowhere:port "is not an address for the SDK server"
 
 # Bash completion, as bash-completion runs it: commands, the attached devices and their effect names.
 completion="$(dirname "$0")/../../packaging/completion/orvantctl"

@@ -44,13 +44,19 @@ dpkg-deb --info "$deb" postinst | grep -q "udevadm control --reload-rules" || fa
 scratch=$work/root
 dpkg-deb -x "$deb" "$scratch" || fail "dpkg -x failed"
 for file in usr/bin/orvant-x80-pro usr/bin/orvant-audio-capture usr/bin/orvant-devsim usr/bin/orvant-hidtool \
-    usr/bin/orvant-msg usr/share/orvant-x80-pro/skin/res.xml usr/share/orvant-x80-pro/DefaultData/keyboard.Json \
+    usr/bin/orvant-msg usr/bin/orvantctl usr/share/bash-completion/completions/orvantctl \
+    usr/share/orvant-x80-pro/skin/res.xml usr/share/orvant-x80-pro/DefaultData/keyboard.Json \
     usr/lib/udev/rules.d/70-orvant-x80-pro.rules usr/share/applications/com.orvant.x80pro.desktop \
     usr/share/metainfo/com.orvant.x80pro.metainfo.xml usr/share/icons/hicolor/scalable/apps/orvant-x80-pro.svg \
     usr/share/icons/hicolor/48x48/apps/orvant-x80-pro.png usr/share/icons/hicolor/256x256/apps/orvant-x80-pro.png \
     usr/share/doc/orvant-x80-pro/copyright; do
     [ -f "$scratch/$file" ] || fail "the package has no /$file"
 done
+# The session bus starts the program without a window by its installed path, as the user unit runs it.
+grep -qx "Exec=/usr/bin/orvant-x80-pro --headless" "$scratch/usr/share/dbus-1/services/org.orvant.X80Pro.service" ||
+    fail "the package's activation file does not start /usr/bin/orvant-x80-pro --headless"
+grep -qx "ExecStart=/usr/bin/orvant-x80-pro --headless" "$scratch/usr/lib/systemd/user/orvant-x80-pro.service" ||
+    fail "the package's user unit does not run /usr/bin/orvant-x80-pro --headless"
 appstreamcli validate --no-net "$scratch/usr/share/metainfo/com.orvant.x80pro.metainfo.xml" >"$work/out" 2>&1 ||
     fail "appstreamcli does not accept the metadata"
 desktop-file-validate "$scratch/usr/share/applications/com.orvant.x80pro.desktop" >"$work/out" 2>&1 ||

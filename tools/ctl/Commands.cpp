@@ -337,6 +337,24 @@ int RunProfile(Invocation& call)
     return kExitOk;
 }
 
+int RunAssign(Invocation& call)
+{
+    std::string id;
+    Json::Value device;
+    int exit = kExitOk;
+    if (!TakeDevice(call, id, device, exit))
+        return exit;
+    if (call.positionals.size() != 3)
+        return UsageError("assign takes the device, the key and its function (default, or key:NAME)");
+    if (auto failure = call.client.Call(
+            id, bus::kKeysInterface, "Assign",
+            {QString::fromStdString(call.positionals[1]), QString::fromStdString(call.positionals[2])}))
+        return Report(*failure, call.json);
+    if (call.json)
+        PrintJson(Json::Value(Json::objectValue));
+    return kExitOk;
+}
+
 // Settings given as options that each set one property of the interface; then the interface shown.
 struct PropertyOption
 {
@@ -395,6 +413,15 @@ int RunMouse(Invocation& call)
     return SetProperties(
         call, bus::kMouseInterface,
         {{"stages", "DpiStages", 'l'}, {"stage", "DpiStage", 'u'}, {"rate", "ReportRate", 'u'}});
+}
+
+int RunHeadset(Invocation& call)
+{
+    return SetProperties(call, bus::kHeadsetInterface,
+                         {{"equaliser", "Equaliser", 's'},
+                          {"equalizer", "Equaliser", 's'},
+                          {"mic-level", "MicrophoneLevel", 'u'},
+                          {"mic-mute", "MicrophoneMute", 'b'}});
 }
 
 int RunKeyboard(Invocation& call)
@@ -456,8 +483,10 @@ const std::vector<Command>& Commands()
          RunLighting},
         {"key-colours", "DEVICE KEY=COLOUR...", RunKeyColours},
         {"profile", "list|apply|rename|delete|import|export DEVICE [NAME] [NEW-NAME|FILE]", RunProfile},
+        {"assign", "DEVICE KEY default|key:NAME", RunAssign},
         {"mouse", "DEVICE [--stages DPI,DPI,...] [--stage N] [--rate N]", RunMouse},
         {"keyboard", "DEVICE [OPTION on|off]", RunKeyboard},
+        {"headset", "DEVICE [--equaliser NAME] [--mic-level N] [--mic-mute on|off]", RunHeadset},
         {"sdk-server", "[on|off] [--address ADDRESS:PORT]", RunSdkServer},
     };
     return commands;
@@ -466,8 +495,9 @@ const std::vector<Command>& Commands()
 bool TakesValue(const std::string& option)
 {
     static const std::vector<std::string> options = {
-        "effect",   "colour",  "color",  "brightness", "speed", "direction", "colourful",
-        "colorful", "in-step", "stages", "stage",      "rate",  "address"};
+        "effect",    "colour",    "color",     "brightness", "speed",  "direction",
+        "colourful", "colorful",  "in-step",   "stages",     "stage",  "rate",
+        "equaliser", "equalizer", "mic-level", "mic-mute",   "address"};
     return std::find(options.begin(), options.end(), option) != options.end();
 }
 
