@@ -272,7 +272,6 @@ void CMainWnd::Notify(dui::TNotifyUI& msg)
     m_busService.SettingsMayHaveChanged();
 }
 
-
 // ---- route targets ----
 
 int CMainWnd::CurrentDeviceKind() const
