@@ -5,11 +5,11 @@
 // computer draws every frame: a lighting thread computes the chosen mode into the frame buffer (wave,
 // spectrum cycle, breathing, static, blink, the custom step sequence, the paired and per-LED reactive
 // modes, off) and lays the profile's light list over it; the kind sends the frames. Event report 0x0401
-// asks the page to read the block again.
+// asks for the block to be read again.
 //
 // Threads: the device sequences (OnAttached, OnEventReport, ReadLightingBlock, WriteLightingSettings,
-// RefreshBattery, SendLightFrame) run on the device worker; RefreshPage, InitPage and the panels' calls
-// on the UI thread; the lighting thread beside them. Locks, in this order: profileLock_ (owner: the
+// RefreshBattery, SendLightFrame) run on the device worker; the page's and the panels' calls on the UI
+// thread; the lighting thread beside them. Locks, in this order: profileLock_ (owner: the
 // device base) guards the profile, the lists and the block; lightingLock_ (owner: the device base) the
 // live effect, the light list, the custom steps and the overlay state that the lighting thread reads.
 // The sequence player's state is shared by every device of a kind, under its own lock. No lock is held
@@ -73,8 +73,6 @@ public:
     void OnEventReport() override;
     void RefreshBattery() override;
     int LoadCurrentProfile() override;
-    void RefreshPage() override;
-    void ShowFramePreview() override { ShowFrameOnLedButtons(); }
     void LoadDefaultProfile() override;
     // These kinds have no keys that play macros.
     void PruneMacroAssignments() override {}
@@ -97,6 +95,14 @@ public:
     Block GetPreviousLightingBlock() const;
     // The device's effect codes, by mode.
     std::vector<int> GetEffectCodes() const;
+    // The modes of this kind's model as LoadLists read them: their names (language keys) and whether
+    // each is offered.
+    struct EffectList
+    {
+        std::vector<std::string> names;
+        std::vector<bool> visible;
+    };
+    EffectList GetEffectList() const;
 
     // The lighting thread.
     void StartLightingThread();
@@ -133,12 +139,6 @@ protected:
     virtual int ModelIndex() const = 0;
     // The kind's part of LoadCurrentProfile (under profileLock_), after the profile file was read.
     virtual void LoadKindProfile() {}
-    // Binds the lighting panel when needed and shows it the modes of this kind and the live effect.
-    void ShowLightingPanel();
-    // Binds the kind's picture: its "DeviceKeyButton" children by "key_N" / "light_N".
-    void BindPicture(std::string_view panelName);
-    // Paints the page's LED buttons with the frame (UI thread; FrameReady asks for it when it changed).
-    void ShowFrameOnLedButtons();
 
     ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
     void HandleEventCode(uint16_t code) override;
