@@ -31,6 +31,7 @@ int Threshold(int speed)
 CLightingBlockDevice::CLightingBlockDevice(lighting::Kind kind, SequencePlayer& player)
     : lightingKind_(kind), player_(player)
 {
+    eventReaderExitLine_ = kEventReaderExitLine;
 }
 
 CLightingBlockDevice::~CLightingBlockDevice()
@@ -163,11 +164,6 @@ void CLightingBlockDevice::HandleEventCode(uint16_t code)
         ScheduleEventReport(kEventReportDelayMs);
 }
 
-std::string_view CLightingBlockDevice::EventReaderExitLine() const
-{
-    return kEventReaderExitLine;
-}
-
 void CLightingBlockDevice::RefreshBattery()
 {
     if (!commandLink_.IsOpen())
@@ -241,11 +237,6 @@ void CLightingBlockDevice::SetLightEffect(const LightEffect::Words& words)
     CNimbrelUSBDevice::SetLightEffect(words);
     std::lock_guard lock(profileLock_);
     Profile().SetLightInfo(keyboard::LightInfoOfEffect(LightEffect::FromWords(words)));
-}
-
-std::array<uint8_t, 16> CLightingBlockDevice::GetLightEffect() const
-{
-    return CNimbrelUSBDevice::GetLightEffect();
 }
 
 void CLightingBlockDevice::LoadDefaultProfile()
@@ -362,11 +353,6 @@ void CLightingBlockDevice::RunMode(int mode)
 void CLightingBlockDevice::ResetReactiveState()
 {
     RunLightingEffect(lighting::EffectOf(lightingKind_, kModeWave));
-}
-
-void CLightingBlockDevice::SeedReactive()
-{
-    lighting::SeedBlockReactive(lightState_);
 }
 
 void CLightingBlockDevice::ApplyReactiveState()

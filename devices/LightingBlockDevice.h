@@ -79,14 +79,12 @@ public:
     // Sends the block with the device's effect code and stored speed; every caller passes profile 0.
     int WriteLightingSettings(int profileNumber, int value, int extra = 0) override;
     void LoadLists() override;
-    void SeedReactive() override;
     void SetTypeOrder(int value) override;
     void SetLightEffect(const LightEffect::Words& words) override;
-    std::array<uint8_t, 16> GetLightEffect() const override;
     // The kinds' own effects: mode 0 (wave), mode 7 (LED pairs), mode 6 (every LED on its own).
-    void ResetReactiveState() override;
-    void ApplyReactiveState() override;
-    void AdvanceReactiveState() override;
+    void ResetReactiveState();
+    void ApplyReactiveState();
+    void AdvanceReactiveState();
 
     // Reads the current profile number and its block (a closed link leaves a zero block that keeps the
     // profile number); answers the profile number.
@@ -142,7 +140,6 @@ protected:
 
     ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
     void HandleEventCode(uint16_t code) override;
-    std::string_view EventReaderExitLine() const override;
 
     // The lighting thread's body.
     void RunLighting(platform::Event& stop);

@@ -34,6 +34,8 @@ std::vector<bool> PositionsPresent(const keyboard::PositionMaps& maps)
 CNimbrelKeyboardDevice::CNimbrelKeyboardDevice()
 {
     kind_ = kKindKeyboard;
+    // The lighting thread posts its own previews (IDevicePage::ShowFramePreview).
+    previewsRelayedFrames_ = false;
     profile_.SetDefaultPath(DefaultDataFolder() + std::string(kTypeNameKeyboard) + ".Json");
 }
 

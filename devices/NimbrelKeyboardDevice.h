@@ -83,8 +83,6 @@ public:
     void SetLightEffect(const LightEffect::Words& words) override;
 
     // Computed lighting: the device base's operations as the keyboard has them.
-    void EffectBreathing() override;
-    void EffectStatic() override;
     // On the device worker: in the music modes (or while the main window paints the devices in step),
     // on the cable and while the system holds lighting control, sends the frame through the LED map
     // (K × 3 bytes) with command 0x12; a frame the keyboard did not take pauses the sender 200 ms.
@@ -94,16 +92,14 @@ public:
     void FeedAudioLevels(const int32_t* values6, int count) override;
     // Reactive state (lighting thread): clears the step counter, intensities, colour indexes and
     // fronts; lights the keys under a front; moves the fronts one column or row.
-    void ResetReactiveState() override;
-    void ApplyReactiveState() override;
-    void AdvanceReactiveState() override;
+    void ResetReactiveState();
+    void ApplyReactiveState();
+    void AdvanceReactiveState();
     // Starts a ripple in all four directions at a key position (not on the matrix: nothing).
     void SeedRipple(int position);
     AudioZuvovIvudoz GetAudioLight() const override;
     // Stores the audio lighting in the profile (the owner commits it) and hands it to the music effect.
     void SetAudioLight(const AudioZuvovIvudoz& record) override;
-    // The keyboard's lighting thread posts its own previews (IDevicePage::ShowFramePreview).
-    bool PreviewsRelayedFrames() const override { return false; }
 
     // One step of a mode's effect (0-30; other modes play the sequence) into the frame buffer, as the
     // lighting thread runs it. Preparing a mode clears the reactive state and sets up what the mode

@@ -69,9 +69,9 @@ public:
     void LoadLists() override;
     void SetLightEffect(const LightEffect::Words& words) override;
     // The mouse's own generators: the wave (mode 0), the comet (mode 5) and the click ripples (mode 6).
-    void ResetReactiveState() override;
-    void ApplyReactiveState() override;
-    void AdvanceReactiveState() override;
+    void ResetReactiveState();
+    void ApplyReactiveState();
+    void AdvanceReactiveState();
 
     // The profile's button list as the key assignment panel edits it (also GetInterface(IDeviceKeyMap)).
     IDeviceKeyMap& KeyMap() { return keyMap_; }

@@ -205,11 +205,6 @@ void CNimbrelUSBDevice::DecayReactive(int led, int style)
     lighting::DecayReactive(lightState_, led, style);
 }
 
-void CNimbrelUSBDevice::SeedReactive()
-{
-    lighting::SeedReactive(lightState_);
-}
-
 void CNimbrelUSBDevice::RotateColumns(int direction)
 {
     lighting::RotateColumns(lightState_, direction);

@@ -100,9 +100,9 @@ public:
     // Gives a fresh device folder the shipped light library (UI thread, before the device works).
     void PrepareLightLibrary();
     virtual int ApplyProfileLighting();
-    virtual void EffectBreathing();
+    void EffectBreathing();
     void EffectBreathingFourColours();
-    virtual void EffectStatic();
+    void EffectStatic();
     void EffectSpectrumCycle();
     void EffectBlink();
     void EffectBlinkFourColours();
@@ -125,7 +125,6 @@ public:
     virtual void LoadLists();
     void SetKeyNameMap(const KeyNameMap& map);
     void DecayReactive(int led, int style);
-    virtual void SeedReactive();
     void RotateColumns(int direction);
     void ClearReactiveState();
     // The page's function tab (1 lighting, 2 keys, ...): a kind's preview may depend on it.
@@ -142,18 +141,15 @@ public:
     void SelectLightItem(int index);
     virtual void FeedAudioSpectrum(const uint8_t* spectrum100, int length);
     virtual void FeedAudioLevels(const int32_t* values6, int count);
-    virtual std::array<uint8_t, 16> GetLightEffect() const;
-    virtual void ResetReactiveState() {}
-    virtual void ApplyReactiveState() {}
-    virtual void AdvanceReactiveState() {}
+    std::array<uint8_t, 16> GetLightEffect() const;
 
     // Operations of some kinds beyond the fixed list.
     // The profile's audio lighting (music style, idle and bar colours); the base has none.
     virtual AudioZuvovIvudoz GetAudioLight() const { return {}; }
     virtual void SetAudioLight(const AudioZuvovIvudoz&) {}
-    // True when the page's picture shows the frames FrameReady relays (ShowFramePreview); a kind that
-    // posts its own previews answers false.
-    virtual bool PreviewsRelayedFrames() const { return true; }
+    // True when the page's picture shows the frames FrameReady relays (ShowFramePreview); false for a
+    // kind that posts its own previews.
+    bool PreviewsRelayedFrames() const { return previewsRelayedFrames_; }
 
     // Set-up, called once in this order, then the page binds (or the device works without one).
     // How the device reaches the UI thread (see PostToUi); nullptr: completions wait for RunUiCompletions.
@@ -339,8 +335,10 @@ protected:
     void ScheduleEventReport(uint32_t delayMs);
     // Refreshes the battery on the worker after delayMs, then every kBatteryMs while the device has one.
     void ScheduleBatteryRefresh(uint32_t delayMs);
-    // The debug line a reader writes when it ends.
-    virtual std::string_view EventReaderExitLine() const;
+    // The debug line a reader writes when it ends (a kind may have its own).
+    std::string_view eventReaderExitLine_ = "MS 设备同步线程设定退出";
+    // See PreviewsRelayedFrames.
+    bool previewsRelayedFrames_ = true;
 
     // The kind's profile object (guarded by profileLock_), or nullptr for a kind without one. With one,
     // the base points it at the page's files (UpdateProfilePaths), answers its file (GetProfilePath),
