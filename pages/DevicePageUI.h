@@ -24,7 +24,7 @@
 class CDevicePageUI : public dui::CHorizontalLayoutUI, public dui::INotifyUI, public IDevicePage
 {
 public:
-    static constexpr std::string_view kClassName = "DevicePage";
+    static constexpr std::string_view kClassName = "DevicePageUI";
     // Light display the page gives every LED button when it binds it.
     static constexpr uint32_t kLedButtonWhite = 0xFFFFFF;
 

@@ -40,7 +40,7 @@ RecordingPage* BuildPage(dui::CContainerUI& parent)
     const std::string xml = ReadFileText(file);
     EXPECT_FALSE(xml.empty()) << file;
     auto* page = static_cast<RecordingPage*>(
-        builder.CreateFromData(xml, &factory, nullptr, &parent)->GetInterface("DevicePage"));
+        builder.CreateFromData(xml, &factory, nullptr, &parent)->GetInterface(CDevicePageUI::kClassName));
     EXPECT_NE(page, nullptr) << builder.GetLastError();
     return page;
 }
