@@ -8,6 +8,7 @@
 #include "devices/DeviceKinds.h"
 #include "devices/LightingLists.h"
 #include "devices/NimbrelUSBDevice.h"
+#include "pages/DevicePageUI.h"
 #include "panels/DeviceProfileUI.h"
 #include "panels/KeyFunctionTables.h"
 #include "platform/DebugOutput.h"
@@ -233,7 +234,8 @@ bus::Result CBusDeviceBridge::ChangeLighting(const std::string& id, const bus::L
         if (record.mode == CLightCommands::kCustomColourMode)
             if (ICustomKeyLighting* custom = CLightCommands::CustomOf(&device))
                 custom->SendCustomColours();
-        device.ShowLightRecord();
+        if (IDevicePage* page = device.GetPage())
+            page->ShowLightRecord();
     }
     if (change.inStep && *change.inStep != device.IsSynchronised()) {
         if (!*change.inStep) {
@@ -257,7 +259,7 @@ int CBusDeviceBridge::KeyPosition(CNimbrelUSBDevice& device, const std::string& 
         return number >= 0 && number < device.GetKeyCount() ? number : -1;
     const std::string wanted = bus::FoldName(key);
     for (int position = 0; position < device.GetKeyCount(); ++position)
-        if (dui::CControlUI* button = device.GetKeyButton(position))
+        if (dui::CControlUI* button = CDevicePageUI::KeyButtonOf(device, position))
             if (!wanted.empty() && bus::FoldName(button->GetText()) == wanted)
                 return position;
     return -1;
@@ -293,7 +295,8 @@ bus::Result CBusDeviceBridge::ColourKeys(const std::string& id,
         device.ChangeLightEffect(record.ToWords());
     }
     custom->SendCustomColours();
-    device.ShowLightRecord();
+    if (IDevicePage* page = device.GetPage())
+        page->ShowLightRecord();
     return std::nullopt;
 }
 

@@ -10,6 +10,8 @@
 #include "devices/NimbrelHS6533Device.h"
 #include "devices/NimbrelKeyboardDevice.h"
 #include "devices/NimbrelMouseDevice.h"
+#include "pages/DevicePageUI.h"
+#include "pages/LightingBlockPage.h"
 #include "platform/DebugOutput.h"
 
 #include <algorithm>
@@ -43,7 +45,8 @@ std::vector<std::string> EqualiserNames(CNimbrelHS6533Device& headset)
 {
     std::vector<std::string> names;
     for (int type = 1; type <= CNimbrelHS6533Device::kCustomEqType; ++type) {
-        dui::CControlUI* option = headset.FindSubControl(std::string(kEqOptionPrefix) + std::to_string(type));
+        dui::CControlUI* option =
+            CDevicePageUI::ControlOf(&headset, std::string(kEqOptionPrefix) + std::to_string(type));
         const std::string text = option ? option->GetText() : std::string();
         names.push_back(text.empty() ? "preset " + std::to_string(type) : text);
     }
@@ -52,7 +55,7 @@ std::vector<std::string> EqualiserNames(CNimbrelHS6533Device& headset)
 
 IHeadsetAudioView* AudioViewOf(CNimbrelHS6533Device& headset)
 {
-    dui::CControlUI* panel = headset.FindSubControl(CNimbrelHS6533Device::kAudioPanelName);
+    dui::CControlUI* panel = CDevicePageUI::ControlOf(&headset, CNimbrelHS6533PageUI::kAudioPanelName);
     return panel ? static_cast<IHeadsetAudioView*>(panel->GetInterface(IHeadsetAudioView::kInterfaceName))
                  : nullptr;
 }
@@ -185,7 +188,10 @@ bus::Result CBusDeviceBridge::ChangeKeyboardOption(const std::string& id, const 
     if (keyboard->IsWireless())
         return Refuse(ErrorKind::NotSupported,
                       "The keyboard's options change only while it is on its cable.");
-    keyboard->ChangeSetting(known->field, on ? 1 : 0, true);
+    if (!keyboard->ChangeSetting(known->field, on ? 1 : 0, true))
+        return Refuse(ErrorKind::NotSupported, "The keyboard did not take the option \"" + option + "\".");
+    if (IDevicePage* page = keyboard->GetPage())
+        page->RefreshPage();
     platform::DebugPrintf("bus: %s option %s %s\n", id.c_str(), option.c_str(), on ? "on" : "off");
     return std::nullopt;
 }

@@ -1,9 +1,8 @@
 #include "app/ControlRegistry.h"
 
-#include "devices/NimbrelHS6533Device.h"
-#include "devices/NimbrelMousePadDevice.h"
-#include "devices/NimbrelUSBDevice.h"
 #include "pages/DeviceOptionUI.h"
+#include "pages/DevicePageUI.h"
+#include "pages/LightingBlockPage.h"
 #include "panels/AudioRecordUI.h"
 #include "panels/ChartViewUI.h"
 #include "panels/CircleProgressUI.h"
@@ -57,9 +56,9 @@ constexpr ControlClassEntry kControlClasses[] = {
     {"CMagicControlUI", &Make<CMagicControlUI>},
     {"CHeadsetEffectsUI", &Make<CHeadsetEffectsUI>},
     {"CVoice6533ControlUI", &Make<CVoice6533ControlUI>},
-    {"CNimbrelUSBDevice", &Make<CNimbrelUSBDevice>},
-    {"CNimbrelMousePadDevice", &Make<CNimbrelMousePadDevice>},
-    {"CNimbrelHS6533Device", &Make<CNimbrelHS6533Device>},
+    {"CNimbrelUSBDevice", &Make<CDevicePageUI>},
+    {"CNimbrelMousePadDevice", &Make<CNimbrelMousePadPageUI>},
+    {"CNimbrelHS6533Device", &Make<CNimbrelHS6533PageUI>},
 };
 
 } // namespace

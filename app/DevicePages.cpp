@@ -9,6 +9,7 @@
 #include "dui/WindowMessages.h"
 #include "pages/DeviceOptionUI.h"
 #include "panels/MpDevicePowerUI.h"
+#include "pages/DevicePageUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/Event.h"
 #include "platform/WindowMessages.h"
@@ -140,9 +141,8 @@ CNimbrelUSBDevice* CDevicePages::CreateDevicePage(int row, int role)
     dui::CDialogBuilder pageBuilder;
     dui::CControlUI* pageRoot =
         battery ? pageBuilder.Create(pageEntry.pageLayout, {}, factory_, &paintManager_) : nullptr;
-    auto* page = pageRoot
-                     ? static_cast<CNimbrelUSBDevice*>(pageRoot->GetInterface(CNimbrelUSBDevice::kClassName))
-                     : nullptr;
+    auto* page =
+        pageRoot ? static_cast<CDevicePageUI*>(pageRoot->GetInterface(CDevicePageUI::kClassName)) : nullptr;
     CDeviceOptionUI* tile =
         page ? CDeviceOptionUI::Create(type.optionLayout, &paintManager_, factory_) : nullptr;
     if (!tile) {
@@ -158,28 +158,29 @@ CNimbrelUSBDevice* CDevicePages::CreateDevicePage(int row, int role)
     batteryDisplays_.push_back(battery);
 
     paintManager_.InitControls(page);
+    CNimbrelUSBDevice& device = page->Device();
     page->SetPageLayoutPath(pageEntry.pageLayout);
-    page->SetUiDispatcher(&dispatcher_);
-    page->SetKeyCount(pageEntry.keyCount);
-    page->SetLedCount(pageEntry.ledCount);
+    device.SetUiDispatcher(&dispatcher_);
+    device.SetKeyCount(pageEntry.keyCount);
+    device.SetLedCount(pageEntry.ledCount);
     if (record.kind != kKindHeadset)
-        page->SetTypeIndex(typeIndex);
-    page->SetBatteryPowered(pageEntry.batteryPowered != 0);
-    page->SetProfileId(initialProfileId_);
-    page->SetTypeName(type.typeName);
+        device.SetTypeIndex(typeIndex);
+    device.SetBatteryPowered(pageEntry.batteryPowered != 0);
+    device.SetProfileId(initialProfileId_);
+    device.SetTypeName(type.typeName);
     page->SetBatteryDisplay(battery);
     if (auto* display = static_cast<CMpDevicePowerUI*>(battery->GetInterface(CMpDevicePowerUI::kClassName)))
-        display->SetRecordListener([this, page](const uint8_t* bytes, size_t length) {
+        display->SetRecordListener([this, &device](const uint8_t* bytes, size_t length) {
             if (hooks_.batteryRecord)
-                hooks_.batteryRecord(*page, bytes, length);
+                hooks_.batteryRecord(device, bytes, length);
         });
-    page->SetDeviceRecord(record);
-    page->SetTypeOrder(type.order);
-    page->SetLightingListName(pageEntry.lightingListName);
+    device.SetDeviceRecord(record);
+    device.SetTypeOrder(type.order);
+    device.SetLightingListName(pageEntry.lightingListName);
     page->InitPage();
 
     pageSwitch->Add(page);
-    list->push_back(page);
+    list->push_back(&device);
     platform::DebugPrintf("device page created: %s\n", type.typeName.c_str());
 
     tileRow->Add(tile);
@@ -190,8 +191,8 @@ CNimbrelUSBDevice* CDevicePages::CreateDevicePage(int row, int role)
     tile->SetKindRole(type.kind, type.role);
     tile->SetShown(false);
     tile->SetNameText(type.typeName);
-    tile->SetDevice(page);
-    return page;
+    tile->SetDevice(&device);
+    return &device;
 }
 
 // Command interface ----------------------------------------------------------------------------------
@@ -226,7 +227,7 @@ void CDevicePages::AttachCommandInterface(int slot)
         device->SetDeviceRecord(key);
     }
     TraceLink(*device);
-    auto* tile = static_cast<CDeviceOptionUI*>(device->GetTile());
+    CDeviceOptionUI* tile = CDeviceOptionUI::Of(device);
     const int index = TileIndexOf(tile);
     if (index < 0)
         return;
@@ -257,7 +258,7 @@ void CDevicePages::DetachCommandInterface(int slot)
     link.SetOpen(false);
     link.LinkA().Close();
     link.LinkB().Close();
-    const int index = TileIndexOf(static_cast<CDeviceOptionUI*>(device->GetTile()));
+    const int index = TileIndexOf(CDeviceOptionUI::Of(device));
     if (index >= 0)
         HideTileAndReselect(index);
 }

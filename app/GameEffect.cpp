@@ -1,7 +1,7 @@
 #include "app/GameEffect.h"
 
-#include "lighting/LightEffect.h"
 #include "devices/NimbrelUSBDevice.h"
+#include "lighting/LightEffect.h"
 #include "platform/DebugOutput.h"
 
 #include <algorithm>
@@ -49,8 +49,10 @@ void CGameEffect::WriteMode(CNimbrelUSBDevice& device, uint8_t mode, bool keepCu
     device.SetLightEffect(effect.ToWords());
     device.CommitProfile();
     device.ApplyProfileLighting();
-    device.RefreshPage();
-    device.ShowLightRecord();
+    if (IDevicePage* page = device.GetPage()) {
+        page->RefreshPage();
+        page->ShowLightRecord();
+    }
     device.PostDeviceWork("lighting-settings",
                           [&device](platform::Event&) { device.WriteLightingSettings(0, 0, 1); });
 }

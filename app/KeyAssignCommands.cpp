@@ -5,6 +5,7 @@
 #include "devices/DeviceKinds.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "dui/ResourceManager.h"
+#include "pages/DevicePageUI.h"
 #include "panels/KeySetControlUI.h"
 #include "profiles/MacroLibrary.h"
 
@@ -68,7 +69,7 @@ CKeyAssignCommands::CKeyAssignCommands(ShowMessage showMessage, CProfileCommands
 
 CKeySetControlUI* CKeyAssignCommands::PanelOf(CNimbrelUSBDevice* device)
 {
-    dui::CControlUI* panel = device ? device->FindSubControl(CKeySetControlUI::kItemName) : nullptr;
+    dui::CControlUI* panel = CDevicePageUI::ControlOf(device, CKeySetControlUI::kItemName);
     return panel ? static_cast<CKeySetControlUI*>(panel->GetInterface(CKeySetControlUI::kClassName))
                  : nullptr;
 }
@@ -133,7 +134,7 @@ void CKeyAssignCommands::ChooseKey(CNimbrelUSBDevice* device, int position)
     panel.SetDeviceKind(kind);
     panel.SetMacroNames(MacroNamesOf(*device));
     keyMap.SetEditedKey(position);
-    const dui::CControlUI* button = device->GetKeyButton(position);
+    const dui::CControlUI* button = CDevicePageUI::KeyButtonOf(*device, position);
     const std::string caption = dui::CResourceManager::GetInstance()->GetText(kKeyCaption, "text");
     panel.SetKeyCaption(
         caption + " " +

@@ -4,6 +4,7 @@
 #include "devices/DeviceKinds.h"
 #include "devices/DpiStageColours.h"
 #include "devices/NimbrelUSBDevice.h"
+#include "pages/DevicePageUI.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/LightControlUI.h"
 #include "platform/Folders.h"
@@ -58,7 +59,7 @@ CLightCommands::CLightCommands(ColourPicker picker) : picker_(std::move(picker))
 
 CLightControlUI* CLightCommands::PanelOf(CNimbrelUSBDevice* device)
 {
-    dui::CControlUI* panel = device ? device->FindSubControl(CLightControlUI::kItemName) : nullptr;
+    dui::CControlUI* panel = CDevicePageUI::ControlOf(device, CLightControlUI::kItemName);
     return panel ? static_cast<CLightControlUI*>(panel->GetInterface(CLightControlUI::kClassName)) : nullptr;
 }
 
@@ -224,7 +225,8 @@ std::vector<int> CLightCommands::SelectedPositions(CNimbrelUSBDevice& device)
     std::vector<int> positions;
     const int count = std::max(device.GetKeyCount(), device.GetLedCount());
     for (int p = 0; p < count; ++p) {
-        for (dui::CControlUI* button : {device.GetKeyButton(p), device.GetLedButton(p)}) {
+        for (dui::CControlUI* button :
+             {CDevicePageUI::KeyButtonOf(device, p), CDevicePageUI::LedButtonOf(device, p)}) {
             const CDeviceKeyButtonUI* key = KeyButtonOf(button);
             if (key && key->IsEnabled() && key->IsPanelSelected()) {
                 positions.push_back(p);
@@ -253,7 +255,8 @@ void CLightCommands::ClearSelection(CNimbrelUSBDevice& device)
 {
     const int count = std::max(device.GetKeyCount(), device.GetLedCount());
     for (int p = 0; p < count; ++p)
-        for (dui::CControlUI* button : {device.GetKeyButton(p), device.GetLedButton(p)})
+        for (dui::CControlUI* button :
+             {CDevicePageUI::KeyButtonOf(device, p), CDevicePageUI::LedButtonOf(device, p)})
             if (CDeviceKeyButtonUI* key = KeyButtonOf(button); key && key->IsPanelSelected())
                 key->SetPanelSelected(false);
 }
@@ -266,7 +269,7 @@ bool CLightCommands::OnKeyClicked(CNimbrelUSBDevice* device, int position)
     if (!InCustomColourMode(*device, *panel))
         return true; // a key of the picture means nothing to the other lighting modes
     ClearSelection(*device);
-    if (CDeviceKeyButtonUI* key = KeyButtonOf(device->GetKeyButton(position)))
+    if (CDeviceKeyButtonUI* key = KeyButtonOf(CDevicePageUI::KeyButtonOf(*device, position)))
         key->SetPanelSelected(true);
     ColourSelectedKeys(*device, *panel);
     return true;
@@ -278,7 +281,7 @@ void CLightCommands::LedsSelected(CNimbrelUSBDevice& device)
 {
     bool all = device.GetLedCount() > 0;
     for (int led = 0; led < device.GetLedCount() && all; ++led) {
-        const CDeviceKeyButtonUI* button = KeyButtonOf(device.GetLedButton(led));
+        const CDeviceKeyButtonUI* button = KeyButtonOf(CDevicePageUI::LedButtonOf(device, led));
         all = !button || !button->IsVisible() || button->IsPanelSelected();
     }
     if (!all || readjsonFile(platform::ProductDataFolder() + kSelectionReloadFile).isNull())
@@ -287,7 +290,7 @@ void CLightCommands::LedsSelected(CNimbrelUSBDevice& device)
         device.LoadCurrentProfile();
         device.WriteLightingSettings(0, 0, 1);
         device.ApplyProfileLighting();
-        device.PostToUi([&device] { device.RefreshPage(); });
+        device.PostToPage([](IDevicePage& page) { page.RefreshPage(); });
     });
 }
 

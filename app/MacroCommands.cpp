@@ -6,6 +6,7 @@
 #include "devices/DeviceKeyMap.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "dui/FileDialog.h"
+#include "pages/DevicePageUI.h"
 #include "panels/DeviceProfileUI.h"
 #include "panels/KeySetControlUI.h"
 #include "panels/MacroControlUI.h"
@@ -32,7 +33,7 @@ CMacroCommands::CMacroCommands(dui::HWND owner, ShowMessage showMessage, CDevice
 
 CMacroControlUI* CMacroCommands::PanelOf(CNimbrelUSBDevice* device)
 {
-    dui::CControlUI* panel = device ? device->FindSubControl(CMacroControlUI::kItemName) : nullptr;
+    dui::CControlUI* panel = CDevicePageUI::ControlOf(device, CMacroControlUI::kItemName);
     return panel ? static_cast<CMacroControlUI*>(panel->GetInterface(CMacroControlUI::kClassName)) : nullptr;
 }
 

@@ -6,16 +6,15 @@
 #include "app/SkinFrame.h"
 #include "devices/DeviceKinds.h"
 #include "devices/IndexedControlName.h"
-#include "devices/NimbrelHS6533Device.h"
-#include "devices/NimbrelKeyboardDevice.h"
-#include "devices/NimbrelMouseDevice.h"
-#include "devices/NimbrelMousePadDevice.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "dui/Control.h"
 #include "dui/DialogBuilder.h"
 #include "dui/ResourceManager.h"
 #include "dui/WindowMessages.h"
 #include "pages/DeviceOptionUI.h"
+#include "pages/LightingBlockPage.h"
+#include "pages/NimbrelKeyboardPage.h"
+#include "pages/NimbrelMousePage.h"
 #include "panels/AudioRecordUI.h"
 #include "panels/CircleProgressUI.h"
 #include "panels/ComboEditContainerElementUI.h"
@@ -68,10 +67,10 @@ constexpr ElementEntry kElements[] = {
     {"HandImgSelectButton", &Make<CHandImgSelectButtonUI>, {}},
     {"RedioMacroButton", &Make<CRedioMacroButtonUI>, {}},
     {"ComboEditContainerElement", &Make<CComboEditContainerElementUI>, {}},
-    {"NimbrelMousePadDevice", &Make<CNimbrelMousePadDevice>, {}},
-    {"NimbrelHS6533Device", &Make<CNimbrelHS6533Device>, {}},
-    {"NimbrelMouseDevice", &Make<CNimbrelMouseDevice>, {}},
-    {"NimbrelKeyboardDevice", &Make<CNimbrelKeyboardDevice>, {}},
+    {"NimbrelMousePadDevice", &Make<CNimbrelMousePadPageUI>, {}},
+    {"NimbrelHS6533Device", &Make<CNimbrelHS6533PageUI>, {}},
+    {"NimbrelMouseDevice", &Make<CNimbrelMousePageUI>, {}},
+    {"NimbrelKeyboardDevice", &Make<CNimbrelKeyboardPageUI>, {}},
     {"DeviceProfile", &Make<CDeviceProfileUI>, {}},
     {"LightControl", &Make<CLightControlUI>, {}},
     {"MagicControl", &Make<CMagicControlUI>, {}},
@@ -211,8 +210,10 @@ void CMainWnd::OnWindowInit()
     }
     // The lighting panel shows a device's record when its page is refreshed.
     m_sync.SetShowRecord([](CNimbrelUSBDevice& device) {
-        device.RefreshPage();
-        device.ShowLightRecord();
+        if (IDevicePage* page = device.GetPage()) {
+            page->RefreshPage();
+            page->ShowLightRecord();
+        }
     });
     if (!m_sync.Start()) {
         platform::DebugOutput("synchronised lighting did not start\n");
@@ -382,7 +383,9 @@ void CMainWnd::SelectFunctionTab(int tab)
         if (m_macros) {
             m_macros->StopRecording(device);
         }
-        device->SetFunctionTab(tab);
+        if (CDevicePageUI* page = CDevicePageUI::Of(device)) {
+            page->SetFunctionTab(tab);
+        }
         if (CDeviceProfileUI* panel = CProfileCommands::PanelOf(device)) {
             panel->SelectFunctionTab(tab);
         }
@@ -547,7 +550,9 @@ void CMainWnd::ApplyLanguage(int index)
     if (m_pages) {
         for (const auto* list : {&m_pages->Mice(), &m_pages->Keyboards()}) {
             for (CNimbrelUSBDevice* device : *list) {
-                device->RefreshPage();
+                if (IDevicePage* page = device->GetPage()) {
+                    page->RefreshPage();
+                }
             }
         }
     }

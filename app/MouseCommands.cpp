@@ -2,6 +2,7 @@
 
 #include "devices/NimbrelMouseDevice.h"
 #include "dui/FileDialog.h"
+#include "pages/DevicePageUI.h"
 #include "panels/ShootControlUI.h"
 
 namespace {
@@ -24,7 +25,8 @@ CNimbrelMouseDevice* CMouseCommands::MouseOf(CNimbrelUSBDevice* device)
 
 CShootControlUI* CMouseCommands::RecoilPanelOf(CNimbrelUSBDevice* device)
 {
-    dui::CControlUI* panel = MouseOf(device) ? device->FindSubControl(CShootControlUI::kItemName) : nullptr;
+    dui::CControlUI* panel =
+        MouseOf(device) ? CDevicePageUI::ControlOf(device, CShootControlUI::kItemName) : nullptr;
     return panel ? static_cast<CShootControlUI*>(panel->GetInterface(CShootControlUI::kClassName)) : nullptr;
 }
 

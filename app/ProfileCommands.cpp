@@ -3,6 +3,7 @@
 #include "app/MsgWnd.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "dui/FileDialog.h"
+#include "pages/DevicePageUI.h"
 #include "panels/DeviceProfileUI.h"
 
 namespace {
@@ -38,7 +39,7 @@ CProfileCommands::CProfileCommands(dui::HWND owner, ShowMessage showMessage,
 
 CDeviceProfileUI* CProfileCommands::PanelOf(CNimbrelUSBDevice* device)
 {
-    dui::CControlUI* panel = device ? device->FindSubControl(CDeviceProfileUI::kItemName) : nullptr;
+    dui::CControlUI* panel = CDevicePageUI::ControlOf(device, CDeviceProfileUI::kItemName);
     return panel ? static_cast<CDeviceProfileUI*>(panel->GetInterface(CDeviceProfileUI::kClassName))
                  : nullptr;
 }

@@ -7,6 +7,7 @@
 #include "devices/NimbrelUSBDevice.h"
 #include "lighting/KeyboardLightingTables.h"
 #include "lighting/LightEffect.h"
+#include "pages/DevicePageUI.h"
 #include "platform/DebugOutput.h"
 #include "profiles/StorageHelpers.h"
 
@@ -145,7 +146,7 @@ void CSdkDeviceBridge::SetDevices(const std::vector<CNimbrelUSBDevice*>& devices
         if (dynamic_cast<CNimbrelKeyboardDevice*>(device)) {
             entry->keyNames.resize(keyboard::kPositionCount);
             for (int position = 0; position < keyboard::kPositionCount; ++position)
-                if (dui::CControlUI* button = device->GetKeyButton(position))
+                if (dui::CControlUI* button = CDevicePageUI::KeyButtonOf(*device, position))
                     entry->keyNames[static_cast<size_t>(position)] = button->GetText();
         }
         fresh.push_back(std::move(entry));
@@ -341,7 +342,8 @@ void CSdkDeviceBridge::ApplyMode(CNimbrelUSBDevice* device, int code, const sdk:
     const LightEffect::Words words = record.ToWords();
     device->SetSynchronised(false);
     device->SetLightEffect(words);
-    device->ShowLightRecord();
+    if (IDevicePage* page = device->GetPage())
+        page->ShowLightRecord();
     // The rest on the worker, after what runs there now (an attach reads the record back at its end).
     device->PostDeviceWork({}, [device, words, save](platform::Event&) {
         device->SetLightEffect(words);
@@ -401,9 +403,9 @@ void CSdkDeviceBridge::EndDirectOf(Entry& entry, bool takenBack)
     device->PostDeviceWork("sdk-restore", [device](platform::Event&) {
         device->LoadCurrentProfile();
         device->WriteLightingSettings(0, 0, 1);
-        device->PostToUi([device] {
-            device->RefreshPage();
-            device->ShowLightRecord();
+        device->PostToPage([](IDevicePage& page) {
+            page.RefreshPage();
+            page.ShowLightRecord();
         });
     });
     device->PostToUi([this] {

@@ -77,7 +77,7 @@ bool CNimbrelUSBDevice::OpenEventLink(const std::string& path, int kind)
 {
     CEventReader* reader = ReaderOfKind(kind);
     return reader && reader->Open(
-                         path, [this](uint16_t code) { HandleEventCode(code); }, EventReaderExitLine());
+                         path, [this](uint16_t code) { HandleEventCode(code); }, eventReaderExitLine_);
 }
 
 void CNimbrelUSBDevice::CloseEventLink(int kind)
@@ -114,9 +114,4 @@ void CNimbrelUSBDevice::RefreshBatteryPeriodically()
     if (IsBatteryPowered())
         worker_.PostAfter(kBatteryMs, kBatteryJob,
                           [this](platform::Event&) { RefreshBatteryPeriodically(); });
-}
-
-std::string_view CNimbrelUSBDevice::EventReaderExitLine() const
-{
-    return "MS 设备同步线程设定退出";
 }

@@ -1,9 +1,8 @@
 #pragma once
-// What the device object needs of its page, and of the custom controls of its page that belong to higher
-// layers (the key buttons and the lighting panel of the panels layer, the battery display of the main
-// window). Each control answers GetInterface with the view's name; a control that does not is left alone.
-
-#include "dui/UIDefine.h"
+// What a device controller needs of its page (the pages layer), and what a page needs of the custom
+// controls on it that belong to higher layers (the key buttons and the lighting panel of the panels layer,
+// the battery display of the main window). Each control answers GetInterface with the view's name; a
+// control that does not is left alone. Nothing here knows the skin library.
 
 #include <array>
 #include <cstddef>
@@ -21,14 +20,26 @@ struct ProfileApplyOutcome;
 class IDevicePage
 {
 public:
+    // The name a page answers to (a control's GetInterface), for the panels that look for their page.
+    static constexpr std::string_view kInterfaceName = "DevicePage";
+
     // The profile or the device's state changed: the page shows them again.
     virtual void RefreshPage() = 0;
+    // The live lighting record changed: the lighting panel shows it.
+    virtual void ShowLightRecord() = 0;
+    // The key assignments changed: the keys that carry another function than their own are marked.
+    virtual void ShowKeyAssignments() = 0;
+    // Another program changed the profile list: the profile panel reads it again and the controller
+    // takes the profile it names (SetProfileId).
+    virtual void ReloadProfiles() = 0;
     // What applying a profile came to.
     virtual void ShowApplyOutcome(const ProfileApplyOutcome& outcome) = 0;
     // The newest lighting frame is ready to be shown (see CNimbrelUSBDevice::FrameReady).
     virtual void ShowFramePreview() = 0;
     // The device's battery record (level, charging state, wireless flag, ...).
     virtual void ShowBatteryRecord(const uint8_t* bytes, size_t length) = 0;
+    // Whether the device runs on a battery (its battery display shows or hides its picture).
+    virtual void ShowBatteryPowered(bool powered) = 0;
 
 protected:
     ~IDevicePage() = default;
@@ -124,23 +135,6 @@ public:
 
 protected:
     ~IProfilePanelView() = default;
-};
-
-// The recoil panel of the mouse page ("ShootControlItem").
-class IRecoilPanelView
-{
-public:
-    static constexpr std::string_view kInterfaceName = "RecoilPanelView";
-    // The mouse's data folder and the shipped defaults' folder; finds the panel's controls, makes the
-    // tables that are missing and shows gun 0, bullet 1.
-    virtual void SetUpRecoil(const std::string& dataFolder, const std::string& defaultFolder) = 0;
-    // A notification of one of the panel's own controls; false when it is none of them.
-    virtual bool HandleRecoilNotify(dui::TNotifyUI& msg) = 0;
-    // Shows what sending the tables to the mouse came to.
-    virtual void ShowSendResult(bool sent) = 0;
-
-protected:
-    ~IRecoilPanelView() = default;
 };
 
 // The headset's audio panel ("Voice6533ControlItem"): equaliser presets and bands, the custom

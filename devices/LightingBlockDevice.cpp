@@ -15,8 +15,6 @@ namespace {
 constexpr const char* kDefaultLightFile = "default_light.json";
 constexpr const char* kLightingExitLine = "MS灯光线程设定退出";
 constexpr const char* kEventReaderExitLine = "MS设备同步线程设定退出";
-// The panel's sliders: levels and speeds 0-4.
-constexpr int kLightLevelMax = 4;
 // The lighting thread's pass; effects count passes.
 constexpr uint32_t kPassMs = 2;
 // Passes of the lighting thread between two computed steps, by speed 0-4 (the sequence player's and the
@@ -33,6 +31,7 @@ int Threshold(int speed)
 CLightingBlockDevice::CLightingBlockDevice(lighting::Kind kind, SequencePlayer& player)
     : lightingKind_(kind), player_(player)
 {
+    eventReaderExitLine_ = kEventReaderExitLine;
 }
 
 CLightingBlockDevice::~CLightingBlockDevice()
@@ -165,11 +164,6 @@ void CLightingBlockDevice::HandleEventCode(uint16_t code)
         ScheduleEventReport(kEventReportDelayMs);
 }
 
-std::string_view CLightingBlockDevice::EventReaderExitLine() const
-{
-    return kEventReaderExitLine;
-}
-
 void CLightingBlockDevice::RefreshBattery()
 {
     if (!commandLink_.IsOpen())
@@ -245,11 +239,6 @@ void CLightingBlockDevice::SetLightEffect(const LightEffect::Words& words)
     Profile().SetLightInfo(keyboard::LightInfoOfEffect(LightEffect::FromWords(words)));
 }
 
-std::array<uint8_t, 16> CLightingBlockDevice::GetLightEffect() const
-{
-    return CNimbrelUSBDevice::GetLightEffect();
-}
-
 void CLightingBlockDevice::LoadDefaultProfile()
 {
     ResetProfileFile(Profile());
@@ -272,56 +261,10 @@ void CLightingBlockDevice::LoadLists()
     lightingListNames_ = lists.customLightingNames;
 }
 
-void CLightingBlockDevice::RefreshPage()
+CLightingBlockDevice::EffectList CLightingBlockDevice::GetEffectList() const
 {
-    LoadLists();
-    ShowLightingPanel();
-}
-
-void CLightingBlockDevice::ShowLightingPanel()
-{
-    if (!lightPanel_)
-        BindLightPanel();
-    auto* view =
-        lightPanel_
-            ? static_cast<ILightPanelView*>(lightPanel_->GetInterface(ILightPanelView::kInterfaceName))
-            : nullptr;
-    if (!view)
-        return;
-    // The modes of this kind's model (the page may have no type index).
-    std::vector<std::string> names;
-    std::vector<bool> visible;
-    {
-        std::lock_guard lock(profileLock_);
-        names = effectNames_;
-        visible = effectVisible_;
-    }
-    if (!names.empty())
-        view->SetModeList(names, visible, kLightLevelMax, kLightLevelMax);
-    ShowLightRecord();
-}
-
-void CLightingBlockDevice::BindPicture(std::string_view panelName)
-{
-    if (dui::CControlUI* panel = FindPageControl(panelName)) {
-        keyPanel_ = panel;
-        BindKeyButtons(panel);
-    }
-}
-
-void CLightingBlockDevice::ShowFrameOnLedButtons()
-{
-    for (int i = 0; i < ledCount_; ++i) {
-        dui::CControlUI* button = GetLedButton(i);
-        auto* display =
-            button ? static_cast<IKeyButtonDisplay*>(button->GetInterface(IKeyButtonDisplay::kInterfaceName))
-                   : nullptr;
-        if (!display)
-            continue;
-        const uint32_t e = GetLedColour(i);
-        const uint32_t colour = FrameEntryByte(e, 0) | FrameEntryByte(e, 2) << 8 | FrameEntryByte(e, 1) << 16;
-        display->SetLightDisplay(colour, FrameEntryByte(e, 3), true);
-    }
+    std::lock_guard lock(profileLock_);
+    return {effectNames_, effectVisible_};
 }
 
 // Lighting thread ----------------------------------------------------------------------------------------
@@ -410,11 +353,6 @@ void CLightingBlockDevice::RunMode(int mode)
 void CLightingBlockDevice::ResetReactiveState()
 {
     RunLightingEffect(lighting::EffectOf(lightingKind_, kModeWave));
-}
-
-void CLightingBlockDevice::SeedReactive()
-{
-    lighting::SeedBlockReactive(lightState_);
 }
 
 void CLightingBlockDevice::ApplyReactiveState()

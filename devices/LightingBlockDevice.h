@@ -5,11 +5,11 @@
 // computer draws every frame: a lighting thread computes the chosen mode into the frame buffer (wave,
 // spectrum cycle, breathing, static, blink, the custom step sequence, the paired and per-LED reactive
 // modes, off) and lays the profile's light list over it; the kind sends the frames. Event report 0x0401
-// asks the page to read the block again.
+// asks for the block to be read again.
 //
 // Threads: the device sequences (OnAttached, OnEventReport, ReadLightingBlock, WriteLightingSettings,
-// RefreshBattery, SendLightFrame) run on the device worker; RefreshPage, InitPage and the panels' calls
-// on the UI thread; the lighting thread beside them. Locks, in this order: profileLock_ (owner: the
+// RefreshBattery, SendLightFrame) run on the device worker; the page's and the panels' calls on the UI
+// thread; the lighting thread beside them. Locks, in this order: profileLock_ (owner: the
 // device base) guards the profile, the lists and the block; lightingLock_ (owner: the device base) the
 // live effect, the light list, the custom steps and the overlay state that the lighting thread reads.
 // The sequence player's state is shared by every device of a kind, under its own lock. No lock is held
@@ -73,22 +73,18 @@ public:
     void OnEventReport() override;
     void RefreshBattery() override;
     int LoadCurrentProfile() override;
-    void RefreshPage() override;
-    void ShowFramePreview() override { ShowFrameOnLedButtons(); }
     void LoadDefaultProfile() override;
     // These kinds have no keys that play macros.
     void PruneMacroAssignments() override {}
     // Sends the block with the device's effect code and stored speed; every caller passes profile 0.
     int WriteLightingSettings(int profileNumber, int value, int extra = 0) override;
     void LoadLists() override;
-    void SeedReactive() override;
     void SetTypeOrder(int value) override;
     void SetLightEffect(const LightEffect::Words& words) override;
-    std::array<uint8_t, 16> GetLightEffect() const override;
     // The kinds' own effects: mode 0 (wave), mode 7 (LED pairs), mode 6 (every LED on its own).
-    void ResetReactiveState() override;
-    void ApplyReactiveState() override;
-    void AdvanceReactiveState() override;
+    void ResetReactiveState();
+    void ApplyReactiveState();
+    void AdvanceReactiveState();
 
     // Reads the current profile number and its block (a closed link leaves a zero block that keeps the
     // profile number); answers the profile number.
@@ -97,6 +93,14 @@ public:
     Block GetPreviousLightingBlock() const;
     // The device's effect codes, by mode.
     std::vector<int> GetEffectCodes() const;
+    // The modes of this kind's model as LoadLists read them: their names (language keys) and whether
+    // each is offered.
+    struct EffectList
+    {
+        std::vector<std::string> names;
+        std::vector<bool> visible;
+    };
+    EffectList GetEffectList() const;
 
     // The lighting thread.
     void StartLightingThread();
@@ -133,16 +137,9 @@ protected:
     virtual int ModelIndex() const = 0;
     // The kind's part of LoadCurrentProfile (under profileLock_), after the profile file was read.
     virtual void LoadKindProfile() {}
-    // Binds the lighting panel when needed and shows it the modes of this kind and the live effect.
-    void ShowLightingPanel();
-    // Binds the kind's picture: its "DeviceKeyButton" children by "key_N" / "light_N".
-    void BindPicture(std::string_view panelName);
-    // Paints the page's LED buttons with the frame (UI thread; FrameReady asks for it when it changed).
-    void ShowFrameOnLedButtons();
 
     ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
     void HandleEventCode(uint16_t code) override;
-    std::string_view EventReaderExitLine() const override;
 
     // The lighting thread's body.
     void RunLighting(platform::Event& stop);

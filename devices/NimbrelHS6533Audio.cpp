@@ -73,7 +73,8 @@ void CNimbrelHS6533Device::ReadAudioState()
                     std::lock_guard lock(profileLock_);
                     read.ApplyTo(settings_);
                 }
-                RefreshPage();
+                if (page_)
+                    page_->RefreshPage();
                 platform::DebugOutput(kAudioStateShownLine);
             });
         },

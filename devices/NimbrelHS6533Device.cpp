@@ -3,7 +3,6 @@
 #include "devices/AudioConfLibrary.h"
 #include "devices/DeviceKinds.h"
 #include "devices/DevicePageViews.h"
-#include "profiles/LightLibrarySeed.h"
 
 #include <algorithm>
 #include <mutex>
@@ -49,9 +48,9 @@ CNimbrelHS6533Device::~CNimbrelHS6533Device()
     StopAllWork();
 }
 
-std::string CNimbrelHS6533Device::GetClass() const
+std::string_view CNimbrelHS6533Device::GetClass() const
 {
-    return std::string(kClassName);
+    return kClassName;
 }
 
 void* CNimbrelHS6533Device::GetInterface(std::string_view name)
@@ -61,49 +60,18 @@ void* CNimbrelHS6533Device::GetInterface(std::string_view name)
     return CLightingBlockDevice::GetInterface(name);
 }
 
-// Page ---------------------------------------------------------------------------------------------------
+// Panels -------------------------------------------------------------------------------------------------
 
-void CNimbrelHS6533Device::InitPage()
+void CNimbrelHS6533Device::SetAudioViews(IHeadsetAudioView* audio, IVoiceChangerView* voice,
+                                         IHeadsetEffectsView* effects)
 {
-    if (!lightingListName_.empty())
-        SeedLightLibrary(DataFolder(), DefaultDataFolder(), lightingListName_);
-    BindPanels();
-    InitAudioLibrary();
-}
-
-void CNimbrelHS6533Device::BindPanels()
-{
-    BindPicture(kPictureName);
-    BindProfilePanel();
-    BindLightPanel();
-    LoadLists();
-    ShowLightingPanel();
-    if (IHeadsetAudioView* audio = AudioView())
-        audio->SetDeviceKind(kind_);
-    if (IVoiceChangerView* voice = VoiceView())
-        voice->SetDeviceKind(kind_);
-    // Until the audio library answers, its controls are disabled.
-    RefreshAudioPanels();
-}
-
-IHeadsetAudioView* CNimbrelHS6533Device::AudioView()
-{
-    dui::CControlUI* panel = FindPageControl(kAudioPanelName);
-    return panel ? static_cast<IHeadsetAudioView*>(panel->GetInterface(IHeadsetAudioView::kInterfaceName))
-                 : nullptr;
-}
-
-IVoiceChangerView* CNimbrelHS6533Device::VoiceView()
-{
-    dui::CControlUI* panel = FindPageControl(kVoicePanelName);
-    return panel ? static_cast<IVoiceChangerView*>(panel->GetInterface(IVoiceChangerView::kInterfaceName))
-                 : nullptr;
-}
-
-void CNimbrelHS6533Device::RefreshPage()
-{
-    CLightingBlockDevice::RefreshPage();
-    RefreshAudioPanels();
+    audioView_ = audio;
+    voiceView_ = voice;
+    effectsView_ = effects;
+    if (audioView_)
+        audioView_->SetDeviceKind(kind_);
+    if (voiceView_)
+        voiceView_->SetDeviceKind(kind_);
 }
 
 void CNimbrelHS6533Device::RefreshAudioPanels()

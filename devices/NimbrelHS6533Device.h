@@ -1,12 +1,11 @@
 #pragma once
-// CNimbrelHS6533Device: the USB headset on the 6533 audio chip (kind 7), its page and its controller.
-// Two halves:
+// CNimbrelHS6533Device: the controller of the USB headset on the 6533 audio chip (kind 7). Two halves:
 // - lighting over its HID interface, as the mouse pad's (the lighting block, the lighting thread with
 //   its LEDs 16 hue steps apart in the wave), with frames sent as twelve 17-byte output reports;
 // - audio through the audio configuration library (CHeadsetAudio): equaliser presets, bands and the
 //   user's custom equalisers, the microphone and its monitor, the voice changer, and the sound effects
 //   (noise cancellation, reverb, virtual surround). The page's audio, voice-changer and effects panels
-//   drive it; each change keeps the settings copy and the profile in step.
+//   drive it (their views, SetAudioViews); each change keeps the settings copy and the profile in step.
 //
 // Threads: the library is called on the headset's own audio worker, never on the UI thread; the
 // operations below are called on the UI thread, read the panels there, hand the library calls to the
@@ -28,10 +27,6 @@ class CNimbrelHS6533Device : public CLightingBlockDevice
 {
 public:
     static constexpr std::string_view kClassName = "NimbrelHS6533Device";
-    static constexpr std::string_view kPictureName = "hs6533_device_key_light";
-    static constexpr std::string_view kAudioPanelName = "Voice6533ControlItem";
-    static constexpr std::string_view kVoicePanelName = "MagicControlItem";
-    static constexpr std::string_view kEffectsPanelName = "HeadsetEffectsItem";
     // The headset's row in the shipped effect lists.
     static constexpr int kModelIndex = 3;
     // Lighting output reports: 17 bytes, id 0xFF, bank, colour part, 0, the values.
@@ -50,15 +45,18 @@ public:
     using MessageHandler = std::function<void(std::string_view text)>;
     static void SetMessageHandler(MessageHandler handler);
 
-    std::string GetClass() const override;
+    std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
-    // Binds the panels, then starts the audio library (before any link of the headset is open).
-    void InitPage() override;
-    void BindPanels() override;
     void OnAttached() override;
     void SendLightFrame() override;
-    void RefreshPage() override;
+
+    // The page's audio, voice-changer and effects panels (any may be missing); UI thread, before StartAudio.
+    void SetAudioViews(IHeadsetAudioView* audio, IVoiceChangerView* voice, IHeadsetEffectsView* effects);
+    // Starts the audio library and reads the audio state (before any link of the headset is open).
+    void StartAudio() { InitAudioLibrary(); }
+    // Fills the audio and voice-changer panels from the settings copy (UI thread).
+    void RefreshAudioPanels();
 
     // Audio operations of the page's panels (UI thread).
     void SetEqBand(int band);
@@ -88,7 +86,7 @@ public:
     int SaveCustomEq();
     void DeleteCustomEq();
 
-    // The audio library the headset uses from now on (tests; before InitPage).
+    // The audio library the headset uses from now on (tests; before StartAudio).
     void UseAudioLibrary(IAudioConfLibrary& library) { audio_.SetLibrary(library); }
 
     // State for the page and for tests.
@@ -108,9 +106,9 @@ protected:
 
 private:
     static SequencePlayer& Player();
-    IHeadsetAudioView* AudioView();
-    IVoiceChangerView* VoiceView();
-    IHeadsetEffectsView* EffectsView();
+    IHeadsetAudioView* AudioView() const { return audioView_; }
+    IVoiceChangerView* VoiceView() const { return voiceView_; }
+    IHeadsetEffectsView* EffectsView() const { return effectsView_; }
     // Shows which effects the machine offers and the settings of each.
     void RefreshEffectsPanel();
     // Hands the effect settings to the library (audio worker); at start and with every profile load.
@@ -122,8 +120,6 @@ private:
     // Reads the library's microphone, monitor and voice changer state into the settings copy and shows
     // it (audio worker, then UI thread).
     void ReadAudioState();
-    // Fills the audio and voice-changer panels from the settings copy.
-    void RefreshAudioPanels();
     // Writes the settings copy into the profile and saves it (UI thread).
     void StoreSettings();
     // Shows the band values on the sliders and writes them to the library (with the equaliser on).
@@ -145,7 +141,10 @@ private:
     // The mute states as last asked for (UI thread).
     bool micInMuted_ = false;
     bool monitorMuted_ = true;
-    CHeadsetAudio::Features features_; // UI thread
-    CHeadsetAudio audio_;              // audio worker
+    CHeadsetAudio::Features features_;       // UI thread
+    IHeadsetAudioView* audioView_ = nullptr; // UI thread
+    IVoiceChangerView* voiceView_ = nullptr; // UI thread
+    IHeadsetEffectsView* effectsView_ = nullptr; // UI thread
+    CHeadsetAudio audio_;                    // audio worker
     CDeviceWorker audioWorker_;
 };

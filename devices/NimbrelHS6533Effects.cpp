@@ -55,13 +55,6 @@ constexpr const char* kRefusedLine = "headset effect refused by the audio librar
 
 } // namespace
 
-IHeadsetEffectsView* CNimbrelHS6533Device::EffectsView()
-{
-    dui::CControlUI* panel = FindPageControl(kEffectsPanelName);
-    return panel ? static_cast<IHeadsetEffectsView*>(panel->GetInterface(IHeadsetEffectsView::kInterfaceName))
-                 : nullptr;
-}
-
 HeadsetEffectsRecord CNimbrelHS6533Device::GetHeadsetEffects() const
 {
     std::lock_guard lock(profileLock_);

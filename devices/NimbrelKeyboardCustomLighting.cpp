@@ -77,7 +77,7 @@ void CNimbrelKeyboardDevice::ColourKeys(const std::vector<int>& positions, uint8
     }
     for (const int p : taken)
         SetLedColour(p, entry);
-    ShowFrameOnLedButtons();
+    ShowFramePreview();
     // The job sends the profile's colours as they are when it runs, so one waiting write serves every
     // change.
     PostDeviceWork("custom-colours-write", [this](platform::Event&) { WriteCustomColours(); });

@@ -34,6 +34,8 @@ std::vector<bool> PositionsPresent(const keyboard::PositionMaps& maps)
 CNimbrelKeyboardDevice::CNimbrelKeyboardDevice()
 {
     kind_ = kKindKeyboard;
+    // The lighting thread posts its own previews (IDevicePage::ShowFramePreview).
+    previewsRelayedFrames_ = false;
     profile_.SetDefaultPath(DefaultDataFolder() + std::string(kTypeNameKeyboard) + ".Json");
 }
 
@@ -44,9 +46,9 @@ CNimbrelKeyboardDevice::~CNimbrelKeyboardDevice()
     StopAllWork();
 }
 
-std::string CNimbrelKeyboardDevice::GetClass() const
+std::string_view CNimbrelKeyboardDevice::GetClass() const
 {
-    return std::string(kClassName);
+    return kClassName;
 }
 
 void* CNimbrelKeyboardDevice::GetInterface(std::string_view name)
@@ -94,7 +96,8 @@ void CNimbrelKeyboardDevice::OnEventReport()
     // Another program changed the profiles: the panel reads its list again, then the profile it names
     // is loaded here.
     PostToUi([this] {
-        BindProfilePanel();
+        if (page_)
+            page_->ReloadProfiles();
         PostDeviceWork("event-profiles", [this](platform::Event&) {
             LoadCurrentProfile();
             ReadLightingSettings();
@@ -499,4 +502,37 @@ std::vector<uint32_t> CNimbrelKeyboardDevice::FrameEntries() const
     for (size_t i = 0; i < entries.size(); ++i)
         entries[i] = GetLedColour(static_cast<int>(i));
     return entries;
+}
+
+void CNimbrelKeyboardDevice::ShowKeyAssignments()
+{
+    if (page_)
+        page_->ShowKeyAssignments();
+}
+
+void CNimbrelKeyboardDevice::ShowFramePreview()
+{
+    if (page_)
+        page_->ShowFramePreview();
+}
+
+bool CNimbrelKeyboardDevice::ChangeSetting(uint16_t KeyboardSystemRecord::*field, uint16_t value, bool sent)
+{
+    if (sent && IsWireless())
+        return false;
+    {
+        std::lock_guard lock(profileLock_);
+        settings_.*field = value;
+        profile_.SetSystemStages(settings_);
+    }
+    CommitProfile();
+    if (sent)
+        PostDeviceWork("settings", [this](platform::Event&) { WriteLightingSettings(0, 0); });
+    return true;
+}
+
+bool CNimbrelKeyboardDevice::HasReadPositionMaps() const
+{
+    std::lock_guard lock(profileLock_);
+    return mapsRead_;
 }

@@ -1,15 +1,14 @@
 #pragma once
-// CNimbrelKeyboardDevice: the RGB keyboard (kinds 1 and 9), its page and its controller. On attach it
+// CNimbrelKeyboardDevice: the controller of the RGB keyboard (kinds 1 and 9). On attach it
 // reads which keys the keyboard has (the position maps), loads the current profile, writes it when the
 // keyboard still lacks it, and reads the keyboard's lighting record back; applying a profile writes
 // the lighting record, the macro block the keys play, the custom colours and the key table; the
 // keyboard's event reports (profile switches made on the keyboard, requests to read it again) come in
-// on the event link. The page shows every key position of the family where it stands on the keyboard,
-// the keys this keyboard lacks disabled, and the six keyboard settings of the "System" tab.
+// on the event link. Its page (pages/NimbrelKeyboardPage) shows the keys, the settings and the preview.
 //
 // Threads: the device sequences (ReadDeviceState, the Write... operations, ReadLightingSettings,
-// OnAttached, OnEventReport, RefreshBattery) run on the device worker; RefreshPage, InitPage and the
-// page's notifications on the UI thread; HandleEventCode on an event reader. Sequences stop at the
+// OnAttached, OnEventReport, RefreshBattery) run on the device worker; the settings changes and the
+// page's calls on the UI thread; HandleEventCode on an event reader. Sequences stop at the
 // first command that fails and tell it through LastSequenceFailure; one opened inside another
 // (a whole profile) shares its transfer (0x01 ... 0x02). Locks, in this order: profileLock_ (owner:
 // the device base) guards the profile, the key list, the settings, the lists and effect codes, the
@@ -64,17 +63,15 @@ public:
     CNimbrelKeyboardDevice();
     ~CNimbrelKeyboardDevice() override;
 
-    std::string GetClass() const override;
+    std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
     // Operations of the device base as the keyboard has them.
-    void InitPage() override;
     int ApplyProfileLighting() override;
     void OnAttached() override;
     void OnEventReport() override;
     void RefreshBattery() override;
     bool IsWirelessOnline() override;
-    void RefreshPage() override;
     std::vector<int> UsedMacroIndexes() override;
     int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys) override;
     // 0 sent, or nothing to send (no library, no macro used); by how much the block is too long (then
@@ -82,13 +79,10 @@ public:
     int WriteMacros(const std::vector<int>& macroNumbers) override;
     int WriteLightingSettings(int profileNumber, int value, int extra = 0) override;
     void LoadLists() override;
-    void SetFunctionTab(int tab) override;
     bool CommitProfile() override;
     void SetLightEffect(const LightEffect::Words& words) override;
 
     // Computed lighting: the device base's operations as the keyboard has them.
-    void EffectBreathing() override;
-    void EffectStatic() override;
     // On the device worker: in the music modes (or while the main window paints the devices in step),
     // on the cable and while the system holds lighting control, sends the frame through the LED map
     // (K × 3 bytes) with command 0x12; a frame the keyboard did not take pauses the sender 200 ms.
@@ -98,17 +92,14 @@ public:
     void FeedAudioLevels(const int32_t* values6, int count) override;
     // Reactive state (lighting thread): clears the step counter, intensities, colour indexes and
     // fronts; lights the keys under a front; moves the fronts one column or row.
-    void ResetReactiveState() override;
-    void ApplyReactiveState() override;
-    void AdvanceReactiveState() override;
+    void ResetReactiveState();
+    void ApplyReactiveState();
+    void AdvanceReactiveState();
     // Starts a ripple in all four directions at a key position (not on the matrix: nothing).
     void SeedRipple(int position);
     AudioZuvovIvudoz GetAudioLight() const override;
     // Stores the audio lighting in the profile (the owner commits it) and hands it to the music effect.
     void SetAudioLight(const AudioZuvovIvudoz& record) override;
-    // The keyboard's lighting thread posts its own previews: the page shows them on the LED buttons.
-    bool PreviewsRelayedFrames() const override { return false; }
-    void ShowFramePreview() override { ShowFrameOnLedButtons(); }
 
     // One step of a mode's effect (0-30; other modes play the sequence) into the frame buffer, as the
     // lighting thread runs it. Preparing a mode clears the reactive state and sets up what the mode
@@ -116,6 +107,11 @@ public:
     void RunEffect(int mode);
     void PrepareMode(int mode);
     static bool IsMusicMode(int mode);
+
+    // A keyboard setting changed on the page: stored and saved, and sent when it is one the keyboard holds
+    // (sent). The settings the keyboard holds change only on its cable: elsewhere nothing changes and
+    // the answer is false.
+    bool ChangeSetting(uint16_t KeyboardSystemRecord::*field, uint16_t value, bool sent);
 
     // The lighting thread (started with the page and by OnAttached, stopped with the device).
     void StartLighting();
@@ -158,22 +154,19 @@ public:
 
     // State for the page and for tests.
     keyboard::PositionMaps GetPositionMaps() const;
+    // True once the position maps were read from the keyboard (until then every key of the family shows).
+    bool HasReadPositionMaps() const;
     // The keyboard's key count K from its information block (0 before it was read).
     int GetDeviceKeyCount() const;
     KeyboardSystemRecord GetKeyboardSettings() const;
-    // A keyboard setting changed (on the page or from outside): stored, saved, and sent when it is one
-    // the keyboard holds (UI thread).
-    void ChangeSetting(uint16_t KeyboardSystemRecord::*field, uint16_t value, bool sent);
     keyboard::LightingRecord GetLightingMirror() const;
 
 protected:
-    void HandleNotify(dui::TNotifyUI& msg) override;
     ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
     CBasicProfiledata* KindProfile() override { return &profile_; }
     // Reads the file again only when it changed since this object read or wrote it.
     void ReadProfileFile(const std::string& path) override;
     void HandleEventCode(uint16_t code) override;
-    void ShowApplyOutcome(const ProfileApplyOutcome& outcome) override;
     void LightingInputsChanged() override;
 
 private:
@@ -197,15 +190,11 @@ private:
     bool Check(int result) { return sequencer_.Check(result); }
     // Command 0x03: the information block, kept for the page and the sequences.
     bool ReadInfoBlock(std::array<uint8_t, kDeviceInfoSize>& info);
-    // The page's parts of RefreshPage.
-    void RefreshKeyButtons();
-    void RefreshSettingControls(const KeyboardSystemRecord& settings);
-    void SetPageText(std::string_view control, const std::string& text);
     // The frame as plain entries, for the custom colour block.
     std::vector<uint32_t> FrameEntries() const;
-    // Copies the frame's colours onto the LED buttons of the page (UI thread); only buttons whose colour
-    // changed are repainted.
-    void ShowFrameOnLedButtons();
+    // The page shows the key assignments, and the frame on its LED buttons (UI thread).
+    void ShowKeyAssignments();
+    void ShowFramePreview();
     // The profile's custom colour set as frame entries.
     std::vector<uint32_t> CustomColourFrame();
     // The lighting effect the profile holds: what an apply writes, whatever shows now.
@@ -247,14 +236,13 @@ private:
     CProfileKeyMap keyMap_{
         profileLock_,
         keyList_,
-        {[this] { RefreshKeyButtons(); },
+        {[this] { ShowKeyAssignments(); },
          [this](const std::vector<KeyAssignmentEntry>& keys) { profile_.SetKeyList(keys); },
          [this] { return CommitProfile(); }}};
     bool paintLit_ = true; // UI thread
     std::vector<std::string> effectNames_;
     std::vector<bool> effectVisible_;
     std::vector<std::string> areaEffectNames_;
-    std::string applyStatus_; // the page's apply status text
 
     // Set when the device goes: cuts short the pause after rejected colours and an attach's apply.
     platform::Event shutdown_{platform::Event::Kind::ManualReset};
@@ -281,9 +269,6 @@ private:
     std::atomic<bool> lightingAsleep_{false};
     std::atomic<bool> previewPosted_{false};
     std::atomic<bool> streaming_{false};
-    std::atomic<int> previewTab_{1};
     std::atomic<uint64_t> lightingSteps_{0};
     std::atomic<uint64_t> streamedFrames_{0};
-    // UI thread: the entries the LED buttons show.
-    std::vector<uint64_t> shownFrame_;
 };

@@ -85,16 +85,6 @@ void CNimbrelKeyboardDevice::PrepareMode(int mode)
     });
 }
 
-void CNimbrelKeyboardDevice::EffectBreathing()
-{
-    RunLightingEffect(lighting::KeyboardBreathing);
-}
-
-void CNimbrelKeyboardDevice::EffectStatic()
-{
-    RunLightingEffect(lighting::KeyboardStatic);
-}
-
 void CNimbrelKeyboardDevice::ResetReactiveState()
 {
     lighting::ResetKeyboardState(lightState_);

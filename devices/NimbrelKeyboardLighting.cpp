@@ -50,7 +50,7 @@ void CNimbrelKeyboardDevice::LightingInputsChanged()
 bool CNimbrelKeyboardDevice::PreviewWanted() const
 {
     return commandLink_.IsOpen() && livePreview_.load() && !windowHidden_.load() &&
-           previewTab_.load() == kLightingTab;
+           GetFunctionTab() == kLightingTab;
 }
 
 bool CNimbrelKeyboardDevice::StreamWanted() const

@@ -36,9 +36,9 @@ CNimbrelMouseDevice::~CNimbrelMouseDevice()
     StopAllWork();
 }
 
-std::string CNimbrelMouseDevice::GetClass() const
+std::string_view CNimbrelMouseDevice::GetClass() const
 {
-    return std::string(kClassName);
+    return kClassName;
 }
 
 void* CNimbrelMouseDevice::GetInterface(std::string_view name)
@@ -56,8 +56,8 @@ void* CNimbrelMouseDevice::GetInterface(std::string_view name)
 
 void CNimbrelMouseDevice::OnAttached()
 {
-    if (ReadDeviceState())
-        PostToUi([this] { ApplyDpiRanges(); });
+    // The page takes the DPI ranges of the information block with its refresh.
+    ReadDeviceState();
     ApplyProfileIfPending(shutdown_);
     ReadSettings();
     PostToPage([](IDevicePage& page) { page.RefreshPage(); });

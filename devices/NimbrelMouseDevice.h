@@ -1,25 +1,24 @@
 #pragma once
-// CNimbrelMouseDevice: the gaming mouse (kinds 2 and 6, on its cable or through its receiver), its page
-// and its controller. On attach it reads its information block (the DPI scale, the key table size) and
+// CNimbrelMouseDevice: the controller of the gaming mouse (kinds 2 and 6, on its cable or through its
+// receiver). On attach it reads its information block (the DPI scale, the key table size) and
 // key table, loads the current profile, writes it when the mouse still lacks it and reads the mouse's
 // settings block back; applying a profile writes the settings block (lighting, report rate, DPI stages,
-// screen size, sensor correction), the macro block the buttons play and the key table. The page holds
-// five DPI stages (enable, select, slider, DPI edit, colour), the report rate, pointer and wheel
-// settings, the sensor correction, the key and macro panels and the recoil panel, whose four tables go
-// to the mouse as one block; the lighting panel shows the live lighting record and the colour picker
-// sets the stage colours (IDpiStageColours). Its lighting thread computes the effect on the mouse's 15
-// LEDs, hands each frame on to the device and the page's preview (FrameReady), except while the mouse is lit
-// in step with the other devices: then the synchronised lighting paints them, until a read of the mouse's
-// settings or a change of its own lighting lets it go.
+// screen size, sensor correction), the macro block the buttons play and the key table; the recoil
+// tables go to the mouse as one block. Its page (pages/NimbrelMousePage) edits the five DPI stages, the
+// report rate, pointer and wheel settings and the sensor correction through the Change operations; the
+// colour picker sets the stage colours (IDpiStageColours). Its lighting thread computes the effect on the
+// mouse's 15 LEDs, hands each frame on to the device and the page's preview (FrameReady), except while the
+// mouse is lit in step with the other devices: then the synchronised lighting paints them, until a read of
+// the mouse's settings or a change of its own lighting lets it go.
 //
 // Threads: the device sequences (ReadDeviceState, ReadSettings, the Write... operations,
-// SendRecoilTables, OnAttached, OnEventReport, RefreshBattery) run on the device worker; RefreshPage,
-// InitPage, the page's operations and its notifications on the UI thread; HandleEventCode on an event
-// reader; the effect generators on the lighting thread. Sequences stop at the first command that fails
-// (LastSequenceFailure); on the receiver every command first asks whether the mouse is in range.
-// Locks, in this order: profileLock_ (owner: the device base) guards the profile, the key list, the
-// stage list, the settings read back, the information block and the mouse's key table; lightingLock_
-// (owner: the device base) the live effect. Neither is held across a command.
+// SendRecoilTables, OnAttached, OnEventReport, RefreshBattery) run on the device worker; the Change
+// operations and the page's calls on the UI thread; HandleEventCode on an event reader; the effect generators
+// on the lighting thread. Sequences stop at the first command that fails (LastSequenceFailure); on the
+// receiver every command first asks whether the mouse is in range. Locks, in this order: profileLock_ (owner:
+// the device base) guards the profile, the key list, the stage list, the settings read back, the information
+// block and the mouse's key table; lightingLock_ (owner: the device base) the live effect. Neither is held
+// across a command.
 
 #include "devices/CommandSequence.h"
 #include "devices/DpiStageColours.h"
@@ -48,24 +47,19 @@ public:
     static constexpr uint32_t kEventReportDelayMs = 50;
     // The lighting thread's pause while the mouse is not attached or is lit in step with the others.
     static constexpr uint32_t kIdlePauseMs = 100;
-    // The recoil panel of the page.
-    static constexpr std::string_view kRecoilPanelName = "ShootControlItem";
 
     CNimbrelMouseDevice();
     ~CNimbrelMouseDevice() override;
 
-    std::string GetClass() const override;
+    std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
     // Operations of the device base as the mouse has them.
-    void InitPage() override;
     int ApplyProfileLighting() override;
-    void ShowFramePreview() override { ShowFrameOnLedButtons(); }
     void OnAttached() override;
     void OnEventReport() override;
     void RefreshBattery() override;
     bool IsWirelessOnline() override;
-    void RefreshPage() override;
     std::vector<int> UsedMacroIndexes() override;
     int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys) override;
     // 0 sent or nothing to send; by how much the block is too long (then it is not sent).
@@ -73,13 +67,11 @@ public:
     // The settings block of the profile, at profileNumber × 128; value goes to byte 0, extra to byte 59.
     int WriteLightingSettings(int profileNumber, int value, int extra) override;
     void LoadLists() override;
-    void SetFunctionTab(int tab) override;
     void SetLightEffect(const LightEffect::Words& words) override;
-    void BindPanels() override;
     // The mouse's own generators: the wave (mode 0), the comet (mode 5) and the click ripples (mode 6).
-    void ResetReactiveState() override;
-    void ApplyReactiveState() override;
-    void AdvanceReactiveState() override;
+    void ResetReactiveState();
+    void ApplyReactiveState();
+    void AdvanceReactiveState();
 
     // The profile's button list as the key assignment panel edits it (also GetInterface(IDeviceKeyMap)).
     IDeviceKeyMap& KeyMap() { return keyMap_; }
@@ -89,37 +81,28 @@ public:
     bool GetDpiStageColour(int stage, Rgb& colour) const override;
     void SetDpiStageColour(int stage, const Rgb& colour) override;
 
-    // The page's operations (UI thread); n is a stage or option index 0-4. A missing control makes a
-    // getter answer 0 and a setter do nothing.
-    void SelectDpiStage(int n);
-    void SetDpiStageEnabled(int n, bool on);
-    bool IsDpiStageEnabled(int n);
-    void SetDpiSlider(int n, int step);
-    int GetDpiSlider(int n);
-    int GetDpiFromEdit(int n);
-    uint32_t GetDpiColour(int n);
-    void SetDpiColour(int n, uint32_t argb);
+    // The stages and the system settings, kept in the profile (not saved).
     std::vector<DpiStageRecord> GetDpiStages() const;
     void SetDpiStages(const std::vector<DpiStageRecord>& stages);
     MouseSystemRecord GetSystemStages() const;
     void SetSystemStages(const MouseSystemRecord& record);
-    void SelectPollingRate(int n);
-    int GetPointerSpeed();
-    bool GetPointerPrecision();
-    bool GetScrollByPage();
-    int GetScrollSpeed();
-    int GetDoubleClickTime();
-    int GetDoubleClickMaximum();
-    void SetScroll(bool byPage, int speed);
+    // The profile's sensor corrections (name and whether chosen).
+    std::vector<CorrectEntry> GetCorrections();
+    // The active stage 0-4 (ignored beyond), in the profile (not saved).
+    void SetActiveStage(int n);
+    // The desktop's screen size, which the settings block carries.
+    void SetScreenSize(int width, int height);
 
     // What the user changes on the page (UI thread): stored in the profile, saved and, for what the
-    // mouse holds, written to it from the worker.
-    void ChangeDpiStep(int n, int step);
-    void ChangeDpiStageEnabled(int n, bool on);
-    void ChangeActiveStage(int n);
-    void ChangeReportRate(int option);
-    void ChangeCorrection(int n);
-    void ChangePointerSettings();
+    // mouse holds, written to it from the worker; n is a stage or option index 0-4. Each answers whether
+    // it took the change (ChangeDpiStep: the step it stored, limited to the mouse's scale, or -1).
+    int ChangeDpiStep(int n, int step);
+    bool ChangeDpiStageEnabled(int n, bool on);
+    bool ChangeActiveStage(int n);
+    bool ChangeReportRate(int option);
+    bool ChangeCorrection(int n);
+    // The pointer and wheel settings belong to the desktop: they are kept with the profile only.
+    void ChangePointerSettings(const MouseSystemRecord& system);
     // The lighting panel's changes: the effect record (or its colour) is stored and written.
     void ChangeLightEffect(const LightEffect& effect);
     // Sends the recoil tables; done gets the result on the UI thread (1 sent).
@@ -140,12 +123,10 @@ public:
     uint64_t LightingIdlePasses() const { return idlePasses_.load(); }
 
 protected:
-    void HandleNotify(dui::TNotifyUI& msg) override;
     ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
     CBasicProfiledata* KindProfile() override { return &profile_; }
     void ReadProfileFile(const std::string& path) override;
     void HandleEventCode(uint16_t code) override;
-    void ShowApplyOutcome(const ProfileApplyOutcome& outcome) override;
 
 private:
     using Sequence = CCommandSequencer::Sequence;
@@ -158,17 +139,8 @@ private:
     }
     bool ReadInfoBlock();
 
-    // The page (NimbrelMousePage.cpp).
-    void RefreshStageControls();
-    // Marks the buttons whose function is not their own.
-    void RefreshKeyMarks();
-    void RefreshSystemControls();
-    void ShowFrameOnLedButtons();
-    void SetPageText(std::string_view control, const std::string& text);
-    // The DPI text of a slider step on this mouse's scale.
-    std::string DpiText(int step) const;
-    // The slider and edit ranges from the information block.
-    void ApplyDpiRanges();
+    // The page shows the key assignments again.
+    void ShowKeyAssignments();
     // Stores what changed and writes the settings block from the worker.
     void SaveAndSendSettings();
 
@@ -189,10 +161,9 @@ private:
     CProfileKeyMap keyMap_{
         profileLock_,
         keyList_,
-        {[this] { RefreshKeyMarks(); },
+        {[this] { ShowKeyAssignments(); },
          [this](const std::vector<KeyAssignmentEntry>& keys) { profile_.SetKeyList(keys); },
          [this] { return CommitProfile(); }}};
-    std::string applyStatus_;
     std::atomic<int> screenWidth_{0};
     std::atomic<int> screenHeight_{0};
 

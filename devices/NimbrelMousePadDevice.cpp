@@ -1,7 +1,6 @@
 #include "devices/NimbrelMousePadDevice.h"
 
 #include "devices/DeviceKinds.h"
-#include "profiles/LightLibrarySeed.h"
 
 CLightingBlockDevice::SequencePlayer& CNimbrelMousePadDevice::Player()
 {
@@ -22,9 +21,9 @@ CNimbrelMousePadDevice::~CNimbrelMousePadDevice()
     StopAllWork();
 }
 
-std::string CNimbrelMousePadDevice::GetClass() const
+std::string_view CNimbrelMousePadDevice::GetClass() const
 {
-    return std::string(kClassName);
+    return kClassName;
 }
 
 void* CNimbrelMousePadDevice::GetInterface(std::string_view name)
@@ -32,22 +31,6 @@ void* CNimbrelMousePadDevice::GetInterface(std::string_view name)
     if (name == kClassName)
         return this;
     return CLightingBlockDevice::GetInterface(name);
-}
-
-void CNimbrelMousePadDevice::InitPage()
-{
-    if (!lightingListName_.empty())
-        SeedLightLibrary(DataFolder(), DefaultDataFolder(), lightingListName_);
-    BindPanels();
-}
-
-void CNimbrelMousePadDevice::BindPanels()
-{
-    BindPicture(kPictureName);
-    BindProfilePanel();
-    BindLightPanel();
-    LoadLists();
-    ShowLightingPanel();
 }
 
 void CNimbrelMousePadDevice::OnAttached()

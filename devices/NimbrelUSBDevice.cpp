@@ -4,10 +4,10 @@
 #include "devices/DevicePageViews.h"
 #include "devices/LightingLists.h"
 #include "devices/SupportedDevices.h"
-#include "dui/PaintManager.h"
 #include "platform/DebugOutput.h"
 #include "platform/Event.h"
 #include "profiles/BasicProfiledata.h"
+#include "profiles/LightLibrarySeed.h"
 #include "profiles/StorageHelpers.h"
 
 #include <algorithm>
@@ -18,29 +18,46 @@ CNimbrelUSBDevice::CNimbrelUSBDevice() = default;
 CNimbrelUSBDevice::~CNimbrelUSBDevice()
 {
     StopAllWork();
-    // The skin frees pages and tiles in no fixed order: whichever goes first unlinks the other.
-    if (auto* tile = tile_
-                         ? static_cast<IDeviceTileView*>(tile_->GetInterface(IDeviceTileView::kInterfaceName))
-                         : nullptr)
-        tile->ForgetDevice(this);
-    if (notifierRegistered_ && GetManager())
-        GetManager()->RemoveNotifier(this);
+}
+
+std::string_view CNimbrelUSBDevice::GetClass() const
+{
+    return kClassName;
+}
+
+void* CNimbrelUSBDevice::GetInterface(std::string_view name)
+{
+    return name == kClassName ? this : nullptr;
+}
+
+void CNimbrelUSBDevice::PrepareLightLibrary()
+{
+    if (!lightingListName_.empty())
+        SeedLightLibrary(DataFolder(), DefaultDataFolder(), lightingListName_);
+}
+
+void CNimbrelUSBDevice::SetFunctionTab(int tab)
+{
+    if (functionTab_.exchange(tab) != tab)
+        LightingInputsChanged();
+}
+
+void CNimbrelUSBDevice::SetBatteryPowered(bool powered)
+{
+    batteryPowered_ = powered;
+    if (page_)
+        page_->ShowBatteryPowered(powered);
 }
 
 void CNimbrelUSBDevice::SetKeyCount(int count)
 {
-    count = std::max(count, 0);
-    if (count != keyCount_) {
-        keyButtons_.assign(static_cast<size_t>(count), nullptr);
-        keyCount_ = count;
-    }
+    keyCount_ = std::max(count, 0);
 }
 
 void CNimbrelUSBDevice::SetLedCount(int count)
 {
     count = std::max(count, 0);
     if (count != ledCount_) {
-        ledButtons_.assign(static_cast<size_t>(count), nullptr);
         frame_ = std::vector<std::atomic<uint32_t>>(static_cast<size_t>(count));
         customColours_.resize(static_cast<size_t>(count));
         ledCount_ = count;
@@ -186,11 +203,6 @@ void CNimbrelUSBDevice::LoadLists() {}
 void CNimbrelUSBDevice::DecayReactive(int led, int style)
 {
     lighting::DecayReactive(lightState_, led, style);
-}
-
-void CNimbrelUSBDevice::SeedReactive()
-{
-    lighting::SeedReactive(lightState_);
 }
 
 void CNimbrelUSBDevice::RotateColumns(int direction)

@@ -1,15 +1,14 @@
 #pragma once
-// CNimbrelUSBDevice: the common base of the device classes. One object is at the same time the device's
-// page in the user interface (a horizontal layout built from the device's page layout file) and the
-// device's controller: it owns the command link and the event link, the live lighting state and frame
-// buffer, the current profile pieces and the worker threads of its kind. The main window sets it up,
-// opens and closes its links and drives its periodic work through the timers of its selector tile.
+// CNimbrelUSBDevice: the common base of the device controllers. It owns the command link and the event
+// link, the live lighting state and frame buffer, the current profile pieces and the worker threads of
+// its kind; it knows no window. A page of the pages layer may observe it (SetPage) and show what it is
+// told through IDevicePage; without one the controller works the same.
 //
 // The kinds override the virtual operations below; each base version is the behaviour a kind inherits.
-// Without a window the page is just a control tree in memory, so the controller runs the same in tests.
 //
-// Threads: set-up, notifications, timers and profile editing run on the UI thread; the kind's lighting
-// thread and up to two event reader threads run beside it. The UI thread never talks to the device: the
+// Threads: set-up and profile editing run on the UI thread (the thread that owns the dispatcher); the
+// kind's lighting thread and up to two event reader threads run beside it. The UI thread never talks to
+// the device: the
 // operations that do (the frame, attach, event, deferred, battery and online operations, lighting
 // control and every command sequence of a kind) run on the device worker (PostDeviceWork), and what
 // they change on the page goes back to the UI thread through PostToUi. Locks: each link's own locks
@@ -25,8 +24,6 @@
 #include "devices/FrameRelay.h"
 #include "devices/SupportedDeviceEntry.h"
 #include "devices/UiDispatcher.h"
-#include "dui/HorizontalLayout.h"
-#include "dui/UIDefine.h"
 #include "lighting/Effects.h"
 #include "lighting/LightEffect.h"
 #include "link/DeviceLink.h"
@@ -65,7 +62,7 @@ struct ProfileApplySteps
     std::function<void()> afterMacros; // the kind's own step between the macros and the key table
 };
 
-class CNimbrelUSBDevice : public dui::CHorizontalLayoutUI, public dui::INotifyUI, public IDevicePage
+class CNimbrelUSBDevice
 {
 public:
     static constexpr std::string_view kClassName = "NimbrelUSBDevice";
@@ -83,31 +80,29 @@ public:
     static constexpr uint32_t kBatteryMs = 5000;
     // Pause after a lighting frame the device did not accept.
     static constexpr uint32_t kRejectedFramePauseMs = 200;
-    // Light display the page gives every LED button when it binds it.
-    static constexpr uint32_t kLedButtonWhite = 0xFFFFFF;
 
     using KeyNameMap = std::map<int, std::string>;
     using CustomColourRecord = std::array<uint8_t, kCustomColourRecordSize>;
 
     CNimbrelUSBDevice();
-    // Stops all device work (StopAllWork) and lets go of the tile. A kind stops its own workers and
-    // calls StopAllWork in its destructor, before its own parts go.
-    ~CNimbrelUSBDevice() override;
+    // Stops all device work (StopAllWork). A kind stops its own workers and calls StopAllWork in its
+    // destructor, before its own parts go.
+    virtual ~CNimbrelUSBDevice();
+    CNimbrelUSBDevice(const CNimbrelUSBDevice&) = delete;
+    CNimbrelUSBDevice& operator=(const CNimbrelUSBDevice&) = delete;
 
-    // The skin library's operations this class replaces.
-    std::string GetClass() const override;
-    void* GetInterface(std::string_view name) override;
-
-    // Notification entry: routes the notifications of this page's own controls to HandleNotify.
-    void Notify(dui::TNotifyUI& msg) override;
+    // The kind's name, and the kind's parts by name (the kind itself, its key map, its custom key
+    // lighting, its stage colours); nullptr for a part the kind does not have.
+    virtual std::string_view GetClass() const;
+    virtual void* GetInterface(std::string_view name);
 
     // The operations: those a kind overrides are virtual, the rest plain.
-    // Also gives a fresh device folder the shipped light library.
-    virtual void InitPage();
+    // Gives a fresh device folder the shipped light library (UI thread, before the device works).
+    void PrepareLightLibrary();
     virtual int ApplyProfileLighting();
-    virtual void EffectBreathing();
+    void EffectBreathing();
     void EffectBreathingFourColours();
-    virtual void EffectStatic();
+    void EffectStatic();
     void EffectSpectrumCycle();
     void EffectBlink();
     void EffectBlinkFourColours();
@@ -120,7 +115,6 @@ public:
     virtual void RefreshBattery();
     virtual bool IsWirelessOnline();
     virtual int LoadCurrentProfile();
-    void RefreshPage() override {}
     virtual void PruneMacroAssignments();
     virtual void LoadDefaultProfile();
     virtual std::vector<int> UsedMacroIndexes();
@@ -131,11 +125,11 @@ public:
     virtual void LoadLists();
     void SetKeyNameMap(const KeyNameMap& map);
     void DecayReactive(int led, int style);
-    virtual void SeedReactive();
     void RotateColumns(int direction);
     void ClearReactiveState();
-    virtual void SetFunctionTab(int tab);
-    int GetFunctionTab() const;
+    // The page's function tab (1 lighting, 2 keys, ...): a kind's preview may depend on it.
+    void SetFunctionTab(int tab);
+    int GetFunctionTab() const { return functionTab_.load(); }
     void UpdateProfilePaths();
     std::string GetProfilePath();
     // Saves the current profile; false when the file could not be written (the next load reads it
@@ -144,37 +138,25 @@ public:
     virtual void SetTypeOrder(int value);
     int GetTypeOrder() const;
     virtual void SetLightEffect(const LightEffect::Words& words);
-    void SetLightColour(uint8_t red, uint8_t green, uint8_t blue);
-    std::array<uint8_t, 3> GetLightColour();
     void SelectLightItem(int index);
     virtual void FeedAudioSpectrum(const uint8_t* spectrum100, int length);
     virtual void FeedAudioLevels(const int32_t* values6, int count);
-    virtual void BindPanels() {}
-    virtual std::array<uint8_t, 16> GetLightEffect() const;
-    virtual void ResetReactiveState() {}
-    virtual void ApplyReactiveState() {}
-    virtual void AdvanceReactiveState() {}
+    std::array<uint8_t, 16> GetLightEffect() const;
 
     // Operations of some kinds beyond the fixed list.
     // The profile's audio lighting (music style, idle and bar colours); the base has none.
     virtual AudioZuvovIvudoz GetAudioLight() const { return {}; }
     virtual void SetAudioLight(const AudioZuvovIvudoz&) {}
-    // True when the page's picture shows the frames FrameReady relays (ShowFramePreview); a kind that
-    // draws its own preview answers false.
-    virtual bool PreviewsRelayedFrames() const { return true; }
-    // Shows the newest frame on the page's picture (UI thread; see FrameReady).
-    void ShowFramePreview() override {}
-    // What an apply came to (nothing in the base), and the battery record for the battery display.
-    void ShowApplyOutcome(const ProfileApplyOutcome&) override {}
-    void ShowBatteryRecord(const uint8_t* bytes, size_t length) override;
+    // True when the page's picture shows the frames FrameReady relays (ShowFramePreview); false for a
+    // kind that posts its own previews.
+    bool PreviewsRelayedFrames() const { return previewsRelayedFrames_; }
 
-    // Set-up, called once in this order, then InitPage.
-    void SetPageLayoutPath(std::string_view path) { pageLayoutPath_ = path; }
+    // Set-up, called once in this order, then the page binds (or the device works without one).
     // How the device reaches the UI thread (see PostToUi); nullptr: completions wait for RunUiCompletions.
     // Once it returns, no thread calls the dispatcher it replaced, which may then go.
     void SetUiDispatcher(IUiDispatcher* dispatcher);
-    // The page the controller shows its state on; the object itself unless set otherwise, nullptr for
-    // none (UI thread, before the device works).
+    // The page the controller shows its state on; nullptr for none (UI thread; a page going away sets
+    // nullptr before it goes).
     void SetPage(IDevicePage* page) { page_ = page; }
     void SetKeyCount(int count);
     void SetLedCount(int count);
@@ -182,25 +164,19 @@ public:
     void SetBatteryPowered(bool powered);
     void SetProfileId(std::string_view id);
     void SetTypeName(std::string_view name) { typeName_ = name; }
-    void SetBatteryDisplay(dui::CControlUI* display);
     void SetDeviceRecord(const SupportedDeviceEntry& record);
     // SetTypeOrder (39) comes here.
     void SetLightingListName(std::string_view name) { lightingListName_ = name; }
 
-    // Identity and page bindings.
+    // Identity.
     const SupportedDeviceEntry& GetDeviceRecord() const { return record_; }
     int GetDeviceIndex() const { return typeIndex_; }
     int GetKind() const { return kind_; }
     int GetRole() const { return role_; }
     bool IsWireless() const { return commandLink_.IsWireless(); }
     bool IsBatteryPowered() const { return batteryPowered_; }
-    void SetTile(dui::CControlUI* tile) { tile_ = tile; }
-    dui::CControlUI* GetTile() const { return tile_; }
-    dui::CControlUI* GetBatteryDisplay() const { return batteryDisplay_; }
-    dui::CControlUI* GetKeyPanel() const { return keyPanel_; }
     IUiDispatcher* GetUiDispatcher() const { return dispatcher_.load(); }
     IDevicePage* GetPage() const { return page_; }
-    const std::string& GetPageLayoutPath() const { return pageLayoutPath_; }
     std::string GetProfileId() const;
     const std::string& GetTypeName() const { return typeName_; }
     const std::string& GetLightingListName() const { return lightingListName_; }
@@ -212,11 +188,6 @@ public:
     int GetCurrentDeviceProfile() const;
     // The first failed command of the last checked sequence (a LinkResult), or kLinkOk.
     int LastSequenceFailure() const { return sequencer_.Failure(); }
-    // The bound button of a key or LED, or nullptr.
-    dui::CControlUI* GetKeyButton(int key) const;
-    // Shows the live lighting record on the lighting panel (UI thread).
-    void ShowLightRecord();
-    dui::CControlUI* GetLedButton(int led) const;
     int GetSelectedLightItem() const { return selectedLightItem_; }
     const KeyNameMap& GetKeyNameMap() const { return keyNames_; }
 
@@ -349,8 +320,6 @@ public:
     std::recursive_mutex& LightingLock() { return lightingLock_; }
 
 protected:
-    // The notification map: what the page does with a notification of one of its own controls.
-    virtual void HandleNotify(dui::TNotifyUI& msg);
     // The device half of applying a profile (on the worker): lighting settings, the macros the keys
     // play, the key table. The base answers WriteMacros's result, stopping early when superseded; the
     // kinds with a command sequencer apply through WriteProfileSteps.
@@ -375,18 +344,11 @@ protected:
     void ScheduleEventReport(uint32_t delayMs);
     // Refreshes the battery on the worker after delayMs, then every kBatteryMs while the device has one.
     void ScheduleBatteryRefresh(uint32_t delayMs);
-    // The debug line a reader writes when it ends.
-    virtual std::string_view EventReaderExitLine() const;
+    // The debug line a reader writes when it ends (a kind may have its own).
+    std::string_view eventReaderExitLine_ = "MS 设备同步线程设定退出";
+    // See PreviewsRelayedFrames.
+    bool previewsRelayedFrames_ = true;
 
-    // The page's control of that name (this page's tree only), or nullptr.
-    dui::CControlUI* FindPageControl(std::string_view name);
-    // Sets up the page's profile panel ("DeviceProfileItem") and takes its current profile.
-    void BindProfilePanel();
-    // Binds the page's lighting panel ("LightControlItem"): it learns the page's kind and the modes of
-    // the device's model from "default_light.json". Nothing when the page has none.
-    void BindLightPanel();
-    // Binds the "DeviceKeyButton" children of a key panel by their names "key_N" and "light_N".
-    void BindKeyButtons(dui::CControlUI* panel);
     // The kind's profile object (guarded by profileLock_), or nullptr for a kind without one. With one,
     // the base points it at the page's files (UpdateProfilePaths), answers its file (GetProfilePath),
     // loads it (LoadCurrentProfile, through ReadProfileFile), saves it (CommitProfile), resets it
@@ -411,8 +373,6 @@ protected:
     // device answers on its receiver.
     void ReadBatteryRecord();
     bool AskWirelessOnline();
-    // Registers the page as a notification receiver of its paint manager (once).
-    void RegisterNotifier();
     // The inputs of an effect step every kind gives the lighting engine: the live effect record and the
     // clock.
     lighting::Inputs LightingInputs() const;
@@ -450,36 +410,24 @@ protected:
     int typeOrder_ = 0;
     std::array<uint8_t, kDeviceInfoSize> deviceInfo_{};
 
-    // Page bindings.
-    dui::CControlUI* keyPanel_ = nullptr;
-    dui::CControlUI* tile_ = nullptr;
-    dui::CControlUI* batteryDisplay_ = nullptr;
-    dui::CControlUI* functionSwitch_ = nullptr;
-    dui::CControlUI* keyFunctionSwitch_ = nullptr;
-    dui::CControlUI* lightPanel_ = nullptr;  // the kind's lighting panel, bound by BindPanels
-    dui::CControlUI* keySetPanel_ = nullptr; // the kind's key panel object, bound by BindPanels
-    IDevicePage* page_ = this;
-    int functionTab_ = 1;
+    // The page (UI thread) and what it shows.
+    IDevicePage* page_ = nullptr;
+    std::atomic<int> functionTab_{1};
     int selectedLightItem_ = -1;
-    bool notifierRegistered_ = false;
 
     // Names.
-    std::string pageLayoutPath_; // empty: the page has no key or LED buttons
-    std::string profileId_;      // guarded by profileLock_
+    std::string profileId_; // guarded by profileLock_
     std::string lightingListName_;
     std::string typeName_;
 
-    // Counts and buttons (index = key or LED number).
+    // Counts (key and LED numbers run from 0).
     int keyCount_ = 0;
     int ledCount_ = 0;
-    std::vector<dui::CControlUI*> keyButtons_;
-    std::vector<dui::CControlUI*> ledButtons_;
 
     // Lighting state (the effect record under lightingLock_). Frame entries: byte 0 red, 1 green, 2 blue, 3
     // brightness; written by the lighting thread and read by the UI thread entry by entry, so a frame may mix
     // two steps. The engine's state and the frame of its step belong to the lighting thread.
     LightEffect lightEffect_;
-    std::array<uint8_t, 3> lightColour_{};
     std::vector<std::atomic<uint32_t>> frame_;
     CFrameRelay frameRelay_;
     lighting::State lightState_;

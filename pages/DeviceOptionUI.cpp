@@ -6,6 +6,7 @@
 #include "dui/Geometry.h"
 #include "dui/Option.h"
 #include "dui/PaintManager.h"
+#include "pages/DevicePageUI.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -24,8 +25,7 @@ CDeviceOptionUI::CDeviceOptionUI()
 CDeviceOptionUI::~CDeviceOptionUI()
 {
     // The skin frees pages and tiles in no fixed order: whichever goes first unlinks the other.
-    if (device_ && device_->GetTile() == this)
-        device_->SetTile(nullptr);
+    SetDevice(nullptr);
     if (notifierManager_)
         notifierManager_->RemoveNotifier(this);
 }
@@ -133,11 +133,13 @@ void CDeviceOptionUI::Notify(dui::TNotifyUI& msg)
 
 void CDeviceOptionUI::SetDevice(CNimbrelUSBDevice* device)
 {
-    if (device_ && device_ != device && device_->GetTile() == this)
-        device_->SetTile(nullptr);
+    // The device's page knows its tile.
+    if (CDevicePageUI* page = CDevicePageUI::Of(device_);
+        page && device_ != device && page->GetTile() == this)
+        page->SetTile(nullptr);
     device_ = device;
-    if (device_)
-        device_->SetTile(this);
+    if (CDevicePageUI* page = CDevicePageUI::Of(device_))
+        page->SetTile(this);
 }
 
 void CDeviceOptionUI::ForgetDevice(const CNimbrelUSBDevice* device)
@@ -274,7 +276,8 @@ void CDeviceOptionUI::OnTimer(dui::UINT id)
 
 CDeviceOptionUI* CDeviceOptionUI::Of(CNimbrelUSBDevice* device)
 {
-    dui::CControlUI* tile = device ? device->GetTile() : nullptr;
+    const CDevicePageUI* page = CDevicePageUI::Of(device);
+    dui::CControlUI* tile = page ? page->GetTile() : nullptr;
     return tile ? static_cast<CDeviceOptionUI*>(tile->GetInterface(kClassName)) : nullptr;
 }
 

@@ -59,7 +59,7 @@ dui::CControlUI* CDeviceProfileUI::FindTab(int tab) const
     // The tabs belong to the device page around the panel (or to the panel itself).
     dui::CControlUI* scope = const_cast<CDeviceProfileUI*>(this);
     for (dui::CControlUI* up = GetParent(); up; up = up->GetParent()) {
-        if (up->GetInterface(CNimbrelUSBDevice::kClassName)) {
+        if (up->GetInterface(IDevicePage::kInterfaceName)) {
             scope = up;
             break;
         }

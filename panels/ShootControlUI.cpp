@@ -87,8 +87,6 @@ void* CShootControlUI::GetInterface(std::string_view name)
 {
     if (name == kClassName)
         return this;
-    if (name == IRecoilPanelView::kInterfaceName)
-        return static_cast<IRecoilPanelView*>(this);
     return CHorizontalLayoutUI::GetInterface(name);
 }
 

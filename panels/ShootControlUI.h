@@ -10,7 +10,6 @@
 // UI thread only. Controls are looked up by name when used; a missing one makes the step that needs it
 // do nothing. fileLock_ (owner: this panel) is held around every read and write of a table file.
 
-#include "devices/DevicePageViews.h"
 #include "dui/HorizontalLayout.h"
 #include "profiles/RecoilTables.h"
 
@@ -18,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-class CShootControlUI : public dui::CHorizontalLayoutUI, public IRecoilPanelView
+class CShootControlUI : public dui::CHorizontalLayoutUI
 {
 public:
     static constexpr std::string_view kClassName = "ShootControl";
@@ -31,10 +30,13 @@ public:
     std::string GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
-    // IRecoilPanelView: the folders, then InitRecoilPanel, SelectGun (0) and SelectBullet (0).
-    void SetUpRecoil(const std::string& dataFolder, const std::string& defaultFolder) override;
-    bool HandleRecoilNotify(dui::TNotifyUI& msg) override;
-    void ShowSendResult(bool sent) override;
+    // What the mouse page asks of it. The folders (the mouse's data folder and the shipped defaults'),
+    // then InitRecoilPanel, SelectGun (0) and SelectBullet (0).
+    void SetUpRecoil(const std::string& dataFolder, const std::string& defaultFolder);
+    // A notification of one of the panel's own controls; false when it is none of them.
+    bool HandleRecoilNotify(dui::TNotifyUI& msg);
+    // Shows what sending the tables to the mouse came to.
+    void ShowSendResult(bool sent);
 
     void SetDataFolder(const std::string& folder) { dataFolder_ = folder; }
     void SetDefaultFolder(const std::string& folder) { defaultFolder_ = folder; }

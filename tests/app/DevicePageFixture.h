@@ -7,6 +7,7 @@
 #include "dui/testing/UiTestHarness.h"
 #include "link/DeviceLink.h"
 #include "link/HidDevice.h"
+#include "pages/DevicePageUI.h"
 #include "platform/Event.h"
 #include "tools/devsim/DeviceSimulator.h"
 
@@ -39,7 +40,8 @@ struct DevicePageSetUp
     std::vector<SubLayout> subLayouts;
 };
 
-template <class Device>
+// page_ is the controller, ui_ its page (which owns it).
+template <class Device, class Page>
 class DevicePageFixture : public SkinRuntimeTest
 {
 protected:
@@ -53,16 +55,18 @@ protected:
         ASSERT_TRUE(sim_->AddDevice(setUp_.product));
         ASSERT_TRUE(sim_->Start());
 
-        page_ = static_cast<Device*>(harness_.Load(setUp_.layout, &factory_));
-        ASSERT_NE(page_, nullptr);
-        page_->SetPageLayoutPath(setUp_.layout);
+        dui::CControlUI* root = harness_.Load(setUp_.layout, &factory_);
+        ui_ = root ? static_cast<Page*>(root->GetInterface(CDevicePageUI::kClassName)) : nullptr;
+        ASSERT_NE(ui_, nullptr);
+        page_ = &static_cast<Device&>(ui_->Device());
+        ui_->SetPageLayoutPath(setUp_.layout);
         page_->SetKeyCount(setUp_.keys);
         page_->SetLedCount(setUp_.leds);
         page_->SetTypeIndex(setUp_.typeIndex);
         page_->SetTypeName(setUp_.typeName);
         page_->SetLightingListName("zentor_light");
         page_->SetDeviceRecord(SupportedDeviceTable()[setUp_.record]);
-        page_->InitPage();
+        ui_->InitPage();
     }
     void TearDown() override
     {
@@ -105,8 +109,8 @@ protected:
     ScopedEnv virtualHid_{"ORVANT_VIRTUAL_HID", hid_};
     std::unique_ptr<devsim::CDeviceSimulator> sim_;
     dui::testing::CUiTestHarness harness_{{998, 465}};
-    PageFactory factory_{harness_.Manager(), Device::kClassName, [] { return new Device; },
-                         setUp_.subLayouts};
+    PageFactory factory_{harness_.Manager(), Device::kClassName, [] { return new Page; }, setUp_.subLayouts};
+    Page* ui_ = nullptr;
     Device* page_ = nullptr;
 };
 

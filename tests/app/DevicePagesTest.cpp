@@ -15,6 +15,7 @@
 #include "link/HidBackend.h"
 #include "link/HidDevice.h"
 #include "pages/DeviceOptionUI.h"
+#include "pages/DevicePageUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/WindowMessages.h"
 #include "tools/devsim/DeviceCatalog.h"
@@ -99,7 +100,7 @@ public:
         for (const char* device : {"NimbrelKeyboardDevice", "NimbrelMouseDevice", "NimbrelMousePadDevice",
                                    "NimbrelHS6533Device"}) {
             if (name == device)
-                return new TestDevice;
+                return new CDevicePageUI(std::make_unique<TestDevice>());
         }
         if (name == "MpDevicePower")
             return new TestBattery;
@@ -243,7 +244,7 @@ protected:
 
     CDeviceOptionUI* Tile(const std::vector<CNimbrelUSBDevice*>& list)
     {
-        return list.empty() ? nullptr : static_cast<CDeviceOptionUI*>(list[0]->GetTile());
+        return list.empty() ? nullptr : CDeviceOptionUI::Of(list[0]);
     }
     CDeviceOptionUI* KeyboardTile() { return Tile(pages_->Keyboards()); }
     CDeviceOptionUI* MouseTile() { return Tile(pages_->Mice()); }
@@ -314,7 +315,7 @@ TEST_F(DevicePagesTest, StartUpBuildsHiddenMouseAndKeyboardTilesBoundToTheirPage
         SCOPED_TRACE(e.typeName);
         CDeviceOptionUI* tile = tiles[i];
         EXPECT_EQ(tile->GetDevice(), e.device);
-        EXPECT_EQ(e.device->GetTile(), tile);
+        EXPECT_EQ(CDeviceOptionUI::Of(e.device), tile);
         EXPECT_FALSE(tile->IsShown());
         EXPECT_FALSE(tile->IsVisible());
         EXPECT_FALSE(tile->IsSelected());
@@ -322,10 +323,11 @@ TEST_F(DevicePagesTest, StartUpBuildsHiddenMouseAndKeyboardTilesBoundToTheirPage
         EXPECT_EQ(tile->GetTabLayoutName(), CDevicePages::kPageSwitchName);
         // Page 0 of both tab layouts is the layout's own placeholder.
         EXPECT_EQ(tile->GetPageIndex(), static_cast<int>(i) + 1);
-        EXPECT_EQ(Tab(CDevicePages::kPageSwitchName)->GetItemAt(tile->GetPageIndex()), e.device);
+        EXPECT_EQ(Tab(CDevicePages::kPageSwitchName)->GetItemAt(tile->GetPageIndex()),
+                  CDevicePageUI::Of(e.device));
         EXPECT_EQ(tile->GetPowerLayoutName(), CDevicePages::kPowerSwitchName);
         EXPECT_EQ(Tab(CDevicePages::kPowerSwitchName)->GetItemAt(tile->GetPowerPage()),
-                  e.device->GetBatteryDisplay());
+                  CDevicePageUI::Of(e.device)->GetBatteryDisplay());
         EXPECT_EQ(tile->SelectOption()->GetGroup(), "tab_header_device");
         EXPECT_EQ(tile->NameLabel()->GetRawText(), e.typeName);
         EXPECT_EQ(tile->SelectOption()->GetNormalImage(),
@@ -341,7 +343,7 @@ TEST_F(DevicePagesTest, StartUpBuildsHiddenMouseAndKeyboardTilesBoundToTheirPage
         EXPECT_EQ(e.device->GetTypeName(), e.typeName);
         EXPECT_EQ(e.device->GetLightingListName(), "zentor_light");
         EXPECT_NE(e.device->GetUiDispatcher(), nullptr);
-        auto* battery = static_cast<TestBattery*>(e.device->GetBatteryDisplay());
+        auto* battery = static_cast<TestBattery*>(CDevicePageUI::Of(e.device)->GetBatteryDisplay());
         EXPECT_EQ(battery->kind, e.kind);
         EXPECT_EQ(battery->role, 0);
         EXPECT_EQ(battery->powered, e.battery);
@@ -617,7 +619,7 @@ TEST_F(DevicePagesTest, MousePadAndHeadsetPagesAreCreatedOnTheirFirstArrival)
         const std::vector<CNimbrelUSBDevice*>& list = (pages_.get()->*c.list)();
         ASSERT_EQ(list.size(), 1u);
         CNimbrelUSBDevice* device = list[0];
-        auto* tile = static_cast<CDeviceOptionUI*>(device->GetTile());
+        auto* tile = CDeviceOptionUI::Of(device);
         ASSERT_NE(tile, nullptr);
         EXPECT_EQ(pages_->Tiles().size(), ++tiles);
         EXPECT_EQ(pages_->Tiles().back(), tile);
@@ -643,7 +645,7 @@ TEST_F(DevicePagesTest, MousePadAndHeadsetPagesAreCreatedOnTheirFirstArrival)
         EXPECT_TRUE(tile->IsShown());
     }
     // The first device shown (the mouse pad) keeps the selection.
-    EXPECT_TRUE(static_cast<CDeviceOptionUI*>(pages_->MousePads()[0]->GetTile())->IsSelected());
+    EXPECT_TRUE(CDeviceOptionUI::Of(pages_->MousePads()[0])->IsSelected());
 }
 
 TEST_F(DevicePagesTest, EventInterfaceOpensAndClosesTheDevicesEventLink)
@@ -671,7 +673,7 @@ TEST_F(DevicePagesTest, AHeadsetPluggedAloneGetsItsTileItsPageAndItsEvents)
     Cycle();
     ASSERT_EQ(pages_->Headsets().size(), 1u);
     auto* headset = static_cast<TestDevice*>(pages_->Headsets()[0]);
-    auto* tile = static_cast<CDeviceOptionUI*>(headset->GetTile());
+    CDeviceOptionUI* tile = CDeviceOptionUI::Of(headset);
     ASSERT_NE(tile, nullptr);
     EXPECT_TRUE(tile->IsShown());
     EXPECT_TRUE(tile->IsSelected());

@@ -14,6 +14,7 @@
 #include "dui/TabLayout.h"
 #include "dui/testing/UiTestHarness.h"
 #include "panels/HeadsetEffectsUI.h"
+#include "pages/LightingBlockPage.h"
 #include "panels/Voice6533ControlUI.h"
 #include "profiles/StorageHelpers.h"
 
@@ -66,18 +67,20 @@ protected:
     // does (without a link).
     void Build()
     {
-        page_ =
-            static_cast<CNimbrelHS6533Device*>(harness_.Load("XML\\DeviceXml\\hs6533device.xml", &factory_));
-        ASSERT_NE(page_, nullptr);
+        dui::CControlUI* root = harness_.Load("XML\\DeviceXml\\hs6533device.xml", &factory_);
+        ui_ = root ? static_cast<CNimbrelHS6533PageUI*>(root->GetInterface(CDevicePageUI::kClassName))
+                   : nullptr;
+        ASSERT_NE(ui_, nullptr);
+        page_ = &ui_->Headset();
         page_->UseAudioLibrary(library_);
-        page_->SetPageLayoutPath("XML\\DeviceXml\\hs6533device.xml");
+        ui_->SetPageLayoutPath("XML\\DeviceXml\\hs6533device.xml");
         page_->SetLedCount(13);
         page_->SetTypeName("HD");
         page_->SetLightingListName("zentor_light");
         page_->SetDeviceRecord(SupportedDeviceTable()[10]);
         CNimbrelHS6533Device::SetMessageHandler(
             [this](std::string_view text) { messages_.emplace_back(text); });
-        page_->InitPage();
+        ui_->InitPage();
         page_->PostDeviceWork("attached", [this](platform::Event&) { page_->OnAttached(); });
         Settle();
     }
@@ -125,13 +128,14 @@ protected:
     dui::testing::CUiTestHarness harness_{{998, 465}};
     PageFactory factory_{harness_.Manager(),
                          "NimbrelHS6533Device",
-                         [] { return new CNimbrelHS6533Device; },
+                         [] { return new CNimbrelHS6533PageUI; },
                          {{"DeviceProfileUI", "XML\\CustomControlXML\\DeviceProfile.xml"},
                           {"LightSetControlUI", "XML\\CustomControlXML\\LightControl.xml"},
                           {"Voice6533SetControlUI", "XML\\CustomControlXML\\Voice6533Control.xml"},
                           {"MagicSetControlUI", "XML\\CustomControlXML\\MagicControl.xml"},
                           {"VirtualSetControlUI", "XML\\CustomControlXML\\VirtualSet.xml"}}};
-    CNimbrelHS6533Device* page_ = nullptr;
+    CNimbrelHS6533PageUI* ui_ = nullptr;
+    CNimbrelHS6533Device* page_ = nullptr; // the page's controller
     std::vector<std::string> messages_;
 };
 

@@ -278,7 +278,7 @@ TEST_F(KeyRemapTest, TheKeyboardPanelOffersNeitherDpiNorGunKeysAndMarksReassigne
     EXPECT_FALSE(items->GetItemAt(kCategoryDpi)->IsVisible());
     EXPECT_FALSE(items->GetItemAt(kCategoryGunKey)->IsVisible());
     EXPECT_TRUE(items->GetItemAt(kCategoryMacro)->IsVisible());
-    auto* button = static_cast<CDeviceKeyButtonUI*>(page_->GetKeyButton(kKeyA));
+    auto* button = static_cast<CDeviceKeyButtonUI*>(ui_->GetKeyButton(kKeyA));
     EXPECT_TRUE(button->IsKeySetMarkHidden());
     ASSERT_TRUE(harness_.SelectItem("keyset_function_combo", kCategorySystem));
     ASSERT_TRUE(harness_.SelectItem("keyset_system_combo", 0));

@@ -4,6 +4,7 @@
 
 #include "devices/KeyPositions.h"
 #include "devices/NimbrelKeyboardDevice.h"
+#include "pages/NimbrelKeyboardPage.h"
 
 #include "tests/app/DevicePageFixture.h"
 
@@ -13,7 +14,7 @@ using keyboard::kPositionCount;
 
 constexpr int kPositionIsoHash = 62; // not on the simulated (ANSI) keyboard
 
-class KeyboardPageFixture : public DevicePageFixture<CNimbrelKeyboardDevice>
+class KeyboardPageFixture : public DevicePageFixture<CNimbrelKeyboardDevice, CNimbrelKeyboardPageUI>
 {
 protected:
     KeyboardPageFixture()

@@ -23,20 +23,20 @@ TEST_F(KeyboardPageTest, EveryKeyStandsWhereItIsOnAFullSizeKeyboard)
     for (int p = 0; p < kPositionCount; ++p) {
         SCOPED_TRACE(p);
         const bool key = keyboard::IsPhysicalKey(p);
-        ASSERT_EQ(page_->GetKeyButton(p) != nullptr, key);
-        ASSERT_EQ(page_->GetLedButton(p) != nullptr, key);
+        ASSERT_EQ(ui_->GetKeyButton(p) != nullptr, key);
+        ASSERT_EQ(ui_->GetLedButton(p) != nullptr, key);
         if (!key)
             continue;
-        const dui::RECT r = page_->GetKeyButton(p)->GetPos();
-        const dui::RECT led = page_->GetLedButton(p)->GetPos();
+        const dui::RECT r = ui_->GetKeyButton(p)->GetPos();
+        const dui::RECT led = ui_->GetLedButton(p)->GetPos();
         EXPECT_TRUE(led.left > r.left && led.right < r.right && led.top > r.top && led.bottom < r.bottom)
             << "the LED lies on its key";
-        EXPECT_TRUE(p == 108 || !page_->GetKeyButton(p)->GetText().empty())
+        EXPECT_TRUE(p == 108 || !ui_->GetKeyButton(p)->GetText().empty())
             << "every key but space is labelled";
         for (int q = p + 1; q < kPositionCount; ++q) {
-            if (!page_->GetKeyButton(q))
+            if (!ui_->GetKeyButton(q))
                 continue;
-            const dui::RECT o = page_->GetKeyButton(q)->GetPos();
+            const dui::RECT o = ui_->GetKeyButton(q)->GetPos();
             EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
                 << "keys " << p << " and " << q << " overlap";
         }
@@ -62,23 +62,23 @@ TEST_F(KeyboardPageTest, EveryKeyStandsWhereItIsOnAFullSizeKeyboard)
 
 TEST_F(KeyboardPageTest, KeysTheKeyboardLacksAreDisabled)
 {
-    EXPECT_TRUE(page_->GetKeyButton(kPositionIsoHash)->IsEnabled()) << "before the keyboard is read";
+    EXPECT_TRUE(ui_->GetKeyButton(kPositionIsoHash)->IsEnabled()) << "before the keyboard is read";
     Attach();
-    EXPECT_FALSE(page_->GetKeyButton(kPositionIsoHash)->IsEnabled());
-    EXPECT_FALSE(page_->GetLedButton(kPositionIsoHash)->IsEnabled());
-    EXPECT_TRUE(page_->GetKeyButton(0)->IsEnabled());
-    EXPECT_TRUE(page_->GetKeyButton(110)->IsEnabled());
-    page_->SetFunctionTab(2);
-    EXPECT_FALSE(page_->GetKeyButton(110)->IsEnabled()) << "Fn is not reassigned";
-    page_->SetFunctionTab(1);
-    EXPECT_TRUE(page_->GetKeyButton(110)->IsEnabled());
+    EXPECT_FALSE(ui_->GetKeyButton(kPositionIsoHash)->IsEnabled());
+    EXPECT_FALSE(ui_->GetLedButton(kPositionIsoHash)->IsEnabled());
+    EXPECT_TRUE(ui_->GetKeyButton(0)->IsEnabled());
+    EXPECT_TRUE(ui_->GetKeyButton(110)->IsEnabled());
+    ui_->SetFunctionTab(2);
+    EXPECT_FALSE(ui_->GetKeyButton(110)->IsEnabled()) << "Fn is not reassigned";
+    ui_->SetFunctionTab(1);
+    EXPECT_TRUE(ui_->GetKeyButton(110)->IsEnabled());
     EXPECT_EQ(harness_.Find("kb_device_profile_label")->GetText(), "Onboard profile 1");
 }
 
 TEST_F(KeyboardPageTest, SystemSettingsReachTheKeyboardOnItsCable)
 {
     Attach();
-    page_->SetFunctionTab(4);
+    ui_->SetFunctionTab(4);
     ASSERT_TRUE(harness_.Click("winlockflag_option"));
     ASSERT_TRUE(harness_.Click("polling_rate_option_2"));
     ASSERT_TRUE(harness_.Click("repeat_delay_check_3"));
@@ -98,7 +98,7 @@ TEST_F(KeyboardPageTest, OnTheReceiverTheKeyboardsSettingsStayAsTheyAre)
 {
     ASSERT_TRUE(sim_->SwitchLink("keyboard", devsim::LinkChoice::Receiver));
     Attach(true);
-    page_->SetFunctionTab(4);
+    ui_->SetFunctionTab(4);
     ASSERT_TRUE(harness_.Click("6flag_option"));
     Settle();
     EXPECT_FALSE(Selected("6flag_option"));
@@ -136,7 +136,7 @@ uint32_t ButtonColour(uint8_t red, uint8_t green, uint8_t blue)
 TEST_F(KeyboardPageTest, TheLedButtonsShowTheComputedFrameOnTheLightingTab)
 {
     Attach();
-    auto* a = static_cast<CDeviceKeyButtonUI*>(page_->GetLedButton(64));
+    auto* a = static_cast<CDeviceKeyButtonUI*>(ui_->GetLedButton(64));
     const auto shows = [&](uint32_t colour, int brightness) {
         return dui::testing::PumpEventsUntil([&] {
             page_->RunUiCompletions();
@@ -156,9 +156,9 @@ TEST_F(KeyboardPageTest, TheLedButtonsShowTheComputedFrameOnTheLightingTab)
     EXPECT_TRUE(shows(ButtonColour(250, 10, 0), 135));
 
     // Other tabs show no light; the lighting tab shows it again.
-    page_->SetFunctionTab(2);
+    ui_->SetFunctionTab(2);
     EXPECT_FALSE(a->IsLightDisplayOn());
-    page_->SetFunctionTab(1);
+    ui_->SetFunctionTab(1);
     EXPECT_TRUE(shows(ButtonColour(250, 10, 0), 135));
 
     // Custom colours: each key its own colour from the profile.

@@ -126,7 +126,7 @@ protected:
     }
     CDeviceKeyButtonUI* LedButton(int position)
     {
-        return static_cast<CDeviceKeyButtonUI*>(page_->GetLedButton(position));
+        return static_cast<CDeviceKeyButtonUI*>(ui_->GetLedButton(position));
     }
 
     std::vector<std::pair<uint32_t, bool>> pickerCalls_;

@@ -19,6 +19,7 @@
 #include "dui/Progress.h"
 #include "dui/testing/UiTestHarness.h"
 #include "link/HidDevice.h"
+#include "pages/NimbrelMousePage.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/LightControlUI.h"
 #include "panels/SelectPanelUI.h"
@@ -73,7 +74,7 @@ std::string Text(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class MousePage : public orvant_test::DevicePageFixture<CNimbrelMouseDevice>
+class MousePage : public orvant_test::DevicePageFixture<CNimbrelMouseDevice, CNimbrelMousePageUI>
 {
 protected:
     MousePage()
@@ -151,7 +152,7 @@ TEST_F(MousePage, DpiStageControlsFollowTheirRules)
               519);
     Leave("DPI_edit_1", "2125");
     Settle();
-    EXPECT_EQ(page_->GetDpiSlider(1), 40);
+    EXPECT_EQ(ui_->GetDpiSlider(1), 40);
     EXPECT_EQ(harness_.Find("DPI_edit_1")->GetText(), "2100");
     EXPECT_EQ(Block()[14 + 9 + 2], 40);
     // The active stage (2 of the default profile) cannot be switched off; switching off all others
@@ -167,7 +168,7 @@ TEST_F(MousePage, DpiStageControlsFollowTheirRules)
     }
     EXPECT_EQ((std::vector<int>{Block()[14], Block()[23], Block()[32]}), (std::vector<int>{0, 1, 0}));
     // A report rate option out of range selects the first.
-    page_->SelectPollingRate(7);
+    ui_->SelectPollingRate(7);
     EXPECT_TRUE(Selected("polling_rate_option_0"));
     EXPECT_FALSE(Selected("polling_rate_option_3"));
 }
@@ -175,17 +176,17 @@ TEST_F(MousePage, DpiStageControlsFollowTheirRules)
 TEST_F(MousePage, AStageColourFromTheColourPickerReachesTheMouse)
 {
     // Closed without a choice: nothing changes.
-    const uint32_t before = page_->GetDpiColour(4);
+    const uint32_t before = ui_->GetDpiColour(4);
     ASSERT_TRUE(harness_.Click("DPI_color_option_4"));
     Settle();
     ASSERT_EQ(pickerCalls_.size(), 1u);
     EXPECT_EQ(pickerCalls_[0], before) << "the picker starts from the stage's colour";
-    EXPECT_EQ(page_->GetDpiColour(4), before);
+    EXPECT_EQ(ui_->GetDpiColour(4), before);
 
     pickerAnswer_ = 0xFF3366CC;
     ASSERT_TRUE(harness_.Click("DPI_color_option_4"));
     Settle();
-    EXPECT_EQ(page_->GetDpiColour(4), 0xFF3366CCu);
+    EXPECT_EQ(ui_->GetDpiColour(4), 0xFF3366CCu);
     const auto block = Block();
     EXPECT_EQ((std::vector<int>{block[14 + 36 + 6], block[14 + 36 + 7], block[14 + 36 + 8]}),
               (std::vector<int>{0x33, 0x66, 0xCC}));
@@ -240,7 +241,7 @@ TEST_F(MousePage, EachLightingModeOfTheMouseEnablesItsControlsAndReachesTheMouse
 
 TEST_F(MousePage, RecoilBulletsAndTheirEdits)
 {
-    page_->SetFunctionTab(kRecoilTab);
+    ui_->SetFunctionTab(kRecoilTab);
     CShootControlUI& panel = Recoil();
     EXPECT_TRUE(panel.ControlsValid());
     // The missing tables came from the defaults; gun 1, bullet 1 shows.
@@ -292,7 +293,7 @@ TEST_F(MousePage, AHandWrittenShootFileImportsAndRoundTrips)
     const std::string file = scratch_.Write("mine.shoot", text);
     FixedDialog dialog;
     dui::SetFileDialogProvider(&dialog);
-    page_->SetFunctionTab(kRecoilTab);
+    ui_->SetFunctionTab(kRecoilTab);
     ASSERT_TRUE(harness_.Click("shoot_gun_op_3"));
     dialog.path = file;
     commands_.RunRecoilFile(page_, true);

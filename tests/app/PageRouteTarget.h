@@ -8,6 +8,7 @@
 #include "devices/DeviceKinds.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "dui/UIDefine.h"
+#include "pages/DevicePageUI.h"
 
 #include <functional>
 #include <string>
@@ -22,8 +23,11 @@ public:
     // page answers the page (which the fixture makes after the target).
     explicit PageRouteTarget(std::function<CNimbrelUSBDevice*()> page) : page_(std::move(page)) {}
     int CurrentDeviceKind() const override { return kKindKeyboard; }
-    dui::CControlUI* FindControl(std::string_view name) override { return page_()->FindSubControl(name); }
-    void SelectFunctionTab(int tab) override { page_()->SetFunctionTab(tab); }
+    dui::CControlUI* FindControl(std::string_view name) override
+    {
+        return CDevicePageUI::ControlOf(page_(), name);
+    }
+    void SelectFunctionTab(int tab) override { CDevicePageUI::Of(page_())->SetFunctionTab(tab); }
     void RunKeyPanelAction(KeyPanelAction, int) override {}
     void RunMacroAction(MacroAction, int) override {}
     void OnWindowInit() override {}

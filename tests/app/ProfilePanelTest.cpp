@@ -13,6 +13,7 @@
 #include "dui/Option.h"
 #include "dui/ResourceManager.h"
 #include "dui/testing/UiTestHarness.h"
+#include "pages/DevicePageUI.h"
 #include "panels/DeviceProfileUI.h"
 
 #include "tests/app/SkinRuntimeTest.h"
@@ -63,7 +64,7 @@ public:
     dui::CControlUI* CreateControl(std::string_view name) override
     {
         if (name == "NimbrelKeyboardDevice")
-            return new TestDevice;
+            return new CDevicePageUI(std::make_unique<TestDevice>());
         if (name == "DeviceProfileUI")
             return dui::CDialogBuilder().Create("XML\\CustomControlXML\\DeviceProfile.xml", {}, nullptr,
                                                 &pm_);
@@ -108,13 +109,16 @@ protected:
     // Builds the page as the pages are set up, for a device of the kind (the keyboard's folder).
     void Build(int kind)
     {
-        device_ = static_cast<TestDevice*>(harness_.Load(kPage, &factory_));
-        ASSERT_NE(device_, nullptr);
+        dui::CControlUI* root = harness_.Load(kPage, &factory_);
+        auto* page =
+            root ? static_cast<CDevicePageUI*>(root->GetInterface(CDevicePageUI::kClassName)) : nullptr;
+        ASSERT_NE(page, nullptr);
+        device_ = &static_cast<TestDevice&>(page->Device());
         SupportedDeviceEntry record = SupportedDeviceTable()[0];
         record.kind = kind;
         device_->SetTypeName("keyboard");
         device_->SetDeviceRecord(record);
-        device_->InitPage();
+        page->InitPage();
         panel_ = CProfileCommands::PanelOf(device_);
         ASSERT_NE(panel_, nullptr);
     }

@@ -1,6 +1,8 @@
 // Set-up operations of the device object and its live lighting record.
 
-#include "PageDoubles.h"
+#include "RecordingPage.h"
+
+#include "devices/NimbrelUSBDevice.h"
 
 #include "devices/DeviceKinds.h"
 
@@ -17,7 +19,7 @@ TEST(DeviceSetup, StartsUnboundWithTabOneAndNoSelection)
     EXPECT_EQ(device.GetDeviceIndex(), -1);
     EXPECT_EQ(device.GetFunctionTab(), 1);
     EXPECT_EQ(device.GetSelectedLightItem(), -1);
-    EXPECT_EQ(device.GetKeyPanel(), nullptr);
+    EXPECT_EQ(device.GetPage(), nullptr) << "a controller lives without a page";
     EXPECT_TRUE(device.HasLightingControl()) << "the program drives the lighting from the start";
     EXPECT_TRUE(device.IsWirelessOnline());
     EXPECT_TRUE(device.UsedMacroIndexes().empty());
@@ -27,7 +29,7 @@ TEST(DeviceSetup, StartsUnboundWithTabOneAndNoSelection)
 TEST(DeviceSetup, SetUpInCreationOrder)
 {
     CNimbrelUSBDevice device;
-    BatteryDisplay battery;
+    RecordingPage page;
     SupportedDeviceEntry record;
     record.vendorId = 0x320F;
     record.productId = 0x221C;
@@ -35,19 +37,17 @@ TEST(DeviceSetup, SetUpInCreationOrder)
     record.role = kRoleEvent;
     record.path = "some path";
 
-    device.SetPageLayoutPath("XML\\DeviceXml\\mousedevice.xml");
     device.SetKeyCount(11);
     device.SetLedCount(15);
     device.SetTypeIndex(0);
     device.SetBatteryPowered(true);
     device.SetProfileId("2024_01_02_03_04_05_006");
     device.SetTypeName("mouse");
-    device.SetBatteryDisplay(&battery);
+    device.SetPage(&page);
     device.SetDeviceRecord(record);
     device.SetTypeOrder(1);
     device.SetLightingListName("zentor_light");
 
-    EXPECT_EQ(device.GetPageLayoutPath(), "XML\\DeviceXml\\mousedevice.xml");
     EXPECT_EQ(device.GetKeyCount(), 11);
     EXPECT_EQ(device.GetLedCount(), 15);
     EXPECT_EQ(device.GetDeviceIndex(), 0);
@@ -58,14 +58,13 @@ TEST(DeviceSetup, SetUpInCreationOrder)
     EXPECT_EQ(device.GetKind(), kKindMouse);
     EXPECT_EQ(device.GetRole(), kRoleEvent);
     EXPECT_EQ(device.GetDeviceRecord().path, "some path");
-    // The display set after the flag still learns it.
     EXPECT_TRUE(device.IsBatteryPowered());
-    EXPECT_EQ(device.GetBatteryDisplay(), &battery);
-    EXPECT_TRUE(battery.powered);
-    // And a flag set after the display reaches it too.
+    EXPECT_EQ(device.GetPage(), &page);
+    // A flag set once the page is there reaches it.
     device.SetBatteryPowered(false);
-    EXPECT_FALSE(battery.powered);
-    EXPECT_EQ(battery.calls, 2);
+    EXPECT_FALSE(device.IsBatteryPowered());
+    EXPECT_FALSE(page.batteryPowered);
+    EXPECT_EQ(page.batteryPoweredCalls, 1);
 }
 
 TEST(DeviceSetup, LedCountClearsFrameAndCustomColoursEvenWhenUnchanged)
@@ -88,7 +87,6 @@ TEST(DeviceSetup, LedCountClearsFrameAndCustomColoursEvenWhenUnchanged)
     device.SetLedCount(6);
     device.SetLedColour(5, 7);
     EXPECT_EQ(device.GetLedColour(5), 7u);
-    EXPECT_EQ(device.GetLedButton(5), nullptr);
 }
 
 TEST(DeviceSetup, LedColourIgnoresInvalidIndexes)
@@ -101,22 +99,6 @@ TEST(DeviceSetup, LedColourIgnoresInvalidIndexes)
     EXPECT_EQ(device.GetLedColour(2), 0u);
     EXPECT_EQ(device.GetLedColour(0), 0u);
     EXPECT_EQ(device.GetLedColour(1), 0u);
-}
-
-TEST(DeviceSetup, KeyCountKeepsButtonsOnlyWhileUnchanged)
-{
-    CNimbrelUSBDevice device;
-    device.SetPageLayoutPath("page.xml");
-    device.SetKeyCount(3);
-    auto* panel = AddTo<KeyPanel>(device);
-    auto* key = AddTo<KeyButton>(*panel, "key_2");
-    device.InitPage();
-    ASSERT_EQ(device.GetKeyButton(2), key);
-    device.SetKeyCount(3);
-    EXPECT_EQ(device.GetKeyButton(2), key);
-    device.SetKeyCount(4);
-    EXPECT_EQ(device.GetKeyButton(2), nullptr);
-    EXPECT_EQ(device.GetKeyCount(), 4);
 }
 
 TEST(DeviceSetup, LightEffectTravelsAsFourWordsInByteOrder)
@@ -148,9 +130,6 @@ TEST(DeviceSetup, StoresSimpleState)
     EXPECT_TRUE(device.IsLivePreview());
     device.SetKeyNameMap({{1, "Esc"}, {2, "F1"}});
     EXPECT_EQ(device.GetKeyNameMap().at(2), "F1");
-    // Without a lighting panel the colour reads back as stored.
-    device.SetLightColour(1, 2, 3);
-    EXPECT_EQ(device.GetLightColour(), (std::array<uint8_t, 3>{1, 2, 3}));
 }
 
 } // namespace

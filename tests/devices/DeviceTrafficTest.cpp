@@ -1,8 +1,8 @@
 // The device object's own traffic against simulated firmware: taking lighting control, the base
 // lighting frame, and the event link's reader threads.
 
-#include "PageDoubles.h"
 #include "SimulatedDevice.h"
+#include "devices/NimbrelUSBDevice.h"
 
 #include "devices/DeviceKinds.h"
 #include "platform/DebugOutput.h"

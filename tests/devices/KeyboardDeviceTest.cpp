@@ -5,7 +5,7 @@
 
 #include "AttachedDeviceFixture.h"
 #include "KeyboardDeviceSetUp.h"
-#include "PageDoubles.h"
+#include "RecordingPage.h"
 #include "SimulatedDevice.h"
 
 #include "devices/DeviceKinds.h"
@@ -355,16 +355,16 @@ TEST_F(KeyboardDevice, ThroughTheReceiverInItsChunksWithItsBatteryWithoutLightin
     }
     EXPECT_EQ(keyTableChunks, (devsim::CKeyboardFirmware::kKeyCount * 3 + 23) / 24);
     // The battery record, marked as read through the receiver.
-    BatteryDisplay battery;
-    device_->SetBatteryDisplay(&battery);
+    RecordingPage page;
+    device_->SetPage(&page);
     ASSERT_TRUE(sim_->SetBattery("keyboard", 64, 1));
     device_->PostDeviceWork("battery", [this](platform::Event&) { device_->RefreshBattery(); });
     ASSERT_TRUE(Settle());
-    ASSERT_EQ(battery.record.size(), 6u);
-    EXPECT_EQ(battery.record[0], 64);
-    EXPECT_EQ(battery.record[1], 1);
-    EXPECT_EQ(battery.record[3], 1);
-    device_->SetBatteryDisplay(nullptr);
+    ASSERT_EQ(page.battery.size(), 6u);
+    EXPECT_EQ(page.battery[0], 64);
+    EXPECT_EQ(page.battery[1], 1);
+    EXPECT_EQ(page.battery[3], 1);
+    device_->SetPage(nullptr);
     // The receiver keeps the keyboard's wired record, yet 0x1C never goes through it.
     EXPECT_EQ(device_->GetKind(), kKindKeyboard);
     EXPECT_EQ(device_->SetLightingControl(true), kLinkOk);

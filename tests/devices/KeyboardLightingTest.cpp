@@ -7,9 +7,9 @@
 #include "SimulatedDevice.h"
 
 #include "devices/DeviceKinds.h"
+#include "devices/NimbrelKeyboardDevice.h"
 #include "lighting/KeyboardLightingTables.h"
 #include "lighting/LightingTables.h"
-#include "devices/NimbrelKeyboardDevice.h"
 #include "profiles/StorageHelpers.h"
 #include "tools/devsim/KeyboardFirmware.h"
 

@@ -2,6 +2,7 @@
 // HID back end: the lighting block they write and read back, the headset's lighting output reports, the
 // frames the lighting thread's modes compute, and the light list laid over them.
 
+#include "RecordingPage.h"
 #include "SimulatedDevice.h"
 
 #include "devices/DeviceKinds.h"
@@ -113,11 +114,9 @@ protected:
 // A finished frame reaches the pad only when it changed, and its picture only while someone sees it.
 TEST_F(LightingBlockDevices, AFrameGoesOutWhenItChangesAndShowsOnlyWhileSeen)
 {
-    struct CountingPad : CNimbrelMousePadDevice
-    {
-        std::atomic<int> previews{0};
-        void ShowFramePreview() override { ++previews; }
-    } pad;
+    RecordingPage page; // outlives the pad
+    CNimbrelMousePadDevice pad;
+    pad.SetPage(&page);
     SetUpDevice(pad, kKindMousePad, 15, kTypeNameMousePad);
     Open(pad, kPadCommand);
     const auto paint = [&](uint8_t red, uint8_t blue) {
@@ -134,23 +133,23 @@ TEST_F(LightingBlockDevices, AFrameGoesOutWhenItChangesAndShowsOnlyWhileSeen)
     ASSERT_TRUE(paint(255, 0));
     const int first = chunks();
     EXPECT_GT(first, 0);
-    EXPECT_EQ(pad.previews, 1);
+    EXPECT_EQ(page.previews, 1);
 
     ASSERT_TRUE(paint(255, 0));
     EXPECT_EQ(chunks(), first) << "the same frame again goes nowhere";
-    EXPECT_EQ(pad.previews, 1);
+    EXPECT_EQ(page.previews, 1);
 
     pad.SetWindowHidden(1);
     ASSERT_TRUE(paint(0, 255));
     EXPECT_EQ(chunks(), 2 * first) << "hidden, a new frame still reaches the device";
-    EXPECT_EQ(pad.previews, 1) << "but nobody sees the picture";
+    EXPECT_EQ(page.previews, 1) << "but nobody sees the picture";
 
     // Shown again, the picture takes the frame it missed (once its repaint period is over).
     pad.SetWindowHidden(0);
     const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (pad.previews < 2 && std::chrono::steady_clock::now() < end)
+    while (page.previews < 2 && std::chrono::steady_clock::now() < end)
         ASSERT_TRUE(paint(0, 255));
-    EXPECT_EQ(pad.previews, 2);
+    EXPECT_EQ(page.previews, 2);
     EXPECT_EQ(chunks(), 2 * first);
     pad.StopAllWork();
 }

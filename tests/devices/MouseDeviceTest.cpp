@@ -8,9 +8,9 @@
 #include "DeviceSetUp.h"
 
 #include "devices/DeviceKinds.h"
+#include "devices/NimbrelMouseDevice.h"
 #include "lighting/LightEffect.h"
 #include "lighting/LightingTables.h"
-#include "devices/NimbrelMouseDevice.h"
 #include "profiles/MacroLibrary.h"
 #include "profiles/RecoilTables.h"
 #include "profiles/StorageHelpers.h"

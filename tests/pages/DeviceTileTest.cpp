@@ -1,7 +1,7 @@
 // The selector tile of a device and the device it stands for.
 
-#include "devices/NimbrelUSBDevice.h"
 #include "pages/DeviceOptionUI.h"
+#include "pages/DevicePageUI.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,11 @@ TEST(DeviceSetup, PageAndTileUnlinkWhicheverIsFreedFirst)
 {
     for (const bool pageFirst : {true, false}) {
         SCOPED_TRACE(pageFirst ? "page first" : "tile first");
-        auto* page = new CNimbrelUSBDevice;
+        auto* page = new CDevicePageUI;
         auto* tile = new CDeviceOptionUI;
-        tile->SetDevice(page);
+        tile->SetDevice(&page->Device());
         ASSERT_EQ(page->GetTile(), tile);
+        ASSERT_EQ(CDeviceOptionUI::Of(&page->Device()), tile);
         if (pageFirst) {
             delete page;
             EXPECT_EQ(tile->GetDevice(), nullptr);

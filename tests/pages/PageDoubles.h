@@ -1,16 +1,17 @@
 #pragma once
-// Stand-ins for the page controls of higher layers (key panel, key buttons, battery display, lighting
-// panel), built in memory, and a device that records what reaches its notification map.
+// Stand-ins for the page controls of higher layers (key panel, key buttons, battery display), built in
+// memory, and a page that records what reaches its notification map.
 
 #include "devices/DevicePageViews.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "dui/Button.h"
 #include "dui/VerticalLayout.h"
+#include "pages/DevicePageUI.h"
 
 #include <string>
 #include <vector>
 
-namespace devices_test {
+namespace pages_test {
 
 class KeyPanel : public dui::CVerticalLayoutUI
 {
@@ -63,13 +64,11 @@ public:
     std::vector<uint8_t> record;
 };
 
-class RecordingDevice : public CNimbrelUSBDevice
+class RecordingPage : public CDevicePageUI
 {
 public:
     std::vector<std::string> handled; // "type:sender" of each notification that reached the map
-    std::vector<uint16_t> codes;
-    using CNimbrelUSBDevice::FindPageControl;
-    using CNimbrelUSBDevice::RegisterNotifier;
+    using CDevicePageUI::RegisterNotifier;
 
 protected:
     void HandleNotify(dui::TNotifyUI& msg) override
@@ -86,4 +85,4 @@ T* AddTo(dui::CContainerUI& parent, A&&... args)
     return control;
 }
 
-} // namespace devices_test
+} // namespace pages_test

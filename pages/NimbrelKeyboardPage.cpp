@@ -1,13 +1,12 @@
 // The keyboard's page: the key panel, the keyboard settings of the "System" tab, the keyboard's own
 // profile and what the last apply came to. UI thread only.
 
-#include "devices/NimbrelKeyboardDevice.h"
+#include "pages/NimbrelKeyboardPage.h"
 
 #include "devices/DevicePageViews.h"
 #include "devices/IndexedControlName.h"
 #include "dui/Option.h"
 #include "dui/Progress.h"
-#include "dui/ResourceManager.h"
 #include "platform/DebugOutput.h"
 
 #include <algorithm>
@@ -32,24 +31,14 @@ constexpr int kLightingTab = 1;
 constexpr int kKeysTab = 2;
 constexpr int kRepeatDelayStepMs = 250;
 
-// Language keys of the page, with the English the page shows while no language file has them.
-struct PageText
-{
-    std::string_view key;
-    std::string_view english;
-};
+// Language keys of the page.
+using PageText = CDevicePageUI::PageText;
 constexpr PageText kRepeatDelayText{"Repeat_Delay_Time", "Repeat delay: "};
 constexpr PageText kRepeatInputText{"Repeat_input_text", "Hold a key here to try the repeat"};
 constexpr PageText kProfileText{"kb_device_profile_text", "Onboard profile "};
 constexpr PageText kNotTakenText{"kb_apply_not_taken",
                                  "The keyboard did not take this profile. It is written again when the "
                                  "keyboard is attached."};
-
-std::string Text(const PageText& text)
-{
-    const std::string shown = dui::CResourceManager::GetInstance()->GetText(text.key, "text");
-    return shown == text.key ? std::string(text.english) : shown;
-}
 
 dui::COptionUI* AsOption(dui::CControlUI* control)
 {
@@ -74,62 +63,47 @@ std::string IndexedName(std::string_view prefix, int index)
 
 } // namespace
 
-void CNimbrelKeyboardDevice::InitPage()
+CNimbrelKeyboardPageUI::CNimbrelKeyboardPageUI() : CDevicePageUI(std::make_unique<CNimbrelKeyboardDevice>())
 {
-    RegisterNotifier();
-    CNimbrelUSBDevice::InitPage();
-    BindPanels();
-    // The buttons were bound afresh: the next preview paints every one.
-    shownFrame_.clear();
-    // The lighting thread lives as long as the page; it sleeps until the keyboard is attached and its
-    // frames are shown or sent.
-    StartLighting();
 }
 
-void CNimbrelKeyboardDevice::SetFunctionTab(int tab)
+void CNimbrelKeyboardPageUI::InitPage()
 {
-    CNimbrelUSBDevice::SetFunctionTab(tab);
-    previewTab_ = tab;
-    LightingInputsChanged();
+    RegisterNotifier();
+    CDevicePageUI::InitPage();
+    // The buttons were bound afresh: the next preview paints every one.
+    shownFrame_.clear();
+    Keyboard().StartLighting();
+}
+
+void CNimbrelKeyboardPageUI::SetFunctionTab(int tab)
+{
+    CDevicePageUI::SetFunctionTab(tab);
     RefreshKeyButtons();
     ShowFrameOnLedButtons(); // the LEDs show on the lighting tab only
 }
 
-void CNimbrelKeyboardDevice::RefreshPage()
+void CNimbrelKeyboardPageUI::RefreshPage()
 {
-    LoadLists();
+    CNimbrelKeyboardDevice& keyboard = Keyboard();
+    keyboard.LoadLists();
     RefreshKeyButtons();
     ShowFrameOnLedButtons();
     ShowLightRecord();
-    if (auto* view = lightPanel_ ? static_cast<ILightPanelView*>(
-                                       lightPanel_->GetInterface(ILightPanelView::kInterfaceName))
-                                 : nullptr)
-        view->SetAudioLightInfo(GetAudioLightRecord());
-    KeyboardSystemRecord settings;
-    int profile = 0;
-    std::string status;
-    {
-        std::lock_guard lock(profileLock_);
-        settings = settings_;
-        profile = currentProfile_;
-        status = applyStatus_;
-    }
-    RefreshSettingControls(settings);
-    SetPageText(kDeviceProfileLabel, Text(kProfileText) + std::to_string(profile + 1));
-    SetPageText(kApplyStatusLabel, status);
+    if (ILightPanelView* view = LightPanel())
+        view->SetAudioLightInfo(keyboard.GetAudioLightRecord());
+    RefreshSettingControls(keyboard.GetKeyboardSettings());
+    SetPageText(kDeviceProfileLabel,
+                Text(kProfileText) + std::to_string(keyboard.GetCurrentDeviceProfile() + 1));
+    SetPageText(kApplyStatusLabel, applyStatus_);
 }
 
-void CNimbrelKeyboardDevice::RefreshKeyButtons()
+void CNimbrelKeyboardPageUI::RefreshKeyButtons()
 {
-    keyboard::PositionMaps maps;
-    bool read = false;
-    std::vector<KeyAssignmentEntry> keys;
-    {
-        std::lock_guard lock(profileLock_);
-        maps = maps_;
-        read = mapsRead_;
-        keys = keyList_;
-    }
+    const CNimbrelKeyboardDevice& keyboard = Keyboard();
+    const keyboard::PositionMaps maps = keyboard.GetPositionMaps();
+    const bool read = keyboard.HasReadPositionMaps();
+    const std::vector<KeyAssignmentEntry> keys = keyboard.GetKeyList();
     // Until the keyboard was read every key of the family shows; then only those it has.
     for (int p = 0; p < keyboard::kPositionCount; ++p) {
         bool enabled = !read || maps.HasKey(p);
@@ -147,18 +121,20 @@ void CNimbrelKeyboardDevice::RefreshKeyButtons()
     }
 }
 
-void CNimbrelKeyboardDevice::ShowFrameOnLedButtons()
+void CNimbrelKeyboardPageUI::ShowFrameOnLedButtons()
 {
+    const CNimbrelKeyboardDevice& keyboard = Keyboard();
     const bool show = GetFunctionTab() == kLightingTab;
     // What each button shows: the entry, and bit 32 when the light is drawn; kUnknown before the first.
     constexpr uint64_t kUnknown = ~uint64_t{0};
-    shownFrame_.resize(static_cast<size_t>(std::max(GetLedCount(), 0)), kUnknown);
-    for (int p = 0; p < GetLedCount(); ++p) {
+    const int leds = std::max(keyboard.GetLedCount(), 0);
+    shownFrame_.resize(static_cast<size_t>(leds), kUnknown);
+    for (int p = 0; p < leds; ++p) {
         dui::CControlUI* button = GetLedButton(p);
         auto* display = DisplayOf(button);
         if (!display)
             continue;
-        const uint32_t entry = GetLedColour(p);
+        const uint32_t entry = keyboard.GetLedColour(p);
         const bool on = show && button->IsVisible() && entry != 0;
         const uint64_t shown = entry | (on ? uint64_t{1} << 32 : 0);
         uint64_t& last = shownFrame_[static_cast<size_t>(p)];
@@ -172,7 +148,7 @@ void CNimbrelKeyboardDevice::ShowFrameOnLedButtons()
     }
 }
 
-void CNimbrelKeyboardDevice::RefreshSettingControls(const KeyboardSystemRecord& settings)
+void CNimbrelKeyboardPageUI::RefreshSettingControls(const KeyboardSystemRecord& settings)
 {
     // Set without notifications: only the user's changes reach HandleNotify.
     const struct
@@ -188,7 +164,7 @@ void CNimbrelKeyboardDevice::RefreshSettingControls(const KeyboardSystemRecord& 
     if (auto* slider = FindPageControl(kRepeatRateSlider))
         if (auto* progress = static_cast<dui::CProgressUI*>(slider->GetInterface("Progress")))
             progress->SetValue(settings.Repeat);
-    for (int n = 0; n < kRepeatDelayOptions; ++n)
+    for (int n = 0; n < CNimbrelKeyboardDevice::kRepeatDelayOptions; ++n)
         if (dui::COptionUI* option = AsOption(FindPageControl(IndexedName(kRepeatDelayPrefix, n))))
             option->Selected(n == settings.RepeatDelay, false);
     SetPageText(kRepeatDelayLabel, Text(kRepeatDelayText) +
@@ -198,18 +174,18 @@ void CNimbrelKeyboardDevice::RefreshSettingControls(const KeyboardSystemRecord& 
         input->SetText("");
         input->SetToolTip(Text(kRepeatInputText));
     }
-    for (int n = 0; n < kPollingRateOptions; ++n)
+    for (int n = 0; n < CNimbrelKeyboardDevice::kPollingRateOptions; ++n)
         if (dui::COptionUI* option = AsOption(FindPageControl(IndexedName(kPollingRatePrefix, n))))
             option->Selected(n == settings.PollingRate, false);
 }
 
-void CNimbrelKeyboardDevice::SetPageText(std::string_view control, const std::string& text)
+void CNimbrelKeyboardPageUI::SetPageText(std::string_view control, const std::string& text)
 {
     if (dui::CControlUI* label = FindPageControl(control))
         label->SetText(text);
 }
 
-void CNimbrelKeyboardDevice::HandleNotify(dui::TNotifyUI& msg)
+void CNimbrelKeyboardPageUI::HandleNotify(dui::TNotifyUI& msg)
 {
     const std::string name = msg.pSender->GetName();
     if (msg.sType == "valuechanged" && SamePrefix(name, kRepeatRateSlider)) {
@@ -228,39 +204,28 @@ void CNimbrelKeyboardDevice::HandleNotify(dui::TNotifyUI& msg)
         ChangeSetting(&KeyboardSystemRecord::Key6Flag, selected, true);
     } else if (const auto indexed = SplitIndexedName(name); indexed && selected) {
         // Option groups report the newly chosen option selected; the one given up is ignored.
-        if (SamePrefix(indexed->prefix, kRepeatDelayPrefix) && indexed->number < kRepeatDelayOptions)
+        if (SamePrefix(indexed->prefix, kRepeatDelayPrefix) &&
+            indexed->number < CNimbrelKeyboardDevice::kRepeatDelayOptions)
             ChangeSetting(&KeyboardSystemRecord::RepeatDelay, static_cast<uint16_t>(indexed->number), false);
-        else if (SamePrefix(indexed->prefix, kPollingRatePrefix) && indexed->number < kPollingRateOptions)
+        else if (SamePrefix(indexed->prefix, kPollingRatePrefix) &&
+                 indexed->number < CNimbrelKeyboardDevice::kPollingRateOptions)
             ChangeSetting(&KeyboardSystemRecord::PollingRate, static_cast<uint16_t>(indexed->number), true);
     }
 }
 
-void CNimbrelKeyboardDevice::ChangeSetting(uint16_t KeyboardSystemRecord::*field, uint16_t value, bool sent)
+void CNimbrelKeyboardPageUI::ChangeSetting(uint16_t KeyboardSystemRecord::*field, uint16_t value, bool sent)
 {
-    // The settings the keyboard holds change only on its cable; elsewhere the page shows them back.
-    if (sent && IsWireless()) {
+    // A setting the keyboard refused to change here: the page shows it back.
+    if (!Keyboard().ChangeSetting(field, value, sent)) {
         RefreshPage();
         return;
     }
-    KeyboardSystemRecord settings;
-    {
-        std::lock_guard lock(profileLock_);
-        settings_.*field = value;
-        settings = settings_;
-        profile_.SetSystemStages(settings_);
-    }
-    CommitProfile();
-    RefreshSettingControls(settings);
-    if (sent)
-        PostDeviceWork("settings", [this](platform::Event&) { WriteLightingSettings(0, 0); });
+    RefreshSettingControls(Keyboard().GetKeyboardSettings());
 }
 
-void CNimbrelKeyboardDevice::ShowApplyOutcome(const ProfileApplyOutcome& outcome)
+void CNimbrelKeyboardPageUI::ShowApplyOutcome(const ProfileApplyOutcome& outcome)
 {
     platform::DebugOutput(outcome.deviceTook ? "keyboard profile applied" : "keyboard profile not taken");
-    {
-        std::lock_guard lock(profileLock_);
-        applyStatus_ = outcome.deviceTook ? std::string() : Text(kNotTakenText);
-    }
+    applyStatus_ = outcome.deviceTook ? std::string() : Text(kNotTakenText);
     RefreshPage();
 }

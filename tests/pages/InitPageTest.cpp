@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace devices_test {
+namespace pages_test {
 namespace {
 
 // A keyboard-sized page: 170 keys, 4 LEDs.
@@ -20,10 +20,10 @@ protected:
     void SetUp() override
     {
         device_.SetPageLayoutPath("XML\\DeviceXml\\keyboarddevice.xml");
-        device_.SetKeyCount(170);
-        device_.SetLedCount(4);
+        device_.Device().SetKeyCount(170);
+        device_.Device().SetLedCount(4);
     }
-    RecordingDevice device_;
+    RecordingPage device_;
 };
 
 TEST_F(KeyboardPage, BindsButtonsOfTheFirstDirectKeyPanelByName)
@@ -66,7 +66,7 @@ TEST_F(KeyboardPage, BindsButtonsOfTheFirstDirectKeyPanelByName)
 
 TEST_F(KeyboardPage, OutOfRangeButtonsAreIgnored)
 {
-    device_.SetLedCount(0);
+    device_.Device().SetLedCount(0);
     auto* panel = AddTo<KeyPanel>(device_);
     auto* led5 = AddTo<KeyButton>(*panel, "light_5");
     AddTo<KeyButton>(*panel, "key_170");
@@ -85,7 +85,7 @@ TEST_F(KeyboardPage, KeyPanelMustBeADirectChild)
     device_.InitPage();
     EXPECT_EQ(device_.GetKeyPanel(), nullptr);
     EXPECT_EQ(device_.GetKeyButton(3), nullptr);
-    EXPECT_EQ(device_.GetKeyCount(), 170) << "a page without key panel keeps its counts";
+    EXPECT_EQ(device_.Device().GetKeyCount(), 170) << "a page without key panel keeps its counts";
 }
 
 TEST_F(KeyboardPage, EmptyLayoutPathMeansNoButtons)
@@ -94,8 +94,8 @@ TEST_F(KeyboardPage, EmptyLayoutPathMeansNoButtons)
     auto* panel = AddTo<KeyPanel>(device_);
     AddTo<KeyButton>(*panel, "key_3");
     device_.InitPage();
-    EXPECT_EQ(device_.GetKeyCount(), 0);
-    EXPECT_EQ(device_.GetLedCount(), 0);
+    EXPECT_EQ(device_.Device().GetKeyCount(), 0);
+    EXPECT_EQ(device_.Device().GetLedCount(), 0);
     EXPECT_EQ(device_.GetKeyButton(3), nullptr);
     EXPECT_EQ(device_.GetKeyPanel(), nullptr);
 }
@@ -138,10 +138,10 @@ class FunctionTab : public ::testing::TestWithParam<TabCase>
 TEST_P(FunctionTab, SelectsTheSwitchPages)
 {
     const TabCase c = GetParam();
-    CNimbrelUSBDevice device;
+    CDevicePageUI device;
     SupportedDeviceEntry record;
     record.kind = static_cast<uint16_t>(c.kind);
-    device.SetDeviceRecord(record);
+    device.Device().SetDeviceRecord(record);
     auto* box = AddTo<dui::CVerticalLayoutUI>(device);
     auto* functions = AddSwitch(*box, "device_function_switch", 5, 4);
     auto* keyFunctions = AddSwitch(device, "device_key_function_switch", 5, 4);
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FunctionTab,
 
 TEST(FunctionTabMissingSwitch, StoresTheTabAndChangesNothing)
 {
-    CNimbrelUSBDevice device;
+    CDevicePageUI device;
     auto* functions = AddSwitch(device, "device_function_switch", 3, 2);
     device.SetFunctionTab(2);
     EXPECT_EQ(device.GetFunctionTab(), 2);
@@ -175,12 +175,29 @@ TEST(FunctionTabMissingSwitch, StoresTheTabAndChangesNothing)
     EXPECT_EQ(keyFunctions->GetCurSel(), 1);
 }
 
+TEST(PageLightColour, WithoutALightingPanelTheColourReadsBackAsStored)
+{
+    CDevicePageUI page;
+    page.SetLightColour(1, 2, 3);
+    EXPECT_EQ(page.GetLightColour(), (std::array<uint8_t, 3>{1, 2, 3}));
+}
+
+// The page owns its controller and is its page until it goes.
+TEST(PageController, ThePageIsItsControllersPage)
+{
+    CDevicePageUI page;
+    EXPECT_EQ(page.Device().GetPage(), &page);
+    EXPECT_EQ(CDevicePageUI::Of(&page.Device()), &page);
+    EXPECT_EQ(page.GetInterface(IDevicePage::kInterfaceName), static_cast<IDevicePage*>(&page));
+    EXPECT_EQ(CDevicePageUI::Of(nullptr), nullptr);
+}
+
 // Notifications --------------------------------------------------------------------------------------
 
 TEST(PageNotifications, OnlyControlsOfTheOwnPageReachTheMap)
 {
-    RecordingDevice mine;
-    RecordingDevice other;
+    RecordingPage mine;
+    RecordingPage other;
     auto* ownButton = AddTo<dui::CButtonUI>(mine);
     ownButton->SetName("light_btn_apply");
     auto* otherButton = AddTo<dui::CButtonUI>(other);
@@ -210,7 +227,7 @@ TEST(PageNotifications, OnlyControlsOfTheOwnPageReachTheMap)
 TEST(PageNotifications, SecondControlWithTheSameNameIsNotTheSender)
 {
     // The lookup by name finds the first control of that name; a later namesake is not routed.
-    RecordingDevice page;
+    RecordingPage page;
     auto* first = AddTo<dui::CButtonUI>(page);
     first->SetName("twin");
     auto* second = AddTo<dui::CButtonUI>(page);
@@ -226,4 +243,4 @@ TEST(PageNotifications, SecondControlWithTheSameNameIsNotTheSender)
 }
 
 } // namespace
-} // namespace devices_test
+} // namespace pages_test

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace devices_test {
+namespace pages_test {
 namespace {
 
 // The main window's control factory for the classes of a device page.
@@ -23,7 +23,7 @@ public:
     dui::CControlUI* CreateControl(std::string_view className) override
     {
         if (className == "NimbrelUSBDevice")
-            return new RecordingDevice;
+            return new RecordingPage;
         if (className == "SelectPanel")
             return new KeyPanel;
         if (className == "DeviceKeyButton")
@@ -32,15 +32,15 @@ public:
     }
 };
 
-RecordingDevice* BuildPage(dui::CContainerUI& parent)
+RecordingPage* BuildPage(dui::CContainerUI& parent)
 {
     PageFactory factory;
     dui::CDialogBuilder builder;
     const std::string file = std::string(ORVANT_TEST_SOURCE_DIR) + "/fixtures/devicepage.xml";
     const std::string xml = ReadFileText(file);
     EXPECT_FALSE(xml.empty()) << file;
-    auto* page = static_cast<RecordingDevice*>(
-        builder.CreateFromData(xml, &factory, nullptr, &parent)->GetInterface("NimbrelUSBDevice"));
+    auto* page = static_cast<RecordingPage*>(
+        builder.CreateFromData(xml, &factory, nullptr, &parent)->GetInterface(CDevicePageUI::kClassName));
     EXPECT_NE(page, nullptr) << builder.GetLastError();
     return page;
 }
@@ -48,11 +48,11 @@ RecordingDevice* BuildPage(dui::CContainerUI& parent)
 TEST(LayoutPage, BindsTheButtonsOfTheBuiltKeyPanel)
 {
     dui::CVerticalLayoutUI root;
-    RecordingDevice* page = BuildPage(root);
+    RecordingPage* page = BuildPage(root);
     ASSERT_NE(page, nullptr);
     page->SetPageLayoutPath("XML\\DeviceXml\\keyboarddevice.xml");
-    page->SetKeyCount(170);
-    page->SetLedCount(3);
+    page->Device().SetKeyCount(170);
+    page->Device().SetLedCount(3);
     page->InitPage();
 
     ASSERT_NE(page->GetKeyPanel(), nullptr);
@@ -70,11 +70,11 @@ TEST(LayoutPage, BindsTheButtonsOfTheBuiltKeyPanel)
 TEST(LayoutPage, FunctionTabSelectsPagesOfTheBuiltSwitches)
 {
     dui::CVerticalLayoutUI root;
-    RecordingDevice* page = BuildPage(root);
+    RecordingPage* page = BuildPage(root);
     ASSERT_NE(page, nullptr);
     SupportedDeviceEntry record;
     record.kind = kKindKeyboard;
-    page->SetDeviceRecord(record);
+    page->Device().SetDeviceRecord(record);
     page->SetFunctionTab(4);
     auto* functions = static_cast<dui::CTabLayoutUI*>(page->FindPageControl("device_function_switch"));
     auto* keyFunctions = static_cast<dui::CTabLayoutUI*>(page->FindPageControl("device_key_function_switch"));
@@ -87,8 +87,8 @@ TEST(LayoutPage, FunctionTabSelectsPagesOfTheBuiltSwitches)
 TEST(LayoutPage, PaintManagerNotificationsReachOnlyTheSendersPage)
 {
     auto* root = new dui::CVerticalLayoutUI;
-    RecordingDevice* first = BuildPage(*root);
-    RecordingDevice* second = BuildPage(*root);
+    RecordingPage* first = BuildPage(*root);
+    RecordingPage* second = BuildPage(*root);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     dui::CPaintManagerUI manager;
@@ -110,4 +110,4 @@ TEST(LayoutPage, PaintManagerNotificationsReachOnlyTheSendersPage)
 }
 
 } // namespace
-} // namespace devices_test
+} // namespace pages_test

@@ -2,15 +2,15 @@
 // correction, the buttons of the mouse picture with their LEDs, the panels, and what the last apply
 // came to. UI thread only.
 
-#include "devices/NimbrelMouseDevice.h"
+#include "pages/NimbrelMousePage.h"
 
 #include "devices/DevicePageViews.h"
 #include "devices/IndexedControlName.h"
 #include "dui/Edit.h"
 #include "dui/Option.h"
 #include "dui/Progress.h"
-#include "dui/ResourceManager.h"
 #include "dui/WindowMessages.h"
+#include "panels/ShootControlUI.h"
 #include "platform/DebugOutput.h"
 
 #include <algorithm>
@@ -35,27 +35,16 @@ constexpr std::string_view kDoubleClick = "double_click_slider";
 constexpr std::string_view kProfileLabel = "ms_device_profile_label";
 constexpr std::string_view kApplyStatus = "ms_apply_status";
 constexpr std::string_view kRecoilSave = "shootdate_save_btn";
-constexpr std::string_view kKeySetPanel = "KeySetControlItem";
 constexpr std::string_view kActiveThumb = "Control/SliderBar1_Thumb.png";
 constexpr std::string_view kStageThumb = "Control/SliderBar2_Thumb.png";
 constexpr int kLightingTab = 1;
 constexpr int kCorrections = 3;
 
-// Language keys of the page, with the English the page shows while no language file has them.
-struct PageText
-{
-    std::string_view key;
-    std::string_view english;
-};
+// Language keys of the page.
+using PageText = CDevicePageUI::PageText;
 constexpr PageText kProfileText{"ms_device_profile_text", "Onboard profile "};
 constexpr PageText kNotTakenText{"ms_apply_not_taken", "The mouse did not take this profile. It is written "
                                                        "again when the mouse is attached."};
-
-std::string Text(const PageText& text)
-{
-    const std::string shown = dui::CResourceManager::GetInstance()->GetText(text.key, "text");
-    return shown == text.key ? std::string(text.english) : shown;
-}
 
 std::string IndexedName(std::string_view prefix, int index)
 {
@@ -92,41 +81,38 @@ bool IsStage(int n)
 
 // Set-up -------------------------------------------------------------------------------------------------
 
-void CNimbrelMouseDevice::InitPage()
+CNimbrelMousePageUI::CNimbrelMousePageUI() : CDevicePageUI(std::make_unique<CNimbrelMouseDevice>()) {}
+
+void CNimbrelMousePageUI::InitPage()
 {
+    CNimbrelMouseDevice& mouse = Mouse();
     // The mouse lights 15 LEDs whatever its page shows of them.
-    if (GetLedCount() < mouse::kLedCount)
-        SetLedCount(mouse::kLedCount);
+    if (mouse.GetLedCount() < mouse::kLedCount)
+        mouse.SetLedCount(mouse::kLedCount);
     RegisterNotifier();
-    CNimbrelUSBDevice::InitPage();
+    CDevicePageUI::InitPage();
     dui::SIZE screen{};
-    if (dui::GetPrimaryScreenSize(screen)) {
-        screenWidth_ = screen.cx;
-        screenHeight_ = screen.cy;
-    }
-    BindPanels();
+    if (dui::GetPrimaryScreenSize(screen))
+        mouse.SetScreenSize(screen.cx, screen.cy);
+    if (CShootControlUI* recoil = RecoilPanel())
+        recoil->SetUpRecoil(mouse.DataFolder(), mouse.DefaultDataFolder());
 }
 
-void CNimbrelMouseDevice::BindPanels()
+CShootControlUI* CNimbrelMousePageUI::RecoilPanel()
 {
-    // The lighting panel is bound by the base's InitPage.
-    keySetPanel_ = FindPageControl(kKeySetPanel);
-    dui::CControlUI* recoil = FindPageControl(kRecoilPanelName);
-    if (auto* view =
-            recoil ? static_cast<IRecoilPanelView*>(recoil->GetInterface(IRecoilPanelView::kInterfaceName))
-                   : nullptr)
-        view->SetUpRecoil(DataFolder(), DefaultDataFolder());
+    dui::CControlUI* panel = FindPageControl(kRecoilPanelName);
+    return panel ? static_cast<CShootControlUI*>(panel->GetInterface(CShootControlUI::kClassName)) : nullptr;
 }
 
-void CNimbrelMouseDevice::SetFunctionTab(int tab)
+void CNimbrelMousePageUI::SetFunctionTab(int tab)
 {
-    CNimbrelUSBDevice::SetFunctionTab(tab);
+    CDevicePageUI::SetFunctionTab(tab);
     ShowFrameOnLedButtons();
 }
 
-void CNimbrelMouseDevice::ApplyDpiRanges()
+void CNimbrelMousePageUI::ApplyDpiRanges()
 {
-    const mouse::DpiScale scale = GetDpiScale();
+    const mouse::DpiScale scale = Mouse().GetDpiScale();
     if (scale.highestStep <= 0)
         return;
     const int digits = static_cast<int>(std::to_string(scale.HighestDpi()).size());
@@ -143,21 +129,17 @@ void CNimbrelMouseDevice::ApplyDpiRanges()
 
 // The page's operations ----------------------------------------------------------------------------------
 
-void CNimbrelMouseDevice::SelectDpiStage(int n)
+void CNimbrelMousePageUI::SelectDpiStage(int n)
 {
     if (!IsStage(n))
         return;
-    {
-        std::lock_guard lock(profileLock_);
-        activeStage_ = n;
-        profile_.SetActiveStage(n);
-    }
+    Mouse().SetActiveStage(n);
     for (int i = 0; i < mouse::kStageCount; ++i)
         if (dui::COptionUI* option = AsOption(FindPageControl(IndexedName(kStageSelect, i))))
             option->Selected(i == n, false);
 }
 
-void CNimbrelMouseDevice::SetDpiStageEnabled(int n, bool on)
+void CNimbrelMousePageUI::SetDpiStageEnabled(int n, bool on)
 {
     if (!IsStage(n))
         return;
@@ -182,18 +164,18 @@ void CNimbrelMouseDevice::SetDpiStageEnabled(int n, bool on)
                 check->SetEnabled(false);
 }
 
-bool CNimbrelMouseDevice::IsDpiStageEnabled(int n)
+bool CNimbrelMousePageUI::IsDpiStageEnabled(int n)
 {
     const dui::COptionUI* check =
         IsStage(n) ? AsOption(FindPageControl(IndexedName(kStageEnable, n))) : nullptr;
     return check && check->IsSelected();
 }
 
-void CNimbrelMouseDevice::SetDpiSlider(int n, int step)
+void CNimbrelMousePageUI::SetDpiSlider(int n, int step)
 {
     if (!IsStage(n))
         return;
-    const bool active = n == GetActiveStage();
+    const bool active = n == Mouse().GetActiveStage();
     if (dui::CControlUI* control = FindPageControl(IndexedName(kStageSlider, n))) {
         if (dui::CProgressUI* slider = AsProgress(control))
             slider->SetValue(step);
@@ -207,32 +189,32 @@ void CNimbrelMouseDevice::SetDpiSlider(int n, int step)
         select->Selected(active, false);
 }
 
-int CNimbrelMouseDevice::GetDpiSlider(int n)
+int CNimbrelMousePageUI::GetDpiSlider(int n)
 {
     const dui::CProgressUI* slider =
         IsStage(n) ? AsProgress(FindPageControl(IndexedName(kStageSlider, n))) : nullptr;
     return slider ? slider->GetValue() : 0;
 }
 
-int CNimbrelMouseDevice::GetDpiFromEdit(int n)
+int CNimbrelMousePageUI::GetDpiFromEdit(int n)
 {
     const dui::CControlUI* edit = IsStage(n) ? FindPageControl(IndexedName(kStageEdit, n)) : nullptr;
-    return edit ? GetDpiScale().StepOfDpiText(edit->GetText()) : 0;
+    return edit ? Mouse().GetDpiScale().StepOfDpiText(edit->GetText()) : 0;
 }
 
-uint32_t CNimbrelMouseDevice::GetDpiColour(int n)
+uint32_t CNimbrelMousePageUI::GetDpiColour(int n)
 {
     const dui::CControlUI* option = IsStage(n) ? FindPageControl(IndexedName(kStageColour, n)) : nullptr;
     return option ? option->GetBkColor() : 0;
 }
 
-void CNimbrelMouseDevice::SetDpiColour(int n, uint32_t argb)
+void CNimbrelMousePageUI::SetDpiColour(int n, uint32_t argb)
 {
     if (dui::CControlUI* option = IsStage(n) ? FindPageControl(IndexedName(kStageColour, n)) : nullptr)
         option->SetBkColor(argb);
 }
 
-void CNimbrelMouseDevice::SelectPollingRate(int n)
+void CNimbrelMousePageUI::SelectPollingRate(int n)
 {
     if (n < 0 || n >= mouse::kPollingOptions)
         n = 0;
@@ -241,92 +223,86 @@ void CNimbrelMouseDevice::SelectPollingRate(int n)
             option->Selected(i == n, false);
 }
 
-int CNimbrelMouseDevice::GetPointerSpeed()
+int CNimbrelMousePageUI::GetPointerSpeed()
 {
     const dui::CProgressUI* slider = AsProgress(FindPageControl(kPointerSpeed));
     return slider ? slider->GetValue() : 0;
 }
 
-bool CNimbrelMouseDevice::GetPointerPrecision()
+bool CNimbrelMousePageUI::GetPointerPrecision()
 {
     const dui::COptionUI* check = AsOption(FindPageControl(kPointerPrecision));
     return check && check->IsSelected();
 }
 
-bool CNimbrelMouseDevice::GetScrollByPage()
+bool CNimbrelMousePageUI::GetScrollByPage()
 {
     const dui::COptionUI* check = AsOption(FindPageControl(kScrollByPage));
     return check && check->IsSelected();
 }
 
-int CNimbrelMouseDevice::GetScrollSpeed()
+int CNimbrelMousePageUI::GetScrollSpeed()
 {
     const dui::CProgressUI* slider = AsProgress(FindPageControl(kScrollSpeed));
     return slider ? slider->GetValue() : 0;
 }
 
-int CNimbrelMouseDevice::GetDoubleClickTime()
+int CNimbrelMousePageUI::GetDoubleClickTime()
 {
     const dui::CProgressUI* slider = AsProgress(FindPageControl(kDoubleClick));
     return slider ? slider->GetValue() : 0;
 }
 
-int CNimbrelMouseDevice::GetDoubleClickMaximum()
+int CNimbrelMousePageUI::GetDoubleClickMaximum()
 {
     const dui::CProgressUI* slider = AsProgress(FindPageControl(kDoubleClick));
     return slider ? slider->GetMaxValue() : 0;
 }
 
-void CNimbrelMouseDevice::SetScroll(bool byPage, int speed)
+void CNimbrelMousePageUI::SetScroll(bool byPage, int speed)
 {
     if (dui::COptionUI* check = AsOption(FindPageControl(kScrollByPage)))
         check->Selected(byPage, false);
     if (dui::CProgressUI* slider = AsProgress(FindPageControl(kScrollSpeed)))
         slider->SetValue(speed);
-    std::lock_guard lock(profileLock_);
-    system_.ScorllPage = byPage ? 1 : 0;
-    system_.WheelScorlllinse = static_cast<uint16_t>(std::max(speed, 0));
-    profile_.SetSystemStages(system_);
+    MouseSystemRecord system = Mouse().GetSystemStages();
+    system.ScorllPage = byPage ? 1 : 0;
+    system.WheelScorlllinse = static_cast<uint16_t>(std::max(speed, 0));
+    Mouse().SetSystemStages(system);
 }
 
-std::string CNimbrelMouseDevice::DpiText(int step) const
+std::string CNimbrelMousePageUI::DpiText(int step) const
 {
-    return std::to_string(GetDpiScale().DpiOfStep(step));
+    return std::to_string(Mouse().GetDpiScale().DpiOfStep(step));
 }
 
 // Refresh ------------------------------------------------------------------------------------------------
 
-void CNimbrelMouseDevice::RefreshPage()
+void CNimbrelMousePageUI::RefreshPage()
 {
-    LoadLists();
+    Mouse().LoadLists();
+    ApplyDpiRanges();
     RefreshKeyMarks();
     ShowFrameOnLedButtons();
     ShowLightRecord();
     RefreshStageControls();
     RefreshSystemControls();
-    int profile = 0;
-    std::string status;
-    {
-        std::lock_guard lock(profileLock_);
-        profile = currentProfile_;
-        status = applyStatus_;
-    }
-    SetPageText(kProfileLabel, Text(kProfileText) + std::to_string(profile + 1));
-    SetPageText(kApplyStatus, status);
+    SetPageText(kProfileLabel, Text(kProfileText) + std::to_string(Mouse().GetCurrentDeviceProfile() + 1));
+    SetPageText(kApplyStatus, applyStatus_);
 }
 
-void CNimbrelMouseDevice::RefreshKeyMarks()
+void CNimbrelMousePageUI::RefreshKeyMarks()
 {
-    const std::vector<KeyAssignmentEntry> keys = GetKeyList();
-    for (int k = 0; k < GetKeyCount(); ++k)
+    const std::vector<KeyAssignmentEntry> keys = Mouse().GetKeyList();
+    for (int k = 0; k < Mouse().GetKeyCount(); ++k)
         if (auto* display = DisplayOf(GetKeyButton(k)))
             display->SetKeySetMarkHidden(k >= static_cast<int>(keys.size()) ||
                                          !IsReassigned(keys[static_cast<size_t>(k)]));
 }
 
-void CNimbrelMouseDevice::RefreshStageControls()
+void CNimbrelMousePageUI::RefreshStageControls()
 {
-    const std::vector<DpiStageRecord> stages = GetDpiStages();
+    const std::vector<DpiStageRecord> stages = Mouse().GetDpiStages();
     const int count = std::min<int>(static_cast<int>(stages.size()), mouse::kStageCount);
     for (int i = 0; i < count; ++i) {
         const DpiStageRecord& stage = stages[static_cast<size_t>(i)];
@@ -345,19 +321,14 @@ void CNimbrelMouseDevice::RefreshStageControls()
                                        [](const DpiStageRecord& s) { return s.StageActive != 0; });
     for (int i = 0; i < count; ++i)
         if (dui::COptionUI* check = AsOption(FindPageControl(IndexedName(kStageEnable, i))))
-            check->SetEnabled(i != GetActiveStage() &&
+            check->SetEnabled(i != Mouse().GetActiveStage() &&
                               !(enabled == 1 && stages[static_cast<size_t>(i)].StageActive != 0));
 }
 
-void CNimbrelMouseDevice::RefreshSystemControls()
+void CNimbrelMousePageUI::RefreshSystemControls()
 {
-    MouseSystemRecord system;
-    std::vector<CorrectEntry> corrections;
-    {
-        std::lock_guard lock(profileLock_);
-        system = system_;
-        corrections = profile_.GetCorrectList();
-    }
+    const MouseSystemRecord system = Mouse().GetSystemStages();
+    const std::vector<CorrectEntry> corrections = Mouse().GetCorrections();
     SelectPollingRate(system.ReportStage);
     if (dui::CProgressUI* slider = AsProgress(FindPageControl(kPointerSpeed)))
         slider->SetValue(system.MouseSpeed);
@@ -383,15 +354,15 @@ void CNimbrelMouseDevice::RefreshSystemControls()
     }
 }
 
-void CNimbrelMouseDevice::ShowFrameOnLedButtons()
+void CNimbrelMousePageUI::ShowFrameOnLedButtons()
 {
     const bool show = GetFunctionTab() == kLightingTab;
-    for (int led = 0; led < GetLedCount(); ++led) {
+    for (int led = 0; led < Mouse().GetLedCount(); ++led) {
         dui::CControlUI* button = GetLedButton(led);
         auto* display = DisplayOf(button);
         if (!display)
             continue;
-        const uint32_t entry = GetLedColour(led);
+        const uint32_t entry = Mouse().GetLedColour(led);
         // The button's colour is red + blue * 256 + green * 65536.
         const uint32_t colour =
             FrameEntryByte(entry, 0) | (FrameEntryByte(entry, 2) << 8) | (FrameEntryByte(entry, 1) << 16);
@@ -399,7 +370,7 @@ void CNimbrelMouseDevice::ShowFrameOnLedButtons()
     }
 }
 
-void CNimbrelMouseDevice::SetPageText(std::string_view control, const std::string& text)
+void CNimbrelMousePageUI::SetPageText(std::string_view control, const std::string& text)
 {
     if (dui::CControlUI* label = FindPageControl(control))
         label->SetText(text);
@@ -407,158 +378,30 @@ void CNimbrelMouseDevice::SetPageText(std::string_view control, const std::strin
 
 // Changes from the page ----------------------------------------------------------------------------------
 
-void CNimbrelMouseDevice::SaveAndSendSettings()
+void CNimbrelMousePageUI::ChangePointerSettings()
 {
-    CommitProfile();
-    // One waiting write carries every change made before it runs.
-    PostDeviceWork("settings", [this](platform::Event&) { WriteLightingSettings(0, 0, 1); });
-}
-
-void CNimbrelMouseDevice::ChangeDpiStep(int n, int step)
-{
-    {
-        std::lock_guard lock(profileLock_);
-        if (!IsStage(n) || n >= static_cast<int>(stages_.size()))
-            return;
-        const mouse::DpiScale scale = mouse::DpiScale::FromInfo(deviceInfo_);
-        step = std::max(step, 0);
-        if (scale.highestStep > 0)
-            step = std::min(step, scale.highestStep);
-        DpiStageRecord& stage = stages_[static_cast<size_t>(n)];
-        stage.StageDPIX = static_cast<uint16_t>(step);
-        stage.StageDPIY = static_cast<uint16_t>(step);
-        profile_.SetDpiStages(stages_);
-    }
-    SetDpiSlider(n, step);
-    SaveAndSendSettings();
-}
-
-void CNimbrelMouseDevice::ChangeDpiStageEnabled(int n, bool on)
-{
-    bool allowed = false;
-    {
-        std::lock_guard lock(profileLock_);
-        if (IsStage(n) && n < static_cast<int>(stages_.size())) {
-            const auto enabled = std::count_if(stages_.begin(), stages_.end(),
-                                               [](const DpiStageRecord& s) { return s.StageActive != 0; });
-            // Neither the active stage nor the last enabled one goes off.
-            allowed =
-                on || (n != activeStage_ && !(enabled == 1 && stages_[static_cast<size_t>(n)].StageActive));
-            if (allowed) {
-                stages_[static_cast<size_t>(n)].StageActive = on ? 1 : 0;
-                profile_.SetDpiStages(stages_);
-            }
-        }
-    }
-    RefreshStageControls();
-    if (allowed)
-        SaveAndSendSettings();
-}
-
-void CNimbrelMouseDevice::ChangeActiveStage(int n)
-{
-    bool allowed = false;
-    {
-        std::lock_guard lock(profileLock_);
-        allowed =
-            IsStage(n) && n < static_cast<int>(stages_.size()) && stages_[static_cast<size_t>(n)].StageActive;
-    }
-    if (allowed)
-        SelectDpiStage(n);
-    RefreshStageControls();
-    if (allowed)
-        SaveAndSendSettings();
-}
-
-bool CNimbrelMouseDevice::GetDpiStageColour(int stage, Rgb& colour) const
-{
-    std::lock_guard lock(profileLock_);
-    if (!IsStage(stage) || stage >= static_cast<int>(stages_.size()))
-        return false;
-    const DpiStageRecord& record = stages_[static_cast<size_t>(stage)];
-    colour = {record.StageColorR, record.StageColorG, record.StageColorB};
-    return true;
-}
-
-void CNimbrelMouseDevice::SetDpiStageColour(int stage, const Rgb& colour)
-{
-    if (!IsStage(stage))
-        return;
-    bool grown = false;
-    {
-        std::lock_guard lock(profileLock_);
-        if (stage >= static_cast<int>(stages_.size())) {
-            stages_.resize(static_cast<size_t>(stage) + 1, DpiStageRecord{});
-            grown = true;
-        }
-        DpiStageRecord& record = stages_[static_cast<size_t>(stage)];
-        record.StageColorR = colour[0];
-        record.StageColorG = colour[1];
-        record.StageColorB = colour[2];
-        profile_.SetDpiStages(stages_);
-    }
-    if (grown)
-        RefreshStageControls();
-    else
-        SetDpiColour(stage, 0xFF000000u | colour[0] << 16 | colour[1] << 8 | colour[2]);
-    SaveAndSendSettings();
-}
-
-void CNimbrelMouseDevice::ChangeReportRate(int option)
-{
-    if (option < 0 || option >= mouse::kPollingOptions)
-        return;
-    {
-        std::lock_guard lock(profileLock_);
-        system_.ReportStage = static_cast<uint16_t>(option);
-        profile_.SetSystemStages(system_);
-    }
-    SelectPollingRate(option);
-    SaveAndSendSettings();
-}
-
-void CNimbrelMouseDevice::ChangeCorrection(int n)
-{
-    bool changed = false;
-    {
-        std::lock_guard lock(profileLock_);
-        changed = profile_.SelectCorrection(n);
-    }
-    RefreshSystemControls();
-    if (changed)
-        SaveAndSendSettings();
-}
-
-void CNimbrelMouseDevice::ChangePointerSettings()
-{
-    // The pointer and wheel settings belong to the desktop: they are kept with the profile only.
-    MouseSystemRecord system = GetSystemStages();
+    MouseSystemRecord system = Mouse().GetSystemStages();
     system.MouseSpeed = static_cast<uint16_t>(std::max(GetPointerSpeed(), 0));
     system.PointerPrecision = GetPointerPrecision() ? 1 : 0;
     system.DoubleClickTime = static_cast<uint16_t>(std::max(GetDoubleClickTime(), 0));
-    SetSystemStages(system);
-    SetScroll(GetScrollByPage(), GetScrollSpeed());
-    CommitProfile();
+    system.ScorllPage = GetScrollByPage() ? 1 : 0;
+    system.WheelScorlllinse = static_cast<uint16_t>(std::max(GetScrollSpeed(), 0));
+    Mouse().ChangePointerSettings(system);
 }
 
 // Notifications ------------------------------------------------------------------------------------------
 
-void CNimbrelMouseDevice::HandleNotify(dui::TNotifyUI& msg)
+void CNimbrelMousePageUI::HandleNotify(dui::TNotifyUI& msg)
 {
-    dui::CControlUI* recoil = FindPageControl(kRecoilPanelName);
-    if (auto* view =
-            recoil ? static_cast<IRecoilPanelView*>(recoil->GetInterface(IRecoilPanelView::kInterfaceName))
-                   : nullptr;
-        view && view->HandleRecoilNotify(msg))
+    if (CShootControlUI* recoil = RecoilPanel(); recoil && recoil->HandleRecoilNotify(msg))
         return;
+    CNimbrelMouseDevice& mouse = Mouse();
     const std::string name = msg.pSender->GetName();
     if (msg.sType == "click" && SamePrefix(name, kRecoilSave)) {
-        RequestRecoilTables([this](int result) {
-            dui::CControlUI* panel = FindPageControl(kRecoilPanelName);
-            if (auto* v = panel ? static_cast<IRecoilPanelView*>(
-                                      panel->GetInterface(IRecoilPanelView::kInterfaceName))
-                                : nullptr)
-                v->ShowSendResult(result == 1);
+        // The answer comes on the UI thread while the controller lives, and the page outlives it.
+        mouse.RequestRecoilTables([this](int result) {
+            if (CShootControlUI* panel = RecoilPanel())
+                panel->ShowSendResult(result == 1);
         });
         return;
     }
@@ -567,7 +410,8 @@ void CNimbrelMouseDevice::HandleNotify(dui::TNotifyUI& msg)
     if (msg.sType == "valuechanged" || msg.sType == "movevaluechanged") {
         if (indexed && SamePrefix(indexed->prefix, kStageSlider)) {
             if (const dui::CProgressUI* slider = AsProgress(msg.pSender))
-                ChangeDpiStep(indexed->number, slider->GetValue());
+                if (const int step = mouse.ChangeDpiStep(indexed->number, slider->GetValue()); step >= 0)
+                    SetDpiSlider(indexed->number, step);
         } else if (msg.sType == "valuechanged" &&
                    (SamePrefix(name, kPointerSpeed) || SamePrefix(name, kScrollSpeed) ||
                     SamePrefix(name, kDoubleClick))) {
@@ -577,7 +421,9 @@ void CNimbrelMouseDevice::HandleNotify(dui::TNotifyUI& msg)
     }
     if (msg.sType == "killfocus") {
         if (indexed && SamePrefix(indexed->prefix, kStageEdit))
-            ChangeDpiStep(indexed->number, GetDpiFromEdit(indexed->number));
+            if (const int step = mouse.ChangeDpiStep(indexed->number, GetDpiFromEdit(indexed->number));
+                step >= 0)
+                SetDpiSlider(indexed->number, step);
         return;
     }
     if (msg.sType != "selectchanged")
@@ -585,24 +431,27 @@ void CNimbrelMouseDevice::HandleNotify(dui::TNotifyUI& msg)
     if (SamePrefix(name, kPointerPrecision) || SamePrefix(name, kScrollByPage)) {
         ChangePointerSettings();
     } else if (indexed && SamePrefix(indexed->prefix, kStageEnable)) {
-        ChangeDpiStageEnabled(indexed->number, selected);
+        mouse.ChangeDpiStageEnabled(indexed->number, selected);
+        RefreshStageControls();
     } else if (indexed && selected) {
         // Option groups report the newly chosen option selected; the one given up is ignored.
-        if (SamePrefix(indexed->prefix, kStageSelect))
-            ChangeActiveStage(indexed->number);
-        else if (SamePrefix(indexed->prefix, kPollingRate))
-            ChangeReportRate(indexed->number);
-        else if (SamePrefix(indexed->prefix, kCorrection))
-            ChangeCorrection(indexed->number);
+        if (SamePrefix(indexed->prefix, kStageSelect)) {
+            if (mouse.ChangeActiveStage(indexed->number))
+                SelectDpiStage(indexed->number);
+            RefreshStageControls();
+        } else if (SamePrefix(indexed->prefix, kPollingRate)) {
+            if (mouse.ChangeReportRate(indexed->number))
+                SelectPollingRate(indexed->number);
+        } else if (SamePrefix(indexed->prefix, kCorrection)) {
+            mouse.ChangeCorrection(indexed->number);
+            RefreshSystemControls();
+        }
     }
 }
 
-void CNimbrelMouseDevice::ShowApplyOutcome(const ProfileApplyOutcome& outcome)
+void CNimbrelMousePageUI::ShowApplyOutcome(const ProfileApplyOutcome& outcome)
 {
     platform::DebugOutput(outcome.deviceTook ? "mouse profile applied" : "mouse profile not taken");
-    {
-        std::lock_guard lock(profileLock_);
-        applyStatus_ = outcome.deviceTook ? std::string() : Text(kNotTakenText);
-    }
+    applyStatus_ = outcome.deviceTook ? std::string() : Text(kNotTakenText);
     RefreshPage();
 }
