@@ -121,6 +121,8 @@ public:
     std::vector<CDeviceOptionUI*> Tiles() const;
     // The device lists by family.
     const std::vector<CNimbrelUSBDevice*>& Keyboards() const { return keyboards_; }
+    // Every device, of every family (pads, mice, keyboards, headsets).
+    std::vector<CNimbrelUSBDevice*> AllDevices() const;
     const std::vector<CNimbrelUSBDevice*>& Mice() const { return mice_; }
     const std::vector<CNimbrelUSBDevice*>& MousePads() const { return mousePads_; }
     const std::vector<CNimbrelUSBDevice*>& Headsets() const { return headsets_; }
@@ -135,8 +137,6 @@ private:
     // Runs a partner switch when that is the action; true when the action is the one to go on with.
     bool Proceed(CommandLinkAction action, CommandLinkAction proceed, int slot);
     std::vector<CNimbrelUSBDevice*>* FamilyList(int kind);
-    // Every device, of every family.
-    std::vector<CNimbrelUSBDevice*> AllDevices() const;
     // The device of a family whose record describes the key slot's interface, or null.
     CNimbrelUSBDevice* FindDevice(int kind, const SupportedDeviceEntry& key);
     // The index of the tile whose device's record describes one of these entries; -1 when none.

@@ -182,7 +182,7 @@ void CMainWnd::OnWindowInit()
     m_macros = std::make_unique<CMacroCommands>(GetHWND(), show, m_hook, m_profiles,
                                                 [this] { OpenMacroEventMenu(); });
     m_mouse = std::make_unique<CMouseCommands>(GetHWND(), show);
-    // The audio library's messages are keys of the language table, so that the user reads them in words.
+    // The audio library's messages are keys of the language table.
     CNimbrelHS6533Device::SetMessageHandler(
         [this](std::string_view text) { m_children.ShowMessage(text, true, CMsgWnd::kConfirmOnly); });
     m_pages = std::make_unique<CDevicePages>(m_pm, this, GetHWND(), std::move(hooks));
@@ -383,9 +383,8 @@ void CMainWnd::SelectFunctionTab(int tab)
         if (m_macros) {
             m_macros->StopRecording(device);
         }
-        if (CDevicePageUI* page = CDevicePageUI::Of(device)) {
+        if (CDevicePageUI* page = CDevicePageUI::Of(device))
             page->SetFunctionTab(tab);
-        }
         if (CDeviceProfileUI* panel = CProfileCommands::PanelOf(device)) {
             panel->SelectFunctionTab(tab);
         }
@@ -550,9 +549,8 @@ void CMainWnd::ApplyLanguage(int index)
     if (m_pages) {
         for (const auto* list : {&m_pages->Mice(), &m_pages->Keyboards()}) {
             for (CNimbrelUSBDevice* device : *list) {
-                if (IDevicePage* page = device->GetPage()) {
+                if (IDevicePage* page = device->GetPage())
                     page->RefreshPage();
-                }
             }
         }
     }
@@ -610,12 +608,8 @@ void CMainWnd::SetWindowHidden(int hidden)
     if (!m_pages) {
         return;
     }
-    for (const auto* list :
-         {&m_pages->Mice(), &m_pages->Keyboards(), &m_pages->MousePads(), &m_pages->Headsets()}) {
-        for (CNimbrelUSBDevice* device : *list) {
-            device->SetWindowHidden(hidden);
-        }
-    }
+    for (CNimbrelUSBDevice* device : m_pages->AllDevices())
+        device->SetWindowHidden(hidden);
 }
 
 void CMainWnd::DevicesChanged()

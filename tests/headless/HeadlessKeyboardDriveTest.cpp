@@ -176,7 +176,8 @@ TEST_F(HeadlessKeyboardDrive, AttachApplyChangeTheEffectAndStreamMusicWithoutAWi
         return SentColour(kPositionA) == bar;
     })) << "the keyboard never showed the music bar at A";
     EXPECT_TRUE(device_->IsStreaming());
-    EXPECT_GT(device_->StreamedFrames(), 0u);
+    // The keyboard holds the frame before the lighting thread, back from sending it, counts it.
+    EXPECT_TRUE(ui_.Until(*device_, [&] { return device_->StreamedFrames() > 0; }));
 }
 
 } // namespace
