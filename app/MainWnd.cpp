@@ -134,9 +134,8 @@ void CMainWnd::InitWindow()
     AddToObserver();
     g_hMainWnd = GetHWND();
     SetIcon(kIconResource);
-    if (!m_tray.Create(GetHWND(), kIconResource, kTitle)) {
+    if (!m_headless && !m_tray.Create(GetHWND(), kIconResource, kTitle))
         platform::DebugOutput("no system tray: closing the main window ends the program\n");
-    }
     if (!m_bus.Start(kTitle, GetHWND())) {
         platform::DebugOutput("main window has no bus endpoint: outside programs cannot reach it\n");
     }
@@ -685,12 +684,14 @@ void CMainWnd::Relayout(bool show)
 
 bool CMainWnd::StaysInTray() const
 {
-    return m_startHidden && m_tray.IsShown();
+    return m_startHidden && (m_tray.IsShown() || m_headless);
 }
 
 void CMainWnd::RestoreAndRaise()
 {
-    m_startHidden = false;
+    if (m_headless && !m_tray.Create(GetHWND(), kIconResource, kTitle))
+        platform::DebugOutput("no system tray: closing the main window ends the program\n");
+    m_startHidden = m_headless = false;
     ++m_instanceWakes;
     if (m_pages) {
         m_pages->UpdateNoDeviceLink();

@@ -23,6 +23,7 @@
 #include "app/AutomationDriver.h"
 #include "app/BatteryNotices.h"
 #include "app/BusReceiver.h"
+#include "app/BusServiceHost.h"
 #include "app/ChildWindows.h"
 #include "app/DeviceHook.h"
 #include "app/DevicePages.h"
@@ -39,7 +40,6 @@
 #include "app/ProgramLinkCommands.h"
 #include "app/RouteTarget.h"
 #include "app/SaveFailureReport.h"
-#include "app/BusServiceHost.h"
 #include "app/SdkServerHost.h"
 #include "app/SyncLighting.h"
 #include "app/WindowCallRelay.h"
@@ -139,6 +139,13 @@ public:
     // Started from the desktop's autostart (--hidden): the window waits in the tray until the user or a
     // second start asks for it. Without a tray it shows as usual, or nothing could bring it back.
     void SetStartHidden(bool hidden) { m_startHidden = hidden; }
+    // --headless: hidden with no tray icon (the devices and services run); a second start shows the window
+    // and puts the icon in the tray.
+    void SetHeadless(bool headless)
+    {
+        m_headless = headless;
+        m_startHidden = m_startHidden || headless;
+    }
     // The command line's --sdk-server: the SDK server runs this time, at that address (empty: the saved).
     void SetSdkServerCommandLine(std::optional<std::string> address)
     {
@@ -298,6 +305,7 @@ private:
     CMainTray m_tray;
     CBatteryNotices m_battery{m_tray.Icon(), std::string(kTitle)}; // the tray's tool tip and battery notices
     bool m_startHidden = false;
+    bool m_headless = false;
     // The window is in the tray: the devices draw no preview (SetWindowHidden).
     bool m_windowHidden = false;
     CNotifyRouter m_router{*this};

@@ -100,6 +100,7 @@ bool CStartUp::CreateMainWindow()
 {
     m_mainWnd = std::make_unique<CMainWnd>();
     m_mainWnd->SetStartHidden(m_startHidden);
+    m_mainWnd->SetHeadless(m_headless);
     m_mainWnd->SetSdkServerCommandLine(m_sdkServer);
     if (!m_mainWnd->Create(nullptr, CMainWnd::kTitle, CMainWnd::kStyle, 0, 0, 0, kMainWindowWidth,
                            kMainWindowHeight)) {

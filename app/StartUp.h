@@ -39,6 +39,8 @@ public:
     int Run();
     // Start with the main window hidden in the tray (the autostart entry's --hidden).
     void SetStartHidden(bool hidden) { m_startHidden = hidden; }
+    // --headless: no window and no tray icon until a later start asks for the window.
+    void SetHeadless(bool headless) { m_headless = headless; }
     // --sdk-server[=ADDRESS:PORT]: the OpenRGB SDK server runs this time (see CSdkServerHost).
     void SetSdkServer(std::optional<std::string> address) { m_sdkServer = std::move(address); }
 
@@ -71,6 +73,7 @@ private:
     platform::SingleInstance m_instance{platform::kProductName};
     std::unique_ptr<CMainWnd> m_mainWnd;
     bool m_startHidden = false;
+    bool m_headless = false;
     std::optional<std::string> m_sdkServer;
     CTerminationSignals m_signals; // closes the main window on SIGTERM or SIGINT
 };

@@ -13,9 +13,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvant-x80-pro [--hidden] [--sdk-server[=ADDRESS:PORT]]\n"
+    "usage: orvant-x80-pro [--hidden | --headless] [--sdk-server[=ADDRESS:PORT]]\n"
     "Configures the ORVANT X80 PRO keyboard and its family of mice, mouse pads and headsets.\n"
     "  --hidden   start with the window hidden in the tray (as the desktop's autostart does)\n"
+    "  --headless run the devices and the session bus service with no window and no tray icon; the\n"
+    "             window shows when the program is started again\n"
     "  --sdk-server[=ADDRESS:PORT]\n"
     "             run the OpenRGB SDK server this time (default 127.0.0.1:6742, or the port the\n"
     "             settings window keeps); a bare port or ADDRESS:PORT; other hosts reach it only\n"
@@ -30,6 +32,7 @@ int main(int argc, char** argv)
 {
     // Answered before the toolkit starts, so that they need no display.
     bool startHidden = false;
+    bool headless = false;
     std::optional<std::string> sdkServer;
     for (int i = 1; i < argc; ++i) {
         if (const std::optional<int> answered =
@@ -37,6 +40,7 @@ int main(int argc, char** argv)
             return *answered;
         }
         startHidden = startHidden || std::strcmp(argv[i], platform::kStartHiddenOption) == 0;
+        headless = headless || std::strcmp(argv[i], platform::kHeadlessOption) == 0;
         CSdkServerHost::TakeCommandLineOption(argv[i], sdkServer);
     }
     // The host toolkit's application object comes first: windows, fonts and the message loop need it.
@@ -45,6 +49,7 @@ int main(int argc, char** argv)
     SetFontRegistrar(SkinFontRegistrar());
     CStartUp startUp;
     startUp.SetStartHidden(startHidden);
+    startUp.SetHeadless(headless);
     startUp.SetSdkServer(sdkServer);
     return startUp.Run();
 }

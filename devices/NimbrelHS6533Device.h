@@ -141,10 +141,10 @@ private:
     // The mute states as last asked for (UI thread).
     bool micInMuted_ = false;
     bool monitorMuted_ = true;
-    CHeadsetAudio::Features features_;       // UI thread
-    IHeadsetAudioView* audioView_ = nullptr; // UI thread
-    IVoiceChangerView* voiceView_ = nullptr; // UI thread
+    CHeadsetAudio::Features features_;           // UI thread
+    IHeadsetAudioView* audioView_ = nullptr;     // UI thread
+    IVoiceChangerView* voiceView_ = nullptr;     // UI thread
     IHeadsetEffectsView* effectsView_ = nullptr; // UI thread
-    CHeadsetAudio audio_;                    // audio worker
+    CHeadsetAudio audio_;                        // audio worker
     CDeviceWorker audioWorker_;
 };

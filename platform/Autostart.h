@@ -11,6 +11,9 @@ namespace platform {
 
 // The option the autostart entry passes: start with the window hidden in the tray.
 inline constexpr const char* kStartHiddenOption = "--hidden";
+// Runs with no window and no tray icon until a later start asks for the window (the bus activation and
+// the user unit start it so).
+inline constexpr const char* kHeadlessOption = "--headless";
 
 std::string AutostartEntryPath();
 bool IsAutostartEnabled();
