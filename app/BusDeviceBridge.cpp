@@ -317,22 +317,42 @@ int CBusDeviceBridge::ProfilePosition(CDeviceProfileUI& panel, const std::string
     return -1;
 }
 
+std::optional<CBusDeviceBridge::ProfileTarget>
+CBusDeviceBridge::FindProfiles(const std::string& id, const std::string* profile, bus::Result& refusal)
+{
+    Entry* entry = Find(id, refusal);
+    if (!entry)
+        return std::nullopt;
+    ProfileTarget target{entry->device, PanelOf(*entry->device), -1};
+    if (!target.panel) {
+        refusal = Refuse(ErrorKind::NotSupported, "The " + id + " has no profiles.");
+        return std::nullopt;
+    }
+    if (profile && (target.position = ProfilePosition(*target.panel, *profile, refusal)) < 0)
+        return std::nullopt;
+    return target;
+}
+
+void CBusDeviceBridge::LoadListFile(CProfileList& list, const ProfileTarget& target)
+{
+    // The list file is the truth: changed through a list of its own, then shown again by the panel.
+    list.SetDeviceKind(target.device->GetKind());
+    list.SetFolders(target.panel->List().DeviceFolder(), std::string());
+    list.Load();
+}
+
 bus::Result CBusDeviceBridge::ApplyProfile(const std::string& id, const std::string& profile)
 {
     bus::Result refusal;
-    Entry* entry = Find(id, refusal);
-    if (!entry)
+    const std::optional<ProfileTarget> target = FindProfiles(id, &profile, refusal);
+    if (!target)
         return refusal;
-    CDeviceProfileUI* panel = PanelOf(*entry->device);
-    if (!panel)
-        return Refuse(ErrorKind::NotSupported, "The " + id + " has no profiles.");
-    const int position = ProfilePosition(*panel, profile, refusal);
-    if (position < 0)
-        return refusal;
+    CDeviceProfileUI* panel = target->panel;
+    const int position = target->position;
     platform::DebugPrintf("bus: %s applies profile %s\n", id.c_str(), profile.c_str());
     panel->SelectProfile(position, false);
     if (hooks_.applyChosen)
-        hooks_.applyChosen(*entry->device);
+        hooks_.applyChosen(*target->device);
     return std::nullopt;
 }
 
@@ -340,20 +360,13 @@ bus::Result CBusDeviceBridge::RenameProfile(const std::string& id, const std::st
                                             const std::string& name)
 {
     bus::Result refusal;
-    Entry* entry = Find(id, refusal);
-    if (!entry)
+    const std::optional<ProfileTarget> target = FindProfiles(id, &profile, refusal);
+    if (!target)
         return refusal;
-    CDeviceProfileUI* panel = PanelOf(*entry->device);
-    if (!panel)
-        return Refuse(ErrorKind::NotSupported, "The " + id + " has no profiles.");
-    const int position = ProfilePosition(*panel, profile, refusal);
-    if (position < 0)
-        return refusal;
-    // The list file is the truth: changed through a list of its own, then shown again by the panel.
+    CDeviceProfileUI* panel = target->panel;
+    const int position = target->position;
     CProfileList list;
-    list.SetDeviceKind(entry->device->GetKind());
-    list.SetFolders(panel->List().DeviceFolder(), std::string());
-    list.Load();
+    LoadListFile(list, *target);
     refusal = ProfileRefusal(list.Rename(position, name), name);
     panel->LoadList();
     return refusal;
@@ -362,24 +375,18 @@ bus::Result CBusDeviceBridge::RenameProfile(const std::string& id, const std::st
 bus::Result CBusDeviceBridge::DeleteProfile(const std::string& id, const std::string& profile)
 {
     bus::Result refusal;
-    Entry* entry = Find(id, refusal);
-    if (!entry)
+    const std::optional<ProfileTarget> target = FindProfiles(id, &profile, refusal);
+    if (!target)
         return refusal;
-    CNimbrelUSBDevice& device = *entry->device;
-    CDeviceProfileUI* panel = PanelOf(device);
-    if (!panel)
-        return Refuse(ErrorKind::NotSupported, "The " + id + " has no profiles.");
-    const int position = ProfilePosition(*panel, profile, refusal);
-    if (position < 0)
-        return refusal;
+    CDeviceProfileUI* panel = target->panel;
+    const int position = target->position;
+    CNimbrelUSBDevice& device = *target->device;
     if (panel->List().Count() <= 1)
         return Refuse(ErrorKind::InvalidArgument, "The last profile of a device cannot be deleted.");
     const bool wasCurrent =
         panel->List().Entries()[static_cast<size_t>(position)].id == device.GetProfileId();
     CProfileList list;
-    list.SetDeviceKind(device.GetKind());
-    list.SetFolders(panel->List().DeviceFolder(), std::string());
-    list.Load();
+    LoadListFile(list, *target);
     if (!list.Delete(position))
         return Refuse(ErrorKind::Failed, "The profile " + Quoted(profile) + " could not be deleted.");
     panel->LoadList();
@@ -392,16 +399,12 @@ bus::Result CBusDeviceBridge::DeleteProfile(const std::string& id, const std::st
 bus::Result CBusDeviceBridge::ImportProfile(const std::string& id, const std::string& file, std::string& name)
 {
     bus::Result refusal;
-    Entry* entry = Find(id, refusal);
-    if (!entry)
+    const std::optional<ProfileTarget> target = FindProfiles(id, nullptr, refusal);
+    if (!target)
         return refusal;
-    CDeviceProfileUI* panel = PanelOf(*entry->device);
-    if (!panel)
-        return Refuse(ErrorKind::NotSupported, "The " + id + " has no profiles.");
+    CDeviceProfileUI* panel = target->panel;
     CProfileList list;
-    list.SetDeviceKind(entry->device->GetKind());
-    list.SetFolders(panel->List().DeviceFolder(), std::string());
-    list.Load();
+    LoadListFile(list, *target);
     int position = -1;
     const CProfileList::ImportResult result = list.Import(file, &position);
     panel->LoadList();
@@ -419,19 +422,13 @@ bus::Result CBusDeviceBridge::ExportProfile(const std::string& id, const std::st
                                             const std::string& file)
 {
     bus::Result refusal;
-    Entry* entry = Find(id, refusal);
-    if (!entry)
+    const std::optional<ProfileTarget> target = FindProfiles(id, &profile, refusal);
+    if (!target)
         return refusal;
-    CDeviceProfileUI* panel = PanelOf(*entry->device);
-    if (!panel)
-        return Refuse(ErrorKind::NotSupported, "The " + id + " has no profiles.");
-    const int position = ProfilePosition(*panel, profile, refusal);
-    if (position < 0)
-        return refusal;
+    CDeviceProfileUI* panel = target->panel;
+    const int position = target->position;
     CProfileList list;
-    list.SetDeviceKind(entry->device->GetKind());
-    list.SetFolders(panel->List().DeviceFolder(), std::string());
-    list.Load();
+    LoadListFile(list, *target);
     if (!list.Export(position, file))
         return Refuse(ErrorKind::Failed, "The profile could not be written to " + Quoted(file) + ".");
     return std::nullopt;

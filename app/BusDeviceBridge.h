@@ -13,12 +13,14 @@
 #include "service/bus/BusDevices.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 class CNimbrelUSBDevice;
 class CDeviceProfileUI;
+class CProfileList;
 
 class CBusDeviceBridge final : public bus::IBusDevices
 {
@@ -77,6 +79,18 @@ private:
     static CDeviceProfileUI* PanelOf(CNimbrelUSBDevice& device);
     // The position of the profile of that name in the device's list, or the refusal.
     static int ProfilePosition(CDeviceProfileUI& panel, const std::string& profile, bus::Result& refusal);
+    // A device with its profile panel and, when a profile is named, that profile's position.
+    struct ProfileTarget
+    {
+        CNimbrelUSBDevice* device = nullptr;
+        CDeviceProfileUI* panel = nullptr;
+        int position = -1;
+    };
+    // The open device of that id with its profile panel (and the named profile), or the refusal.
+    std::optional<ProfileTarget> FindProfiles(const std::string& id, const std::string* profile,
+                                              bus::Result& refusal);
+    // Loads the device's list file into list.
+    static void LoadListFile(CProfileList& list, const ProfileTarget& target);
     bus::DeviceState Describe(const Entry& entry) const;
     // The kind's own settings (mouse, keyboard) into the snapshot.
     static void DescribeKind(CNimbrelUSBDevice& device, bus::DeviceState& state);
