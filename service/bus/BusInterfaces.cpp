@@ -329,9 +329,9 @@ bool Always(const DeviceState&)
     return true;
 }
 
-std::vector<InterfaceSpec> MakeInterfaces()
+std::vector<InterfaceEntry> MakeInterfaces()
 {
-    std::vector<InterfaceSpec> table;
+    std::vector<InterfaceEntry> table;
     table.push_back({kDeviceInterface,
                      Always,
                      {
@@ -427,52 +427,52 @@ std::vector<InterfaceSpec> MakeInterfaces()
 
 } // namespace
 
-const std::vector<InterfaceSpec>& DeviceInterfaces()
+const std::vector<InterfaceEntry>& DeviceInterfaces()
 {
-    static const std::vector<InterfaceSpec> table = MakeInterfaces();
+    static const std::vector<InterfaceEntry> table = MakeInterfaces();
     return table;
 }
 
-const InterfaceSpec* FindInterface(const QString& name)
+const InterfaceEntry* FindInterface(const QString& name)
 {
-    for (const InterfaceSpec& spec : DeviceInterfaces())
-        if (name == QLatin1String(spec.name))
-            return &spec;
+    for (const InterfaceEntry& iface : DeviceInterfaces())
+        if (name == QLatin1String(iface.name))
+            return &iface;
     return nullptr;
 }
 
-QVariantMap PropertiesOf(const InterfaceSpec& spec, const DeviceState& device)
+QVariantMap PropertiesOf(const InterfaceEntry& iface, const DeviceState& device)
 {
     QVariantMap map;
-    for (const PropertySpec& property : spec.properties)
+    for (const PropertyEntry& property : iface.properties)
         map.insert(QString::fromLatin1(property.name), property.get(device));
     return map;
 }
 
-QString SignatureOf(const std::vector<ArgSpec>& args)
+QString SignatureOf(const std::vector<ArgEntry>& args)
 {
     QString signature;
-    for (const ArgSpec& arg : args)
+    for (const ArgEntry& arg : args)
         signature += QLatin1String(arg.signature);
     return signature;
 }
 
-QString IntrospectionOf(const InterfaceSpec& spec)
+QString IntrospectionOf(const InterfaceEntry& iface)
 {
-    QString xml = QStringLiteral("  <interface name=\"%1\">\n").arg(QLatin1String(spec.name));
-    for (const PropertySpec& p : spec.properties) {
+    QString xml = QStringLiteral("  <interface name=\"%1\">\n").arg(QLatin1String(iface.name));
+    for (const PropertyEntry& p : iface.properties) {
         xml += QStringLiteral("    <property name=\"%1\" type=\"%2\" access=\"%3\">\n")
                    .arg(QLatin1String(p.name), QLatin1String(p.signature),
                         QLatin1String(p.set ? "readwrite" : "read"));
         xml += QStringLiteral("      <annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" "
                               "value=\"true\"/>\n    </property>\n");
     }
-    for (const MethodSpec& m : spec.methods) {
+    for (const MethodEntry& m : iface.methods) {
         xml += QStringLiteral("    <method name=\"%1\">\n").arg(QLatin1String(m.name));
-        for (const ArgSpec& a : m.in)
+        for (const ArgEntry& a : m.in)
             xml += QStringLiteral("      <arg name=\"%1\" type=\"%2\" direction=\"in\"/>\n")
                        .arg(QLatin1String(a.name), QLatin1String(a.signature));
-        for (const ArgSpec& a : m.out)
+        for (const ArgEntry& a : m.out)
             xml += QStringLiteral("      <arg name=\"%1\" type=\"%2\" direction=\"out\"/>\n")
                        .arg(QLatin1String(a.name), QLatin1String(a.signature));
         xml += QStringLiteral("    </method>\n");

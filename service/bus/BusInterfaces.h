@@ -18,7 +18,7 @@ namespace bus {
 
 using Args = QList<QVariant>;
 
-struct PropertySpec
+struct PropertyEntry
 {
     const char* name;
     const char* signature;
@@ -27,7 +27,7 @@ struct PropertySpec
     Result (*set)(IBusDevices&, const DeviceState&, const QVariant&) = nullptr;
 };
 
-struct ArgSpec
+struct ArgEntry
 {
     const char* name;
     const char* signature;
@@ -42,32 +42,32 @@ struct MethodCall
     Args out;
 };
 
-struct MethodSpec
+struct MethodEntry
 {
     const char* name;
-    std::vector<ArgSpec> in;
-    std::vector<ArgSpec> out;
+    std::vector<ArgEntry> in;
+    std::vector<ArgEntry> out;
     Result (*run)(MethodCall&);
 };
 
-struct InterfaceSpec
+struct InterfaceEntry
 {
     const char* name;
     bool (*has)(const DeviceState&); // whether a device carries the interface
-    std::vector<PropertySpec> properties;
-    std::vector<MethodSpec> methods;
+    std::vector<PropertyEntry> properties;
+    std::vector<MethodEntry> methods;
 };
 
 // Every interface a device object may carry, in the order they are shown.
-const std::vector<InterfaceSpec>& DeviceInterfaces();
-const InterfaceSpec* FindInterface(const QString& name);
+const std::vector<InterfaceEntry>& DeviceInterfaces();
+const InterfaceEntry* FindInterface(const QString& name);
 
 // The interface's properties of the device, by name.
-QVariantMap PropertiesOf(const InterfaceSpec& spec, const DeviceState& device);
+QVariantMap PropertiesOf(const InterfaceEntry& iface, const DeviceState& device);
 // The interface's introspection element.
-QString IntrospectionOf(const InterfaceSpec& spec);
+QString IntrospectionOf(const InterfaceEntry& iface);
 // The concatenated signature of a list of arguments.
-QString SignatureOf(const std::vector<ArgSpec>& args);
+QString SignatureOf(const std::vector<ArgEntry>& args);
 
 // Registers the container types the interfaces use with Qt's D-Bus type system (once, any thread).
 void RegisterBusTypes();

@@ -38,9 +38,9 @@ QString PathOf(const std::string& id)
 InterfaceMap InterfacesOf(const DeviceState& device)
 {
     InterfaceMap map;
-    for (const InterfaceSpec& spec : DeviceInterfaces())
-        if (spec.has(device))
-            map.insert(QString::fromLatin1(spec.name), PropertiesOf(spec, device));
+    for (const InterfaceEntry& iface : DeviceInterfaces())
+        if (iface.has(device))
+            map.insert(QString::fromLatin1(iface.name), PropertiesOf(iface, device));
     return map;
 }
 
@@ -264,9 +264,9 @@ QString CBusService::IntrospectRoot(const std::vector<DeviceState>& devices) con
 QString CBusService::IntrospectDevice(const DeviceState& device) const
 {
     QString xml = QStringLiteral("<node>\n") + StandardInterfacesXml(false);
-    for (const InterfaceSpec& spec : DeviceInterfaces())
-        if (spec.has(device))
-            xml += IntrospectionOf(spec);
+    for (const InterfaceEntry& iface : DeviceInterfaces())
+        if (iface.has(device))
+            xml += IntrospectionOf(iface);
     return xml + QStringLiteral("</node>\n");
 }
 
@@ -323,10 +323,10 @@ void CBusService::HandleDevice(const QDBusMessage& message, const DeviceState& d
         HandleProperties(message, device);
         return;
     }
-    for (const InterfaceSpec& spec : DeviceInterfaces()) {
-        if (!spec.has(device) || (!interface.isEmpty() && interface != QLatin1String(spec.name)))
+    for (const InterfaceEntry& iface : DeviceInterfaces()) {
+        if (!iface.has(device) || (!interface.isEmpty() && interface != QLatin1String(iface.name)))
             continue;
-        for (const MethodSpec& method : spec.methods) {
+        for (const MethodEntry& method : iface.methods) {
             if (message.member() != QLatin1String(method.name))
                 continue;
             if (message.signature() != SignatureOf(method.in)) {
@@ -362,8 +362,8 @@ void CBusService::HandleProperties(const QDBusMessage& message, const DeviceStat
             QDBusError::InvalidArgs, QStringLiteral("Properties has Get(ss), GetAll(s) and Set(ssv).")));
         return;
     }
-    const InterfaceSpec* spec = FindInterface(in.at(0).toString());
-    if (!spec || !spec->has(device)) {
+    const InterfaceEntry* iface = FindInterface(in.at(0).toString());
+    if (!iface || !iface->has(device)) {
         if (member == QLatin1String("GetAll")) {
             connection_.send(message.createReply(QVariant(QVariantMap())));
             return;
@@ -375,16 +375,16 @@ void CBusService::HandleProperties(const QDBusMessage& message, const DeviceStat
         return;
     }
     if (member == QLatin1String("GetAll")) {
-        connection_.send(message.createReply(QVariant(PropertiesOf(*spec, device))));
+        connection_.send(message.createReply(QVariant(PropertiesOf(*iface, device))));
         return;
     }
     const QString name = in.at(1).toString();
-    const auto property = std::find_if(spec->properties.begin(), spec->properties.end(),
-                                       [&](const PropertySpec& p) { return name == QLatin1String(p.name); });
-    if (property == spec->properties.end()) {
+    const auto property = std::find_if(iface->properties.begin(), iface->properties.end(),
+                                       [&](const PropertyEntry& p) { return name == QLatin1String(p.name); });
+    if (property == iface->properties.end()) {
         connection_.send(message.createErrorReply(
             QDBusError::UnknownProperty,
-            QStringLiteral("%1 has no property %2").arg(QLatin1String(spec->name), name)));
+            QStringLiteral("%1 has no property %2").arg(QLatin1String(iface->name), name)));
         return;
     }
     if (member == QLatin1String("Get")) {
@@ -439,18 +439,18 @@ void CBusService::Refresh()
         }
         if (*before == device)
             continue;
-        for (const InterfaceSpec& spec : DeviceInterfaces()) {
-            if (!spec.has(device))
+        for (const InterfaceEntry& iface : DeviceInterfaces()) {
+            if (!iface.has(device))
                 continue;
-            const QVariantMap old = spec.has(*before) ? PropertiesOf(spec, *before) : QVariantMap();
+            const QVariantMap old = iface.has(*before) ? PropertiesOf(iface, *before) : QVariantMap();
             QVariantMap changed;
-            for (const PropertySpec& property : spec.properties) {
+            for (const PropertyEntry& property : iface.properties) {
                 const QVariant value = property.get(device);
                 if (old.value(QString::fromLatin1(property.name)) != value)
                     changed.insert(QString::fromLatin1(property.name), value);
             }
             if (!changed.isEmpty())
-                SendPropertiesChanged(PathOf(device.id), QString::fromLatin1(spec.name), changed);
+                SendPropertiesChanged(PathOf(device.id), QString::fromLatin1(iface.name), changed);
         }
     }
     told_ = std::move(now);

@@ -26,7 +26,7 @@
 
 namespace bus {
 
-struct InterfaceSpec;
+struct InterfaceEntry;
 
 class CBusService : public QDBusVirtualObject
 {

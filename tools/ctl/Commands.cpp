@@ -371,23 +371,23 @@ int SetProperties(Invocation& call, const char* interface, const std::vector<Pro
     if (!TakeDevice(call, id, device, exit))
         return exit;
     for (const auto& [option, value] : call.options) {
-        const auto spec = std::find_if(table.begin(), table.end(),
-                                       [&](const PropertyOption& p) { return option == p.option; });
-        if (spec == table.end())
+        const auto setting = std::find_if(table.begin(), table.end(),
+                                          [&](const PropertyOption& p) { return option == p.option; });
+        if (setting == table.end())
             return UsageError(call.positionals.empty() ? "unknown option --" + option
                                                        : "no option --" + option + " here");
         QVariant variant;
-        if (spec->type == 'u') {
+        if (setting->type == 'u') {
             const auto number = Number(value);
             if (!number)
                 return UsageError("--" + option + " takes a whole number, not \"" + value + "\"");
             variant = uint(*number);
-        } else if (spec->type == 'b') {
+        } else if (setting->type == 'b') {
             const auto on = OnOff(value);
             if (!on)
                 return UsageError("--" + option + " takes on or off, not \"" + value + "\"");
             variant = *on;
-        } else if (spec->type == 'l') {
+        } else if (setting->type == 'l') {
             UIntList numbers;
             for (const QString& part : QString::fromStdString(value).split(QLatin1Char(','))) {
                 const auto number = Number(part.trimmed().toStdString());
@@ -402,7 +402,7 @@ int SetProperties(Invocation& call, const char* interface, const std::vector<Pro
         }
         if (!device.isMember(interface))
             return Report(Failure{kExitRefused, {}, "the " + id + " has no such setting"}, call.json);
-        if (auto failure = call.client.SetProperty(id, interface, spec->property, variant))
+        if (auto failure = call.client.SetProperty(id, interface, setting->property, variant))
             return Report(*failure, call.json);
     }
     return ShowInterface(call, id, interface);
