@@ -27,8 +27,15 @@ export DISPLAY=":$(head -1 "$work/display")"
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE XDG_CURRENT_DESKTOP ORVANT_FOCUS_BACKEND
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 helpers+=($!)
-until_true xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || fail "openbox did not start"
-until_true sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+# wm_failed: why the window manager is not there, from its own log and the X server's.
+wm_failed() {
+    kill -0 "${helpers[1]}" 2>/dev/null && echo "  openbox runs (pid ${helpers[1]})" >&2 || echo "  openbox ended" >&2
+    sed 's/^/  openbox: /' "$work/openbox.log" >&2
+    sed 's/^/  Xvfb: /' "$work/xvfb.log" | tail -20 >&2
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>&1 | sed 's/^/  xprop: /' >&2
+    fail "openbox did not start on $DISPLAY"
+}
+until_true sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' || wm_failed
 xterm -fa "DejaVu Sans Mono" -title first-program &
 helpers+=($!)
 xmessage -title second-program "second program" &

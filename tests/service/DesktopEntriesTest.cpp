@@ -94,8 +94,9 @@ TEST_F(DesktopEntriesTest, RunningProgramsComeFromProc)
     bool found = false;
     for (size_t i = 0; i < programs.size(); ++i) {
         found = found || programs[i].name == self;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(programs[i - 1].name, programs[i].name) << "sorted, each once";
+        }
     }
     EXPECT_TRUE(found);
     EXPECT_EQ(ExecutableNameOf(0), "");
