@@ -107,7 +107,7 @@ first=$(owner_pid)
 [ -n "$first" ] || fail "no program holds $name after orvantctl"
 started+=("$first")
 tr '\0' '\n' <"/proc/$first/cmdline" | grep -qx -- --headless || fail "the bus started $(tr '\0' ' ' <"/proc/$first/cmdline")"
-grep -q "^DISPLAY=" "/proc/$first/environ" && fail "the bus's environment named a display"
+tr '\0' '\n' <"/proc/$first/environ" | grep -q "^DISPLAY=" && fail "the bus's environment named a display"
 wait_count "main window waits in the tray" 1 150 || fail "the program the bus started did not stay hidden"
 
 # A start on the display takes over from the program without one.
