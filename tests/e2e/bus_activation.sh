@@ -54,6 +54,7 @@ cat >"$work/bus.conf" <<EOF
   <listen>unix:dir=$work</listen>
   <auth>EXTERNAL</auth>
   <servicedir>$work/services</servicedir>
+  <limit name="service_start_timeout">60000</limit>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -76,17 +77,18 @@ bus_call() {
 # owner_pid: the process holding the program's bus name (nothing when none does).
 owner_pid() { bus_call GetConnectionUnixProcessID "$name" 2>/dev/null | grep -oE '[0-9]+' | head -1; }
 
-# unreachable WHAT: orvantctl, bounded by timeout, fails with exit code 4 and says why.
+# unreachable WHAT SENTENCE ADDRESS: orvantctl on the bus at the address fails at once (within the
+# bound of timeout) with exit code 4 and the sentence.
 unreachable() {
     local code
-    timeout 15 "$ctl" devices >"$work/ctl.out" 2>"$work/ctl.err"
+    DBUS_SESSION_BUS_ADDRESS=$3 timeout 15 "$ctl" devices >"$work/ctl.out" 2>"$work/ctl.err"
     code=$?
     [ "$code" -eq 124 ] && fail "orvantctl hung $1"
     [ "$code" -eq 4 ] || fail "orvantctl exited with $code $1: $(cat "$work/ctl.out" "$work/ctl.err")"
-    grep -q "cannot be reached" "$work/ctl.err" || fail "orvantctl said $1: $(cat "$work/ctl.err")"
+    grep -qF "$2" "$work/ctl.err" || fail "orvantctl said $1: $(cat "$work/ctl.err")"
 }
-unreachable "while the bus knows no such service"
-DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" unreachable "with no session bus"
+unreachable "while the bus knows no such service" "the program cannot be reached on the session bus" "$DBUS_SESSION_BUS_ADDRESS"
+unreachable "with no session bus" "there is no session bus" "unix:path=$work/no-bus"
 [ -z "$(owner_pid)" ] || fail "something holds $name already"
 
 # The package's activation file, for the build's program.
