@@ -426,7 +426,6 @@ bus::Result CBusDeviceBridge::ExportProfile(const std::string& id, const std::st
     const std::optional<ProfileTarget> target = FindProfiles(id, &profile, refusal);
     if (!target)
         return refusal;
-    CDeviceProfileUI* panel = target->panel;
     const int position = target->position;
     CProfileList list;
     LoadListFile(list, *target);

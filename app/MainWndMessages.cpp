@@ -8,6 +8,7 @@
 
 #include "app/MsgWnd.h"
 #include "app/WorkToolReply.h"
+#include "devices/NimbrelUSBDevice.h"
 #include "dui/WindowMessages.h"
 #include "panels/MacroControlUI.h"
 #include "platform/DebugOutput.h"

@@ -75,7 +75,7 @@ bus_call() {
         --method "org.freedesktop.DBus.$1" "${@:2}"
 }
 # owner_pid: the process holding the program's bus name (nothing when none does).
-owner_pid() { bus_call GetConnectionUnixProcessID "$name" 2>/dev/null | grep -oE '[0-9]+' | head -1; }
+owner_pid() { bus_call GetConnectionUnixProcessID "$name" 2>/dev/null | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p'; }
 
 # unreachable WHAT SENTENCE ADDRESS: orvantctl on the bus at the address fails at once (within the
 # bound of timeout) with exit code 4 and the sentence.
