@@ -47,8 +47,9 @@ void CBatteryNotices::OnRecord(const CNimbrelUSBDevice& device, const uint8_t* b
     const std::optional<battery::Reading> reading = battery::ReadingOf(bytes, length);
     if (!reading)
         return;
+    // The watch keeps the name's language key: the tool tip is composed in the language of its time.
+    const battery::Notice notice = watch_.Update(IdOf(device), device.GetTypeName(), *reading);
     const std::string name = Text(device.GetTypeName());
-    const battery::Notice notice = watch_.Update(IdOf(device), name, *reading);
     ShowTooltip();
     if (notice == battery::Notice::None || !sender_)
         return;
@@ -90,7 +91,12 @@ std::string CBatteryNotices::TooltipText() const
     const std::optional<battery::CBatteryWatch::Lowest> lowest = watch_.LowestBattery();
     if (!lowest)
         return title_;
-    return title_ + "\n" + Text(kLowestText) + " " + lowest->name + " " + Percent(lowest->level);
+    return title_ + "\n" + Text(kLowestText) + " " + Text(lowest->name) + " " + Percent(lowest->level);
+}
+
+void CBatteryNotices::LanguageChanged()
+{
+    ShowTooltip();
 }
 
 void CBatteryNotices::ShowTooltip()

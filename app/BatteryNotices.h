@@ -48,6 +48,8 @@ public:
     // Takes and keeps the level; false when the settings could not be written (it holds for this run).
     bool SetLowLevel(int level);
     std::string TooltipText() const;
+    // The interface language changed: the tool tip is composed again in the new one.
+    void LanguageChanged();
     // Ends the sender's work (before the window goes).
     void Stop();
 

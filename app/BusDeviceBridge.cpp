@@ -1,5 +1,6 @@
 #include "app/BusDeviceBridge.h"
 
+#include "app/BusKeyFunctions.h"
 #include "app/KeyAssignCommands.h"
 #include "app/LightCommands.h"
 #include "app/ProfileCommands.h"
@@ -425,7 +426,6 @@ bus::Result CBusDeviceBridge::ExportProfile(const std::string& id, const std::st
     const std::optional<ProfileTarget> target = FindProfiles(id, &profile, refusal);
     if (!target)
         return refusal;
-    CDeviceProfileUI* panel = target->panel;
     const int position = target->position;
     CProfileList list;
     LoadListFile(list, *target);
@@ -465,26 +465,12 @@ bus::Result CBusDeviceBridge::AssignKey(const std::string& id, const std::string
     KeyAssignmentEntry current{};
     if (position < 0 || !keyMap->GetKeyEntry(position, current))
         return Refuse(ErrorKind::InvalidArgument, "The " + id + " has no key " + Quoted(key) + ".");
-    KeyFunctionCode code{current.DefaultPosition, current.DefaultType, current.DefaultParam1,
-                         current.DefaultParam2};
-    const std::string folded = bus::FoldName(function);
-    if (folded.starts_with("key:")) {
-        const std::string wanted = bus::FoldName(function.substr(function.find(':') + 1));
-        const auto keys = keytables::KeyboardKeys();
-        const auto row = std::find_if(keys.begin(), keys.end(), [&](const KeyboardKeyRow& r) {
-            return !wanted.empty() && (bus::FoldName(r.english) == wanted ||
-                                       bus::FoldName(keytables::DisplayName(r.name, r.english)) == wanted);
-        });
-        if (row == keys.end())
-            return Refuse(ErrorKind::InvalidArgument, "There is no keyboard key " +
-                                                          Quoted(function.substr(4)) + " to give the " + id +
-                                                          "'s key.");
-        code = {current.Position, row->type, row->data1, row->data2};
-    } else if (folded != "default") {
-        return Refuse(ErrorKind::InvalidArgument,
-                      "The function " + Quoted(function) +
-                          " is not one a key takes: use default, or key:NAME (key:B).");
-    }
+    const bus::Checked<KeyFunctionCode> parsed = busfn::ParseKeyFunction(
+        function, entry->kind == "keyboard", {current.Position, current.Type, current.Param1, current.Param2},
+        {current.DefaultPosition, current.DefaultType, current.DefaultParam1, current.DefaultParam2});
+    if (const bus::Error* error = std::get_if<bus::Error>(&parsed))
+        return *error;
+    const KeyFunctionCode code = std::get<KeyFunctionCode>(parsed);
     // A mouse keeps one left button, as in the key panel.
     const bool mouse = entry->kind == "mouse";
     KeyAssignmentEntry left = current;

@@ -206,6 +206,7 @@ void CMainWnd::OnWindowInit()
     m_discovery = std::make_unique<CDeviceDiscovery>(m_pages->Slots(), *this);
     if (!m_discovery->Start()) {
         platform::DebugOutput("device discovery did not start\n");
+        StartBusService();
     }
     // The lighting panel shows a device's record when its page is refreshed.
     m_sync.SetShowRecord([](CNimbrelUSBDevice& device) {
@@ -218,7 +219,6 @@ void CMainWnd::OnWindowInit()
         platform::DebugOutput("synchronised lighting did not start\n");
     }
     m_sdk.Start(GetHWND());
-    m_busService.Start();
     m_sleep.Start([window = GetHWND()](bool suspending) {
         dui::SendMessage(window, kWmPowerBroadcast, suspending ? kPowerSuspend : kPowerResumeAutomatic, 0);
     });
@@ -535,23 +535,6 @@ void CMainWnd::SetLightControlText()
 {
     if (dui::CControlUI* button = m_pm.FindControl("control_light_status")) {
         button->SetText(m_lightControl && !m_sdk.IsHeld() ? kLightControlledText : kLightReleasedText);
-    }
-}
-
-void CMainWnd::ApplyLanguage(int index)
-{
-    if (m_language.ApplyLanguage(index)) {
-        m_pm.NeedUpdate();
-        m_children.LanguageChanged();
-    }
-    // Texts the pages compose from language texts and values are composed again.
-    if (m_pages) {
-        for (const auto* list : {&m_pages->Mice(), &m_pages->Keyboards()}) {
-            for (CNimbrelUSBDevice* device : *list) {
-                if (IDevicePage* page = device->GetPage())
-                    page->RefreshPage();
-            }
-        }
     }
 }
 

@@ -146,6 +146,10 @@ public:
         m_headless = headless;
         m_startHidden = m_startHidden || headless;
     }
+    // Headless with no display (the offscreen platform): a later start with a display asks this one to
+    // end (UWM_INSTANCE_MSG with lParam kInstanceTakeOver) and takes its place.
+    void SetWithoutDisplay(bool withoutDisplay) { m_withoutDisplay = withoutDisplay; }
+    static constexpr dui::LPARAM kInstanceTakeOver = 2;
     // The command line's --sdk-server: the SDK server runs this time, at that address (empty: the saved).
     void SetSdkServerCommandLine(std::optional<std::string> address)
     {
@@ -289,6 +293,8 @@ private:
     void OpenTrayMenu();
     // Switches the interface language; the open windows and the device pages show its texts.
     void ApplyLanguage(int index);
+    // Starts the session bus service, once (after the first scan, or at once without discovery).
+    void StartBusService();
     // Draws the main window, and every window without fonts of its own, with the face (or its installed
     // stand-in) in the main layout's font sizes.
     void SetInterfaceFont(std::string_view face);
@@ -306,6 +312,8 @@ private:
     CBatteryNotices m_battery{m_tray.Icon(), std::string(kTitle)}; // the tray's tool tip and battery notices
     bool m_startHidden = false;
     bool m_headless = false;
+    bool m_withoutDisplay = false;
+    bool m_busServiceStarted = false;
     // The window is in the tray: the devices draw no preview (SetWindowHidden).
     bool m_windowHidden = false;
     CNotifyRouter m_router{*this};

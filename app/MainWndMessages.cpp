@@ -8,6 +8,7 @@
 
 #include "app/MsgWnd.h"
 #include "app/WorkToolReply.h"
+#include "devices/NimbrelUSBDevice.h"
 #include "dui/WindowMessages.h"
 #include "panels/MacroControlUI.h"
 #include "platform/DebugOutput.h"
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 using MainMessageHandler = bool (*)(CMainWnd& wnd, dui::UINT msg, dui::WPARAM wParam, dui::LPARAM lParam);
 
@@ -260,18 +262,53 @@ bool CMainWnd::OnPointerInside(bool inside)
     return false;
 }
 
+void CMainWnd::StartBusService()
+{
+    // The bus name is taken once the devices attached at the start are known: a client the bus started
+    // the program for (activation) is answered with them, not with an empty list.
+    if (!std::exchange(m_busServiceStarted, true))
+        m_busService.Start();
+}
+
 bool CMainWnd::OnInstanceMessage(dui::WPARAM wParam, dui::LPARAM lParam)
 {
     platform::DebugPrintf("软件标示 %d，%xd%xd\n", static_cast<int>(UWM_INSTANCE_MSG),
                           static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
     // The first scan's own wake (lParam 0) leaves a window started hidden in the tray; a second start
-    // (lParam 1) shows it.
+    // (lParam 1) shows it. A start with a display takes over from one without (kInstanceTakeOver): this
+    // one ends in order, and the lock, the devices and the bus name pass to it.
+    if (lParam == kInstanceTakeOver && m_withoutDisplay) {
+        platform::DebugOutput("a start with a display takes over: ending\n");
+        m_children.CloseAll();
+        DestroyWindow();
+        return true;
+    }
+    if (lParam == 0)
+        StartBusService(); // the first scan is done
     if (lParam == 0 && StaysInTray()) {
         platform::DebugOutput("main window waits in the tray\n");
         return true;
     }
     RestoreAndRaise();
     return true;
+}
+
+void CMainWnd::ApplyLanguage(int index)
+{
+    if (m_language.ApplyLanguage(index)) {
+        m_pm.NeedUpdate();
+        m_children.LanguageChanged();
+        m_battery.LanguageChanged();
+    }
+    // Texts the pages compose from language texts and values are composed again.
+    if (m_pages) {
+        for (const auto* list : {&m_pages->Mice(), &m_pages->Keyboards()}) {
+            for (CNimbrelUSBDevice* device : *list) {
+                if (IDevicePage* page = device->GetPage())
+                    page->RefreshPage();
+            }
+        }
+    }
 }
 
 bool CMainWnd::OnPowerBroadcast(dui::WPARAM event)

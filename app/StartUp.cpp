@@ -7,9 +7,14 @@
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
 #include "platform/MessageBus.h"
+#include "platform/StopRequest.h"
 #include "platform/WindowMessages.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 int CStartUp::Run()
 {
@@ -19,7 +24,7 @@ int CStartUp::Run()
     // COM and OLE are Windows services with no counterpart here: nothing to initialise or release.
     if (!RegisterInstanceMessage() || !AcquireInstance()) {
         TearDown();
-        return 0;
+        return m_exitCode;
     }
     RemoveUnfinishedWrites();
     SetUpResources();
@@ -49,10 +54,22 @@ bool CStartUp::RegisterInstanceMessage()
     return ok;
 }
 
+bool CStartUp::SessionHasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CStartUp::AcquireInstance()
 {
     switch (m_instance.TryAcquire()) {
     case platform::InstanceLock::Acquired:
+        NoteHowThisRuns();
         return true;
     case platform::InstanceLock::Unavailable:
         // Only a lock that another instance holds makes this one the second.
@@ -62,9 +79,45 @@ bool CStartUp::AcquireInstance()
     case platform::InstanceLock::HeldElsewhere:
         break;
     }
-    if (std::optional<platform::BusMessage> wake = platform::MakeRegisteredMessage(UWM_INSTANCE_MSG, 0, 1)) {
+    const bool takeOver = m_hasDisplay && !m_headless && m_instance.Note() == kNoDisplayNote;
+    if (std::optional<platform::BusMessage> wake = platform::MakeRegisteredMessage(
+            UWM_INSTANCE_MSG, 0, takeOver ? CMainWnd::kInstanceTakeOver : 1)) {
         platform::BusBroadcast(*wake);
     }
+    return takeOver && TakeOver();
+}
+
+void CStartUp::NoteHowThisRuns()
+{
+    // A note a program without a display left behind (it ended without tidying) is replaced.
+    const bool noDisplay = m_headless && !m_hasDisplay;
+    if (!m_instance.SetNote(noDisplay ? kNoDisplayNote : std::string_view())) {
+        platform::DebugPrintf("the lock file %s takes no note\n", m_instance.LockPath().c_str());
+    }
+}
+
+bool CStartUp::TakeOver()
+{
+    platform::DebugOutput("the running program has no display: asking it to hand over\n");
+    constexpr auto kStep = std::chrono::milliseconds(50);
+    for (auto waited = std::chrono::milliseconds(0); waited < std::chrono::milliseconds(kTakeOverMs);
+         waited += kStep) {
+        if (platform::StopRequested()) {
+            return false;
+        }
+        std::this_thread::sleep_for(kStep);
+        if (m_instance.TryAcquire() == platform::InstanceLock::Acquired) {
+            platform::DebugOutput("took over from the program without a display\n");
+            NoteHowThisRuns();
+            return true;
+        }
+    }
+    std::fprintf(stderr,
+                 "orvant-x80-pro: the program already runs without a display (started before the desktop) "
+                 "and did not hand over within %d seconds; end it (systemctl --user stop orvant-x80-pro, "
+                 "or kill its process) and start again.\n",
+                 kTakeOverMs / 1000);
+    m_exitCode = 1;
     return false;
 }
 
@@ -101,6 +154,7 @@ bool CStartUp::CreateMainWindow()
     m_mainWnd = std::make_unique<CMainWnd>();
     m_mainWnd->SetStartHidden(m_startHidden);
     m_mainWnd->SetHeadless(m_headless);
+    m_mainWnd->SetWithoutDisplay(m_headless && !m_hasDisplay);
     m_mainWnd->SetSdkServerCommandLine(m_sdkServer);
     if (!m_mainWnd->Create(nullptr, CMainWnd::kTitle, CMainWnd::kStyle, 0, 0, 0, kMainWindowWidth,
                            kMainWindowHeight)) {

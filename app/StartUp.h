@@ -41,6 +41,15 @@ public:
     void SetStartHidden(bool hidden) { m_startHidden = hidden; }
     // --headless: no window and no tray icon until a later start asks for the window.
     void SetHeadless(bool headless) { m_headless = headless; }
+    // The session names a display (DISPLAY or WAYLAND_DISPLAY). A headless start without one runs on
+    // Qt's offscreen platform (a user unit started before the desktop) and notes so in the lock file; a
+    // later start with a display then takes over from it (see AcquireInstance).
+    static bool SessionHasDisplay();
+    void SetHasDisplay(bool hasDisplay) { m_hasDisplay = hasDisplay; }
+    // The lock file's note of a program that runs without a display.
+    static constexpr std::string_view kNoDisplayNote = "no display";
+    // How long a start waits for a program without a display to hand over.
+    static constexpr int kTakeOverMs = 20000;
     // --sdk-server[=ADDRESS:PORT]: the OpenRGB SDK server runs this time (see CSdkServerHost).
     void SetSdkServer(std::optional<std::string> address) { m_sdkServer = std::move(address); }
 
@@ -50,6 +59,9 @@ public:
     bool RegisterInstanceMessage();
     // Takes the single-instance lock. False when another instance holds it: that one has then been
     // woken with UWM_INSTANCE_MSG (wParam 0, lParam 1) over the bus, and this process should end.
+    // A start with a display (not headless) that finds a program without one asks it to end instead
+    // (lParam CMainWnd::kInstanceTakeOver) and waits for the lock up to kTakeOverMs, then goes on as the
+    // first instance; when the lock does not come, it says so on standard error and exit code 1 ends it.
     // A lock that cannot be made at all (say, a runtime folder this user may not write) leaves this
     // process the first instance, with a debug line.
     bool AcquireInstance();
@@ -69,11 +81,18 @@ public:
     void TearDown();
 
 private:
+    // Writes the lock file's note: kNoDisplayNote for a headless start without a display, else none.
+    void NoteHowThisRuns();
+    // Waits for a program without a display to end and takes the lock (see AcquireInstance).
+    bool TakeOver();
+
     std::array<PrivateFont, kFontFiles.size()> m_fonts;
     platform::SingleInstance m_instance{platform::kProductName};
     std::unique_ptr<CMainWnd> m_mainWnd;
     bool m_startHidden = false;
     bool m_headless = false;
+    bool m_hasDisplay = true;
+    int m_exitCode = 0;
     std::optional<std::string> m_sdkServer;
     CTerminationSignals m_signals; // closes the main window on SIGTERM or SIGINT
 };

@@ -47,4 +47,25 @@ void SingleInstance::Release()
     }
 }
 
+bool SingleInstance::SetNote(std::string_view note)
+{
+    if (!IsHeld() || note.size() > kMaxNote || ::ftruncate(fd_, 0) != 0) {
+        return false;
+    }
+    return ::pwrite(fd_, note.data(), note.size(), 0) == static_cast<ssize_t>(note.size());
+}
+
+std::string SingleInstance::Note() const
+{
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    std::string note(kMaxNote, '\0');
+    const ssize_t got = ::pread(fd, note.data(), note.size(), 0);
+    ::close(fd);
+    note.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return note;
+}
+
 } // namespace platform

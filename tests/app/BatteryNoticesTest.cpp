@@ -1,7 +1,8 @@
 // The window's battery notices: the records of a device page become notices with the device's name and
 // level (one per discharge) and a tray tool tip naming the lowest battery; a device that leaves drops
 // out of the tool tip; the level is the user's, chosen in the settings window and kept with the other
-// settings (a settings file without it reads as the default).
+// settings (a settings file without it reads as the default); the window's tool tip follows a change
+// of the interface language at once, names included.
 
 #include "app/BatteryNotices.h"
 #include "app/MainWnd.h"
@@ -11,6 +12,7 @@
 #include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowMessages.h"
 
 #include "tests/app/MainWndFixture.h"
 #include "tests/app/PumpEvents.h"
@@ -87,6 +89,20 @@ TEST_F(BatteryNoticesTest, RecordsBecomeOneNoticePerDischargeAndTheLowestBattery
     EXPECT_EQ(tray_.GetTooltipText(), "ORVANT X80 PRO\nLowest battery: Mouse 100 %");
     notices->OnDeviceHidden(mouse);
     EXPECT_EQ(tray_.GetTooltipText(), "ORVANT X80 PRO");
+}
+
+TEST_F(BatteryNoticesTest, TheWindowsToolTipFollowsTheLanguageWithoutANewReading)
+{
+    CNimbrelUSBDevice mouse;
+    mouse.SetTypeName("mouse");
+    CBatteryNotices& notices = wnd_->BatteryNotices();
+    Feed(notices, mouse, 40, 2);
+    EXPECT_EQ(wnd_->TrayIcon().GetTooltipText(), "ORVANT X80 PRO\nLowest battery: Mouse 40 %");
+    wnd_->SendMessage(UM_LANGUAGE_CHANGED, 0, 0); // simplified Chinese
+    EXPECT_EQ(wnd_->TrayIcon().GetTooltipText(), "ORVANT X80 PRO\n最低电量： 鼠标 40 %");
+    wnd_->SendMessage(UM_LANGUAGE_CHANGED, 1, 0); // English again
+    EXPECT_EQ(wnd_->TrayIcon().GetTooltipText(), "ORVANT X80 PRO\nLowest battery: Mouse 40 %");
+    notices.OnDeviceHidden(mouse);
 }
 
 TEST_F(BatteryNoticesTest, TheLevelIsKeptWithTheSettingsAndOffSendsNothing)

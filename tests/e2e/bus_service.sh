@@ -5,7 +5,8 @@
 #  - busctl and gdbus list the devices (tree, object manager, introspection) and read their lighting;
 #  - a colour set through busctl, and several settings at once through gdbus, reach the keyboard's
 #    lighting record in the simulator's memory; a profile applied through busctl reaches the mouse's, and
-#    so do its report rate and DPI stages, the keyboard's Win lock and a key assignment;
+#    so do its report rate and DPI stages, the keyboard's Win lock and key assignments (a keyboard key,
+#    a media function);
 #  - bad input is refused with a sentence (a colour that is not one, a level out of range, an unknown
 #    effect, a profile name that is taken), and nothing reaches the device;
 #  - a colour chosen in the window is announced with PropertiesChanged;
@@ -167,6 +168,13 @@ test "$(holding 200005)" -eq 2 ||
     fail "the assignment did not reach the keyboard's key table: $(grep -E "^bus: keyboard|keyboard profile" "$work/app.err" | tail -4)"
 refused "$ctl" assign keyboard A key:Nothing 'There is no keyboard key "Nothing"'
 refused "$ctl" assign keyboard A jump 'is not one a key takes'
+refused "$ctl" assign keyboard A dpi:up "A keyboard's key takes no dpi function"
+refused "$ctl" assign keyboard A media:louder 'There is no media function "louder"'
+# A function of another category than keys: A mutes (media usage 0x00E2).
+applied=$(count "keyboard profile applied")
+"$ctl" assign keyboard A media:mute || fail "orvantctl could not give a key a media function"
+wait_count "keyboard profile applied" $((applied + 1)) 300 || fail "the keyboard's profile was not applied after the media function"
+test "$(holding 30e200)$(holding 200004)" = 10 || fail "the media function did not reach the keyboard's key table"
 applied=$(count "keyboard profile applied")
 "$ctl" assign keyboard A default || fail "orvantctl could not give a key its own function"
 wait_count "keyboard profile applied" $((applied + 1)) 300 || fail "the keyboard's profile was not applied after the key's return"
@@ -261,6 +269,8 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     [ "$(complete_words orvantctl battery mo)" = "mouse mousepad" ] || fail "completion of a device: $(complete_words orvantctl battery mo)"
     [ "$(complete_words orvantctl lighting keyboard --effect spectrum)" = spectrum-cycle ] ||
         fail "completion of an effect: $(complete_words orvantctl lighting keyboard --effect spectrum)"
+    [ "$(complete_words orvantctl assign mouse A system)" = "system:power system:sleep system:wake" ] ||
+        fail "completion of a key's function: $(complete_words orvantctl assign mouse A system)"
 fi
 
 # A refused input: non-zero, its own exit code, the service's sentence.

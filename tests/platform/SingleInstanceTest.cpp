@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,29 @@ TEST_F(SingleInstanceTest, DestructionReleases)
         ASSERT_EQ(first.TryAcquire(), InstanceLock::Acquired);
     }
     EXPECT_TRUE(OtherProcessAcquires());
+}
+
+// The holder's note is read by a later start; a shorter note replaces a longer one whole, a note that is
+// not the holder's is refused, and a new holder starts from the note the last one left.
+TEST_F(SingleInstanceTest, TheHoldersNoteIsReadByALaterStart)
+{
+    SingleInstance later;
+    EXPECT_EQ(later.Note(), "") << "no lock file yet";
+    {
+        SingleInstance first;
+        ASSERT_EQ(first.TryAcquire(), InstanceLock::Acquired);
+        EXPECT_EQ(first.Note(), "");
+        ASSERT_TRUE(first.SetNote("running without a display"));
+        ASSERT_TRUE(first.SetNote("no display"));
+        EXPECT_EQ(later.Note(), "no display");
+        EXPECT_FALSE(later.SetNote("mine")) << "not the holder";
+        EXPECT_FALSE(first.SetNote(std::string(SingleInstance::kMaxNote + 1, 'x')));
+        EXPECT_EQ(later.Note(), "no display");
+    }
+    ASSERT_EQ(later.TryAcquire(), InstanceLock::Acquired);
+    EXPECT_EQ(later.Note(), "no display");
+    ASSERT_TRUE(later.SetNote(""));
+    EXPECT_EQ(SingleInstance().Note(), "");
 }
 
 // A holder that dies without cleaning up does not block the next start.

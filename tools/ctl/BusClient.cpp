@@ -3,16 +3,23 @@
 #include "service/bus/BusNames.h"
 #include "tools/ctl/BusJson.h"
 
+#include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusError>
 #include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusReply>
 #include <QtDBus/QDBusVariant>
+
+#include <utility>
 
 namespace ctl {
 
 namespace {
 
-// Long enough for the bus to start the program when nothing runs.
+// How long an answer of the running program may take.
 constexpr int kCallTimeoutMs = 25000;
+// How long the first call may take when no program holds the name: the bus starts one (its start and
+// first scan of the devices come before the answer). The session bus itself waits up to two minutes.
+constexpr int kStartTimeoutMs = 60000;
 
 int ExitOfError(const QString& name)
 {
@@ -50,7 +57,7 @@ std::optional<Failure> CBusClient::Send(const QString& path, const QString& inte
     QDBusMessage message =
         QDBusMessage::createMethodCall(QString::fromLatin1(bus::kBusName), path, interface, method);
     message.setArguments(in);
-    const QDBusMessage reply = connection_.call(message, QDBus::Block, kCallTimeoutMs);
+    const QDBusMessage reply = connection_.call(message, QDBus::Block, TimeoutMs());
     if (reply.type() == QDBusMessage::ErrorMessage) {
         const int exit = ExitOfError(reply.errorName());
         std::string text = reply.errorMessage().toStdString();
@@ -63,6 +70,15 @@ std::optional<Failure> CBusClient::Send(const QString& path, const QString& inte
     if (out)
         *out = reply.arguments();
     return std::nullopt;
+}
+
+int CBusClient::TimeoutMs()
+{
+    if (std::exchange(ownerAsked_, true))
+        return kCallTimeoutMs;
+    const QDBusReply<bool> owned =
+        connection_.interface()->isServiceRegistered(QString::fromLatin1(bus::kBusName));
+    return owned.isValid() && !owned.value() ? kStartTimeoutMs : kCallTimeoutMs;
 }
 
 std::optional<Failure> CBusClient::Devices(Json::Value& devices)

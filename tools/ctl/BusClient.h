@@ -1,7 +1,7 @@
 #pragma once
 // CBusClient: orvantctl's end of the session bus service org.orvant.X80Pro. Every call waits for its
-// answer (the service starts the program when it is not running, by the bus's activation). A refusal
-// keeps the service's sentence and maps to an exit code that tells failures apart.
+// answer, for a bounded time (the bus starts the program when it is not running, by its activation). A
+// refusal keeps the service's sentence and maps to an exit code that tells failures apart.
 
 #include <QList>
 #include <QString>
@@ -50,7 +50,11 @@ private:
     std::optional<Failure> Send(const QString& path, const QString& interface, const QString& method,
                                 const QList<QVariant>& in, QList<QVariant>* out);
 
+    // The first call's timeout is longer when the bus has to start the program.
+    int TimeoutMs();
+
     QDBusConnection connection_;
+    bool ownerAsked_ = false;
 };
 
 } // namespace ctl

@@ -345,7 +345,9 @@ int RunAssign(Invocation& call)
     if (!TakeDevice(call, id, device, exit))
         return exit;
     if (call.positionals.size() != 3)
-        return UsageError("assign takes the device, the key and its function (default, or key:NAME)");
+        return UsageError(
+            "assign takes the device, the key and its function (default, key:NAME, button:NAME, dpi:NAME, "
+            "media:NAME, system:NAME or combination:NAME)");
     if (auto failure = call.client.Call(
             id, bus::kKeysInterface, "Assign",
             {QString::fromStdString(call.positionals[1]), QString::fromStdString(call.positionals[2])}))
@@ -483,7 +485,7 @@ const std::vector<Command>& Commands()
          RunLighting},
         {"key-colours", "DEVICE KEY=COLOUR...", RunKeyColours},
         {"profile", "list|apply|rename|delete|import|export DEVICE [NAME] [NEW-NAME|FILE]", RunProfile},
-        {"assign", "DEVICE KEY default|key:NAME", RunAssign},
+        {"assign", "DEVICE KEY default|key:NAME|CATEGORY:NAME", RunAssign},
         {"mouse", "DEVICE [--stages DPI,DPI,...] [--stage N] [--rate N]", RunMouse},
         {"keyboard", "DEVICE [OPTION on|off]", RunKeyboard},
         {"headset", "DEVICE [--equaliser NAME] [--mic-level N] [--mic-mute on|off]", RunHeadset},
