@@ -60,22 +60,6 @@ json.dump({"profilelist": entries, "profileselect": 0}, open(folder + "/ProfileL
 EOF
 done
 
-# The simulator's answers, one line each, matched to the questions by their number: an answer that comes
-# late (a loaded machine) is never taken for the next question's. The count is kept in a file: the
-# questions are asked from command substitutions (subshells).
-sim_answer() {
-    local asked
-    asked=$(($(cat "$work/asked") + 1))
-    echo "$asked" >"$work/asked"
-    echo "$*" >&3
-    local line=$(($(cat "$work/answers_from") + asked))
-    for _ in $(seq 300); do
-        [ "$(grep -c . "$work/sim.out")" -ge "$line" ] && { sed -n "${line}p" "$work/sim.out"; return 0; }
-        sleep 0.1
-    done
-    fail "the simulator did not answer '$*'"
-}
-
 # colour_in DEVICE HEX: the device's lighting record (offset 0 of its settings memory) holds the colour.
 colour_in() { [ "$(sim_answer memory "$1" settings | cut -c13-18)" = "$2" ]; }
 # property DEVICE INTERFACE NAME: the property as busctl prints it ("s \"Wave\"").
@@ -88,8 +72,6 @@ refused() {
 }
 
 start_sim keyboard mouse mousepad headset
-grep -c . "$work/sim.out" >"$work/answers_from"
-echo 0 >"$work/asked"
 start_app
 until_true grep -q "bus service: $name on the session bus" "$work/app.err" || fail "the service did not start"
 four_devices() { [ "$(busctl --user tree "$name" 2>/dev/null | grep -c "$root/[a-z]")" -eq 4 ]; }
