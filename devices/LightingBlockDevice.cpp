@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <pthread.h>
+#include <utility>
 
 namespace {
 
@@ -28,8 +29,7 @@ int Threshold(int speed)
 
 } // namespace
 
-CLightingBlockDevice::CLightingBlockDevice(lighting::Kind kind, SequencePlayer& player)
-    : lightingKind_(kind), player_(player)
+CLightingBlockDevice::CLightingBlockDevice(lighting::Kind kind) : lightingKind_(kind)
 {
     eventReaderExitLine_ = kEventReaderExitLine;
 }
@@ -221,7 +221,7 @@ int CLightingBlockDevice::ApplyProfileLighting()
     const std::vector<LedEffectStep> steps = profile.GetCustomEffectSteps();
     std::lock_guard lighting(lightingLock_);
     steps_ = steps;
-    stepIndex_ = 0;
+    restartSteps_ = true;
     return 1;
 }
 
@@ -326,28 +326,18 @@ void CLightingBlockDevice::RunMode(int mode)
 {
     lighting::Inputs in = LightingInputs();
     std::vector<LedEffectStep> steps;
-    const bool sequence = lighting::EffectOf(lightingKind_, mode) == lighting::BlockSequence;
-    if (!sequence) {
-        StepLighting([&](lighting::State& state, lighting::Frame& frame) {
-            lighting::RunEffect(lightingKind_, mode, state, in, frame);
-        });
-        return;
-    }
-    // The kind's devices share the player; each keeps its own step.
-    std::lock_guard player(player_.lock);
-    {
+    if (lighting::EffectOf(lightingKind_, mode) == lighting::BlockSequence) {
+        // The player's state is this device's own (lightState_.sequence, lighting thread); new steps
+        // start it again at the first one.
         std::lock_guard lighting(lightingLock_);
         steps = steps_;
-        player_.state.index = stepIndex_;
+        if (std::exchange(restartSteps_, false))
+            lightState_.sequence.index = 0;
     }
     in.steps = steps;
-    lightState_.sequence = player_.state;
     StepLighting([&](lighting::State& state, lighting::Frame& frame) {
         lighting::RunEffect(lightingKind_, mode, state, in, frame);
     });
-    player_.state = lightState_.sequence;
-    std::lock_guard lighting(lightingLock_);
-    stepIndex_ = player_.state.index;
 }
 
 void CLightingBlockDevice::ResetReactiveState()

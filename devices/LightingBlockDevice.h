@@ -12,8 +12,7 @@
 // thread; the lighting thread beside them. Locks, in this order: profileLock_ (owner: the
 // device base) guards the profile, the lists and the block; lightingLock_ (owner: the device base) the
 // live effect, the light list, the custom steps and the overlay state that the lighting thread reads.
-// The sequence player's state is shared by every device of a kind, under its own lock. No lock is held
-// across a command.
+// No lock is held across a command.
 
 #include "devices/NimbrelUSBDevice.h"
 #include "platform/WorkerThread.h"
@@ -120,14 +119,7 @@ public:
     static constexpr auto kLedPairs = lighting::kBlockLedPairs;
 
 protected:
-    // The sequence player's state, one per kind and process; each device keeps its own step index.
-    struct SequencePlayer
-    {
-        std::mutex lock; // owner: the kind
-        lighting::SequenceState state;
-    };
-
-    CLightingBlockDevice(lighting::Kind kind, SequencePlayer& player);
+    explicit CLightingBlockDevice(lighting::Kind kind);
 
     // The kind's profile object (guarded by profileLock_).
     virtual CBasicProfiledata& Profile() = 0;
@@ -152,15 +144,15 @@ protected:
 private:
     // The block's values as the thread reads them (a copy).
     Block BlockSnapshot() const;
-    // One step of a mode's effect (the sequence modes play with the kind's shared player).
+    // One step of a mode's effect.
     void RunMode(int mode);
 
     lighting::Kind lightingKind_;
-    SequencePlayer& player_;
     platform::WorkerThread lightingThread_;
     int passCount_ = 0;
     // Under lightingLock_ (and the light list overlay's part of lightState_ with them).
     std::vector<LightListEntry> lightList_;
     std::vector<LedEffectStep> steps_;
-    int stepIndex_ = 0;
+    // Set when the steps change: the lighting thread's player starts again at the first step.
+    bool restartSteps_ = false;
 };

@@ -27,14 +27,8 @@ constexpr LightReport kLightReports[] = {
 
 } // namespace
 
-CLightingBlockDevice::SequencePlayer& CNimbrelHS6533Device::Player()
-{
-    static SequencePlayer player;
-    return player;
-}
-
 CNimbrelHS6533Device::CNimbrelHS6533Device()
-    : CLightingBlockDevice(lighting::Kind::Headset, Player()), audio_(COsConfLibrary::Instance())
+    : CLightingBlockDevice(lighting::Kind::Headset), audio_(COsConfLibrary::Instance())
 {
     kind_ = kKindHeadset;
     // The program always drives the headset's lighting.

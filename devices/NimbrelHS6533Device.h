@@ -105,7 +105,6 @@ protected:
     void LoadKindProfile() override;
 
 private:
-    static SequencePlayer& Player();
     IHeadsetAudioView* AudioView() const { return audioView_; }
     IVoiceChangerView* VoiceView() const { return voiceView_; }
     IHeadsetEffectsView* EffectsView() const { return effectsView_; }

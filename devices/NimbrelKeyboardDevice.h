@@ -95,7 +95,8 @@ public:
     void ResetReactiveState();
     void ApplyReactiveState();
     void AdvanceReactiveState();
-    // Starts a ripple in all four directions at a key position (not on the matrix: nothing).
+    // A key pressed: starts a ripple in all four directions at its position and starts the key's spread
+    // (modes 7 and 25); a position not on the matrix starts nothing.
     void SeedRipple(int position);
     AudioZuvovIvudoz GetAudioLight() const override;
     // Stores the audio lighting in the profile (the owner commits it) and hands it to the music effect.

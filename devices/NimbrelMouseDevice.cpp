@@ -82,16 +82,9 @@ void CNimbrelMouseDevice::HandleEventCode(uint16_t code)
     }
     if (code == kEventClick) {
         // A click on the cable lights the ripples of mode 6 (the receiver does not report clicks).
-        if (GetLightEffectRecord().mode == 6 && commandLink_.IsOpen() && !commandLink_.IsWireless()) {
-            // Each LED starts its ripple at its own place of the palette.
-            uint32_t seed = platform::GetTickCount() * 2654435761u;
-            for (int led = 0; led < mouse::kLedCount; ++led) {
-                seed = seed * 1103515245u + 12345u;
-                SetReactive(led, 255);
-                lightState_.mouse.ripplePalette[static_cast<size_t>(led)] =
-                    static_cast<uint8_t>((seed >> 16) % 192);
-            }
-        }
+        // The lighting thread starts them (it alone touches the engine's state).
+        if (GetLightEffectRecord().mode == 6 && commandLink_.IsOpen() && !commandLink_.IsWireless())
+            clickSeed_ = std::max(platform::GetTickCount() * 2654435761u, 1u);
         return;
     }
     const int high = code >> 8;
@@ -355,10 +348,10 @@ int CNimbrelMouseDevice::ApplyProfileLighting()
     {
         std::lock_guard lighting(lightingLock_);
         lightEffect_ = effect;
-        lightState_.mouse.sequenceStep = 0;
     }
+    restartSequence_ = true;
     if (previous.mode != effect.mode)
-        ClearReactiveState();
+        clearReactive_ = true;
     return 1;
 }
 
@@ -374,7 +367,7 @@ void CNimbrelMouseDevice::ChangeLightEffect(const LightEffect& effect)
     const LightEffect previous = GetLightEffectRecord();
     SetLightEffect(effect.ToWords());
     if (previous.mode != effect.mode)
-        ClearReactiveState();
+        clearReactive_ = true;
     SaveAndSendSettings();
 }
 

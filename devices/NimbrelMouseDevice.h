@@ -14,7 +14,8 @@
 // Threads: the device sequences (ReadDeviceState, ReadSettings, the Write... operations,
 // SendRecoilTables, OnAttached, OnEventReport, RefreshBattery) run on the device worker; the Change
 // operations and the page's calls on the UI thread; HandleEventCode on an event reader; the effect generators
-// on the lighting thread. Sequences stop at the first command that fails (LastSequenceFailure); on the
+// on the lighting thread, which alone touches the engine's state (other threads leave it requests).
+// Sequences stop at the first command that fails (LastSequenceFailure); on the
 // receiver every command first asks whether the mouse is in range. Locks, in this order: profileLock_ (owner:
 // the device base) guards the profile, the key list, the stage list, the settings read back, the information
 // block and the mouse's key table; lightingLock_ (owner: the device base) the live effect. Neither is held
@@ -148,6 +149,8 @@ private:
     void RunLighting(platform::Event& stop);
     // One frame of the effect's mode from the lighting engine.
     void GenerateFrame(const LightEffect& effect);
+    // Carries out what other threads asked of the engine's state (lighting thread, before a frame).
+    void TakeLightingRequests(uint32_t nowMs);
 
     CMouseProfiledata profile_;
     std::vector<DpiStageRecord> stages_;
@@ -170,6 +173,12 @@ private:
     // The lighting thread (its effect state is the base's lightState_).
     platform::WorkerThread lightingThread_;
     std::atomic<uint64_t> idlePasses_{0};
+    // What other threads ask of the engine's state, which only the lighting thread touches: start the
+    // custom sequence again at its first step (a profile's lighting applied), clear the reactive
+    // intensities (a new mode), start the click ripples from this seed (0: no click waits).
+    std::atomic<bool> restartSequence_{false};
+    std::atomic<bool> clearReactive_{false};
+    std::atomic<uint32_t> clickSeed_{0};
     // Set when the device goes: cuts short an attach's apply.
     platform::Event shutdown_{platform::Event::Kind::ManualReset};
 };

@@ -44,9 +44,30 @@ void CNimbrelMouseDevice::RunLighting(platform::Event& stop)
     platform::DebugOutput(kLightingExitLine);
 }
 
+void CNimbrelMouseDevice::TakeLightingRequests(uint32_t nowMs)
+{
+    if (clearReactive_.exchange(false))
+        ClearReactiveState();
+    if (restartSequence_.exchange(false)) {
+        // The first step shows for its whole time.
+        lightState_.mouse.sequenceStep = 0;
+        lightState_.mouse.sequenceStepStart = nowMs;
+    }
+    if (uint32_t seed = clickSeed_.exchange(0)) {
+        // Each LED starts its ripple at its own place of the palette.
+        for (int led = 0; led < mouse::kLedCount; ++led) {
+            seed = seed * 1103515245u + 12345u;
+            SetReactive(led, 255);
+            lightState_.mouse.ripplePalette[static_cast<size_t>(led)] =
+                static_cast<uint8_t>((seed >> 16) % 192);
+        }
+    }
+}
+
 void CNimbrelMouseDevice::GenerateFrame(const LightEffect& effect)
 {
     lighting::Inputs in = LightingInputs();
+    TakeLightingRequests(in.nowMs);
     in.effect = effect;
     std::vector<LedEffectStep> steps;
     if (effect.mode >= mouse::kFirstSequenceMode) {

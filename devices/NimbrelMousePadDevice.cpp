@@ -2,13 +2,7 @@
 
 #include "devices/DeviceKinds.h"
 
-CLightingBlockDevice::SequencePlayer& CNimbrelMousePadDevice::Player()
-{
-    static SequencePlayer player;
-    return player;
-}
-
-CNimbrelMousePadDevice::CNimbrelMousePadDevice() : CLightingBlockDevice(lighting::Kind::MousePad, Player())
+CNimbrelMousePadDevice::CNimbrelMousePadDevice() : CLightingBlockDevice(lighting::Kind::MousePad)
 {
     kind_ = kKindMousePad;
     // The program drives the pad's lighting from the start.

@@ -28,7 +28,5 @@ protected:
     int ModelIndex() const override { return kModelIndex; }
 
 private:
-    static SequencePlayer& Player();
-
     CBasicProfiledata profile_;
 };

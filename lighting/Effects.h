@@ -77,7 +77,8 @@ void ClearReactive(State& s);
 // does not draw dark.
 void PrepareKeyboardMode(int mode, State& s, const Inputs& in, Frame& frame);
 void ResetKeyboardState(State& s);
-// Starts a ripple in all four directions at a key position (not on the matrix: nothing).
+// A key pressed: starts a ripple in all four directions at its position and starts the key's spread
+// (modes 7 and 25); a position not on the matrix starts nothing.
 void SeedRipple(State& s, int position);
 void ApplyRipples(State& s);
 void AdvanceRipples(State& s);

@@ -5,6 +5,7 @@
 #include "lighting/KindEffects.h"
 
 #include <algorithm>
+#include <array>
 
 namespace lighting {
 namespace {
@@ -30,6 +31,11 @@ constexpr int kPatternHueStep = 3;
 constexpr int kRainDrops = 6;
 constexpr int kSpreadRise = 15;
 constexpr int kSpreadFall = 5;
+// Modes 7 and 25: a spread starts at the centre key whenever none is under way; each key passes it on
+// to its dark neighbours, their hue index a step further.
+constexpr int kSpreadCentreKey = 49;
+constexpr int kSpreadHueStep = 6;
+constexpr int kSpreadWaveHueStep = 40;
 constexpr int kStartHueSpread = 33;
 constexpr int kStartHueWrapSpread = 97;
 constexpr int kTwinkleStep = 2;
@@ -51,6 +57,13 @@ enum Mode : int
     kModeTwinkleSlow = 22,
     kModePattern = 24,
 };
+
+// The key starts to rise (modes 7 and 25), from whatever level it has.
+void StartSpread(State& s, int position)
+{
+    if (position >= 0 && position < keyboard::kStatePositions)
+        s.keyboard.spreadState[static_cast<size_t>(position)] = keyboard::kSpreadRising;
+}
 
 // Every key of the matrix column (all rows) starts a ripple.
 void SeedColumn(State& s, int column)
@@ -159,9 +172,11 @@ void SeedRipple(State& s, int position)
 {
     for (int c = 0; c < kMatrixColumns; ++c)
         for (int r = 0; r < kMatrixRows; ++r)
-            if (position >= 0 && position != kNoPosition && keyboard::MatrixKey(c, r) == position)
+            if (position >= 0 && position != kNoPosition && keyboard::MatrixKey(c, r) == position) {
                 for (auto& front : s.keyboard.fronts)
                     front[static_cast<size_t>(c)] |= static_cast<uint8_t>(1u << r);
+                StartSpread(s, position);
+            }
 }
 
 void ApplyRipples(State& s)
@@ -334,21 +349,49 @@ void KeyboardSequence(State& s, const Inputs& in, Frame& frame)
 
 void KeyboardSpreadLevels(State& s, const Inputs&, Frame& frame)
 {
+    auto& kb = s.keyboard;
+    bool spreading = false;
+    ForEachMatrixKey(
+        [&](int, int, uint8_t p) { spreading = spreading || kb.spreadState[p] == keyboard::kSpreadRising; });
+    if (!spreading) {
+        kb.patternHue = static_cast<uint8_t>((kb.patternHue + kSpreadWaveHueStep) % kWheel);
+        kb.hueIndex[kSpreadCentreKey] = kb.patternHue;
+        StartSpread(s, kSpreadCentreKey);
+    }
+    // Keys that reach the top this step, by matrix cell (column × rows + row).
+    std::array<uint8_t, kMatrixColumns * kMatrixRows> peaked{};
+    size_t peakedCount = 0;
     const int level = Level(s);
-    ForEachMatrixKey([&](int, int, uint8_t p) {
-        uint8_t& value = s.keyboard.spreadLevel[p];
-        uint8_t& state = s.keyboard.spreadState[p];
+    ForEachMatrixKey([&](int c, int r, uint8_t p) {
+        uint8_t& value = kb.spreadLevel[p];
+        uint8_t& state = kb.spreadState[p];
         if (state == keyboard::kSpreadRising) {
             value = static_cast<uint8_t>(std::min(value + kSpreadRise, 255));
-            if (value == 255)
+            if (value == 255) {
                 state = keyboard::kSpreadFalling;
+                peaked[peakedCount++] = static_cast<uint8_t>(c * kMatrixRows + r);
+            }
         } else if (state == keyboard::kSpreadFalling) {
             value = static_cast<uint8_t>(std::max(value - kSpreadFall, 0));
             if (value == 0)
                 state = keyboard::kSpreadNone;
         }
-        SetKey(frame, p, EffectColour(s, s.keyboard.hueIndex[p]), Scale(value, level));
+        SetKey(frame, p, EffectColour(s, kb.hueIndex[p]), Scale(value, level));
     });
+    // They pass the spread on to the dark keys beside, above and below them, from the next step.
+    constexpr int kNeighbours[][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (size_t i = 0; i < peakedCount; ++i) {
+        const int c = peaked[i] / kMatrixRows;
+        const int r = peaked[i] % kMatrixRows;
+        const uint8_t from = keyboard::MatrixKey(c, r);
+        for (const auto& d : kNeighbours) {
+            const uint8_t to = keyboard::MatrixKey(c + d[0], r + d[1]);
+            if (to == kNoPosition || kb.spreadState[to] != keyboard::kSpreadNone || kb.spreadLevel[to] != 0)
+                continue;
+            kb.hueIndex[to] = static_cast<uint8_t>((kb.hueIndex[from] + kSpreadHueStep) % kWheel);
+            StartSpread(s, to);
+        }
+    }
 }
 
 void KeyboardRippleFade(State& s, const Inputs&, Frame& frame)

@@ -108,12 +108,12 @@ TEST_F(KeyboardEffects, EveryModeDrawsTheMatrixKeysOnly)
         bool wholeFrame; // the shared generators fill every LED
     } modes[] = {
         {0, kDark, true},      {1, kSomeLit, false},  {2, kSomeLit, false},  {3, kSomeLit, false},
-        {4, kSomeLit, true},   {5, kSomeLit, false},  {6, kSomeLit, false},  {7, kDark, false},
+        {4, kSomeLit, true},   {5, kSomeLit, false},  {6, kSomeLit, false},  {7, kSomeLit, false},
         {8, kDark, false},     {9, kDark, false},     {10, kSomeLit, false}, {11, kSomeLit, false},
         {12, kSomeLit, false}, {13, kSomeLit, false}, {14, kSomeLit, false}, {15, kSomeLit, false},
         {16, kSomeLit, false}, {17, kSomeLit, false}, {18, kSomeLit, false}, {19, kDark, true},
         {20, kDark, false},    {21, kDark, true},     {22, kSomeLit, false}, {23, kEither, true},
-        {24, kSomeLit, false}, {25, kDark, false},    {26, kSomeLit, true},  {27, kEither, true},
+        {24, kSomeLit, false}, {25, kSomeLit, false}, {26, kSomeLit, true},  {27, kEither, true},
         {28, kSomeLit, false}, {29, kDark, false},    {30, kDark, false},    {31, kDark, true},
     };
     for (const auto& m : modes) {
@@ -131,6 +131,44 @@ TEST_F(KeyboardEffects, EveryModeDrawsTheMatrixKeysOnly)
         if (m.expect != kEither) {
             EXPECT_EQ(anyLit, m.expect == kSomeLit) << "mode " << m.mode;
         }
+    }
+}
+
+// Modes 7 and 25: a pressed key rises 15 a step to the top, then falls 5 a step, and at the top passes the
+// spread to the keys beside, above and below it; with no key pressed the spread starts at the centre key.
+TEST_F(KeyboardEffects, SpreadRisesAtAKeyAndPassesToTheKeysBesideIt)
+{
+    const auto brightness = [this](int position) { return FrameEntryByte(kb_.GetLedColour(position), 3); };
+    for (int mode : {7, 25}) {
+        Use(mode, false, {10, 20, 30});
+        kb_.SeedRipple(20); // column 3, bottom row
+        for (int step = 1; step <= 17; ++step) {
+            kb_.RunEffect(mode);
+            ASSERT_EQ(brightness(20), 15 * step * 255 / 256) << "mode " << mode << " step " << step;
+            ASSERT_EQ(brightness(85), 0) << "mode " << mode << " step " << step;
+            ASSERT_EQ(brightness(49), 0) << "mode " << mode << ": the centre waits while a key rises";
+        }
+        EXPECT_EQ(kb_.GetLedColour(20), PackFrameEntry(10, 20, 30, kLitBrightness));
+        kb_.RunEffect(mode);
+        EXPECT_EQ(brightness(20), 250 * 255 / 256) << "mode " << mode << ": falling";
+        for (int beside : {106, 107, 85})
+            EXPECT_EQ(brightness(beside), 15 * 255 / 256) << "mode " << mode << " key " << beside;
+        for (int away : {21, 64, 49})
+            EXPECT_EQ(brightness(away), 0) << "mode " << mode << " key " << away;
+
+        // Nothing pressed: the centre key starts, and the spread reaches the far corners.
+        Use(mode, true);
+        kb_.RunEffect(mode);
+        EXPECT_GT(brightness(49), 0) << "mode " << mode;
+        EXPECT_EQ(brightness(48), 0) << "mode " << mode;
+        bool left = false;
+        bool right = false;
+        for (int step = 0; step < 600 && !(left && right); ++step) {
+            kb_.RunEffect(mode);
+            left = left || brightness(120) > 0;
+            right = right || brightness(131) > 0;
+        }
+        EXPECT_TRUE(left && right) << "mode " << mode << ": the corners light in turn";
     }
 }
 

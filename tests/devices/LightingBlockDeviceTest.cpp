@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -279,6 +280,67 @@ TEST_F(LightingBlockDevices, SequenceWithoutStepsAndPairsModeLeaveTheirLedsDark)
     headset_.ComputeFrame();
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ(FrameEntryByte(headset_.GetLedColour(i), 3), 0) << i;
+}
+
+// Two pads, or two headsets, each play their own custom sequence: what one has played does not move the
+// other's, however their steps interleave.
+TEST_F(LightingBlockDevices, TwoDevicesOfAKindPlayTheirSequencesApart)
+{
+    const auto frame = [](CNimbrelUSBDevice& device, int leds) {
+        std::vector<uint32_t> entries;
+        for (int i = 0; i < leds; ++i)
+            entries.push_back(device.GetLedColour(i));
+        return entries;
+    };
+    const auto check = [&](CLightingBlockDevice& first, CLightingBlockDevice& second, int leds,
+                           const char* kind) {
+        // One breathing step that lasts: its phase moves every 7 passes (speed 4).
+        first.LoadCurrentProfile();
+        const std::string folder = std::filesystem::path(first.GetProfilePath()).parent_path().string() + "/";
+        Json::Value library;
+        for (int i = 0; i <= CLightingBlockDevice::kModeSequence; ++i)
+            library["LightInfo"][0][i]["Guid"] = "breathing";
+        writejsonFile(folder + "zentor_light.config", library);
+        Json::Value step;
+        step["LEDREGMode"] = 0;
+        step["LEDBrightness"] = 4;
+        step["LEDSpeed"] = 4;
+        step["red"] = 200;
+        step["Time"] = 1 << 30;
+        Json::Value steps;
+        steps["LEDEffectList"][0] = step;
+        writejsonFile(folder + "breathing.light", steps);
+        SetLighting(first, CLightingBlockDevice::kModeSequence, 4, 4, 0);
+        second.LoadLists();
+        second.LoadCurrentProfile();
+        constexpr int kPasses = 60;
+        // The first plays alone, then the second from its start: the same frames, pass by pass.
+        std::vector<std::vector<uint32_t>> played;
+        for (int i = 0; i < kPasses; ++i) {
+            first.ComputeFrame();
+            played.push_back(frame(first, leds));
+        }
+        ASSERT_NE(played.front(), played.back()) << kind << ": the step breathes";
+        for (int i = 0; i < kPasses; ++i) {
+            second.ComputeFrame();
+            ASSERT_EQ(frame(second, leds), played[static_cast<size_t>(i)]) << kind << " pass " << i;
+        }
+        // Interleaved, both go on from the same point.
+        for (int i = 0; i < kPasses; ++i) {
+            first.ComputeFrame();
+            second.ComputeFrame();
+            ASSERT_EQ(frame(first, leds), frame(second, leds)) << kind << " interleaved pass " << i;
+        }
+    };
+    CNimbrelMousePadDevice otherPad;
+    SetUpDevice(otherPad, kKindMousePad, 15, kTypeNameMousePad);
+    otherPad.SetTypeIndex(CNimbrelMousePadDevice::kModelIndex);
+    check(pad_, otherPad, 15, "pad");
+    CNimbrelHS6533Device otherHeadset;
+    SetUpDevice(otherHeadset, kKindHeadset, 13, kTypeNameHeadset);
+    check(headset_, otherHeadset, 13, "headset");
+    otherPad.StopAllWork();
+    otherHeadset.StopAllWork();
 }
 
 TEST_F(LightingBlockDevices, LightListOverlayLaysStaticAndOffEntriesOverTheEffect)

@@ -19,8 +19,10 @@
 #include "tests/platform/ScratchFolder.h"
 
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 namespace devices_test {
 namespace {
@@ -284,6 +286,41 @@ TEST_F(MouseDevice, TheMouseGetsAFrameWhenItsLightingChangesNotAtEveryPump)
         << "a changed frame goes at once";
     EXPECT_TRUE(Within([&] { return Memory(Region::Frame).at(0) == 0xFE; }))
         << "LED 0's red at full brightness";
+}
+
+// A profile loaded on another thread than the lighting thread's starts the custom sequence again at its
+// first step, for that step's whole time, each time.
+TEST_F(MouseDevice, ALoadedProfileStartsItsCustomSequenceAgainAtTheFirstStep)
+{
+    AttachAndSettle();
+    const std::string file = device_->GetProfilePath();
+    const std::string folder = std::filesystem::path(file).parent_path().string() + "/";
+    Json::Value library;
+    for (int i = 0; i <= mouse::kFirstSequenceMode; ++i)
+        library["LightInfo"][0][i]["Guid"] = "red-then-blue";
+    writejsonFile(folder + "zentor_light.config", library);
+    Json::Value steps;
+    for (const auto& [red, blue, time] : {std::tuple{255, 0, 400}, std::tuple{0, 255, 1 << 30}}) {
+        Json::Value step;
+        step["LEDBrightness"] = 4;
+        step["red"] = red;
+        step["blue"] = blue;
+        step["Time"] = time;
+        steps["LEDEffectList"].append(step);
+    }
+    writejsonFile(folder + "red-then-blue.light", steps);
+    Json::Value profile = readjsonFile(file);
+    profile["Device"][0]["LightInfo"]["SelectItem"] = mouse::kFirstSequenceMode;
+    profile["Device"][0]["LightInfo"]["Light"] = 4;
+    writejsonFile(file, profile);
+
+    const uint32_t red = PackFrameEntry(255, 0, 0, lighting::BrightnessOfLevel(4));
+    const uint32_t blue = PackFrameEntry(0, 0, 255, lighting::BrightnessOfLevel(4));
+    for (int load = 0; load < 3; ++load) {
+        device_->LoadCurrentProfile();
+        ASSERT_TRUE(Within([&] { return device_->GetLedColour(0) == red; })) << "load " << load;
+        ASSERT_TRUE(Within([&] { return device_->GetLedColour(0) == blue; })) << "load " << load;
+    }
 }
 
 TEST_F(MouseDevice, ThroughTheReceiverInItsChunksAndNothingWhileOffline)

@@ -427,6 +427,11 @@ TEST_F(SimulatorTest, LineCommandsDriveTheSimulator)
         {"plug mouse", "ok"},
         {"frobnicate", "error: unknown command"},
         {"", ""},
+        // A tag comes back before the answer, whatever the answer.
+        {"@41.7 memory mouse status", "@41.7 39010000"},
+        {"@x frobnicate", "@x error: unknown command"},
+        {"@only", "@only error: usage"},
+        {"@ list", "error: unknown command"},
     };
     for (const Case& c : cases) {
         const std::string answer = commands.Execute(c.line, quit);

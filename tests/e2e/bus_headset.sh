@@ -45,7 +45,7 @@ until_true mic_volume 35 || fail "the level did not reach the microphone: $(pact
 until_true mic_mute yes || fail "the microphone was not muted"
 "$ctl" headset headset --mic-mute off >/dev/null || fail "orvantctl could not unmute the microphone"
 until_true mic_mute no || fail "the microphone was not unmuted"
-until_true test "$(busctl --user get-property "$name" "$path" "$name.Headset1" MicrophoneLevel)" = "u 35" ||
+until_true eval '[ "$(busctl --user get-property "$name" "$path" "$name.Headset1" MicrophoneLevel)" = "u 35" ]' ||
     fail "the level reads $(busctl --user get-property "$name" "$path" "$name.Headset1" MicrophoneLevel)"
 
 # The first preset, by the name the bus lists it under.

@@ -61,22 +61,6 @@ json.dump({"profilelist": entries, "profileselect": 0}, open(folder + "/ProfileL
 EOF
 done
 
-# The simulator's answers, one line each, matched to the questions by their number: an answer that comes
-# late (a loaded machine) is never taken for the next question's. The count is kept in a file: the
-# questions are asked from command substitutions (subshells).
-sim_answer() {
-    local asked
-    asked=$(($(cat "$work/asked") + 1))
-    echo "$asked" >"$work/asked"
-    echo "$*" >&3
-    local line=$(($(cat "$work/answers_from") + asked))
-    for _ in $(seq 300); do
-        [ "$(grep -c . "$work/sim.out")" -ge "$line" ] && { sed -n "${line}p" "$work/sim.out"; return 0; }
-        sleep 0.1
-    done
-    fail "the simulator did not answer '$*'"
-}
-
 # colour_in DEVICE HEX: the device's lighting record (offset 0 of its settings memory) holds the colour.
 colour_in() { [ "$(sim_answer memory "$1" settings | cut -c13-18)" = "$2" ]; }
 # property DEVICE INTERFACE NAME: the property as busctl prints it ("s \"Wave\"").
@@ -89,8 +73,6 @@ refused() {
 }
 
 start_sim keyboard mouse mousepad headset
-grep -c . "$work/sim.out" >"$work/answers_from"
-echo 0 >"$work/asked"
 start_app
 until_true grep -q "bus service: $name on the session bus" "$work/app.err" || fail "the service did not start"
 four_devices() { [ "$(busctl --user tree "$name" 2>/dev/null | grep -c "$root/[a-z]")" -eq 4 ]; }
@@ -139,20 +121,22 @@ until_true colour_in mouse 0a0b0c || fail "the profile applied through busctl di
 # The mouse's report rate and DPI stages, the keyboard's options: each in the device's memory (mouse: byte
 # 11 the rate option, 12 the active stage, 14 + 9 i stage i's enabled flag; keyboard: byte 21 Win lock).
 setting_byte() { sim_answer memory "$1" settings | cut -c$(($2 * 2 + 1))-$(($2 * 2 + 2)); }
+# setting_is DEVICE BYTE HEX: the byte holds the value (read again at each try of until_true).
+setting_is() { [ "$(setting_byte "$1" "$2")" = "$3" ]; }
 out=$("$ctl" mouse mouse --rate 500) || fail "orvantctl could not set the report rate"
 grep -q "^ReportRate: 500$" <<<"$out" || fail "orvantctl mouse said: $out"
-until_true test "$(setting_byte mouse 11)" = 02 || fail "the report rate did not reach the mouse: $(setting_byte mouse 11)"
+until_true setting_is mouse 11 02 || fail "the report rate did not reach the mouse: $(setting_byte mouse 11)"
 read -r -a dpis <<<"$("$ctl" --json info mouse | python3 -c '
 import json, sys
 print(*json.load(sys.stdin)["org.orvant.X80Pro.Mouse1"]["DpiStages"])')"
 [ "${#dpis[@]}" -eq 5 ] && [ "${dpis[0]}" -gt 0 ] && [ "${dpis[1]}" -gt 0 ] || fail "the mouse's stages read ${dpis[*]}"
 "$ctl" mouse mouse --stages "${dpis[0]},${dpis[1]},0,0,0" --stage 2 >/dev/null || fail "orvantctl could not set the DPI stages"
-until_true test "$(setting_byte mouse 12)$(setting_byte mouse 32)" = 0100 ||
+until_true eval 'setting_is mouse 12 01 && setting_is mouse 32 00' ||
     fail "the stages did not reach the mouse: active $(setting_byte mouse 12), stage 3 on $(setting_byte mouse 32)"
 refused "$ctl" mouse mouse --stages 1000000 "cannot take 1000000 DPI"
 refused "$ctl" mouse mouse --stages "0,${dpis[1]}" --stage 1 "switched off"
 busctl --user call "$name" "$root/keyboard" "$name.Keyboard1" SetOption sb win-lock true || fail "busctl could not switch Win lock"
-until_true test "$(setting_byte keyboard 21)" = 01 || fail "Win lock did not reach the keyboard"
+until_true setting_is keyboard 21 01 || fail "Win lock did not reach the keyboard"
 refused busctl --user call "$name" "$root/keyboard" "$name.Keyboard1" SetOption sb caps-lock true 'no keyboard option "caps-lock"'
 
 # A key given another key's function, then its own again: the keyboard's key table (type, modifier,
@@ -238,12 +222,15 @@ profiles() { "$ctl" --json profile list mouse | python3 -c 'import json, sys; pr
 
 # Keys in colours of their own: the keyboard shows its custom colours, the colours in its colour memory.
 "$ctl" key-colours keyboard A=#102030 B=40,50,60 >/dev/null || fail "orvantctl could not colour keys"
-until_true test "$("$ctl" --json info keyboard | python3 -c '
+effect_is() {
+    [ "$("$ctl" --json info keyboard | python3 -c '
 import json, sys
-print(json.load(sys.stdin)["org.orvant.X80Pro.Lighting1"]["Effect"])')" = "Custom Colours" || fail "the keyboard does not show its key colours"
+print(json.load(sys.stdin)["org.orvant.X80Pro.Lighting1"]["Effect"])')" = "$1" ]
+}
+until_true effect_is "Custom Colours" || fail "the keyboard does not show its key colours"
 # The keyboard takes each key's colour scaled by its brightness byte (0xFE): #102030 as 0f1f2f.
 key_colours() { sim_answer memory keyboard colours | fold -w6 | grep -cx "0f1f2f\|27313b"; }
-until_true test "$(key_colours)" -eq 2 || fail "the key colours did not reach the keyboard"
+until_true eval '[ "$(key_colours)" -eq 2 ]' || fail "the key colours did not reach the keyboard"
 refused "$ctl" key-colours keyboard Nokey=#102030 'has no key "Nokey"'
 
 # The SDK server switched on at a port of the test's and off again.

@@ -46,16 +46,16 @@ start_sim() {
     done
     fail "the simulator did not start"
 }
-# sim_answer LINE: one line command to the simulator; prints its answer line.
+# sim_answer LINE: one line command to the simulator; prints its answer line. The question carries a tag
+# of its own (the shell's process and the clock's microseconds), which the simulator puts before its
+# answer: an answer that comes late (a loaded machine) is never taken for another question's. The answer
+# is read as the simulator writes it (tail follows the output), at most 30 s.
 sim_answer() {
-    local before
-    before=$(grep -c . "$work/sim.out")
-    echo "$*" >&3
-    for _ in $(seq 250); do
-        [ "$(grep -c . "$work/sim.out")" -gt "$before" ] && break
-        sleep 0.02
-    done
-    tail -n 1 "$work/sim.out"
+    local tag="@${BASHPID}-${EPOCHREALTIME/[.,]/}" answer
+    echo "$tag $*" >&3
+    answer=$(timeout 30 grep -m1 "^$tag " < <(exec tail -n +1 --pid="$simpid" -f "$work/sim.out"))
+    [ -n "$answer" ] || fail "the simulator did not answer '$*'"
+    echo "${answer#"$tag "}"
 }
 # sim LINE: a line command the simulator must answer "ok".
 sim() { sim_answer "$@" | grep -q '^ok' || fail "simulator refused '$*'"; }

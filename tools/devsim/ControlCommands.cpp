@@ -77,6 +77,15 @@ std::string CControlCommands::Execute(const std::string& line, bool& quit)
     std::vector<std::string> w;
     for (std::string word; in >> word;)
         w.push_back(word);
+    if (w.empty() || w[0].size() < 2 || w[0][0] != '@')
+        return Run(w, quit);
+    const std::string tag = w[0];
+    w.erase(w.begin());
+    return tag + " " + (w.empty() ? std::string("error: usage: @TAG COMMAND") : Run(w, quit));
+}
+
+std::string CControlCommands::Run(const std::vector<std::string>& w, bool& quit)
+{
     if (w.empty())
         return "";
     const std::string& verb = w[0];

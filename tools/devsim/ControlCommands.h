@@ -22,11 +22,14 @@
 //   poke NAME REGION OFFSET HEX            writes bytes into a region
 //   save FILE | load FILE                  every family's memory
 //   quit
-// Numbers are decimal or 0x-prefixed hexadecimal.
+// Numbers are decimal or 0x-prefixed hexadecimal. A command may start with a tag, a word beginning
+// with "@": its answer then starts with the same tag and a space ("@7 memory mouse frame" answers
+// "@7 00ff..."), so that a caller can pick its answer out of a shared output.
 
 #include "tools/devsim/DeviceSimulator.h"
 
 #include <string>
+#include <vector>
 
 namespace devsim {
 
@@ -38,6 +41,9 @@ public:
     std::string Execute(const std::string& line, bool& quit);
 
 private:
+    // Runs one command, its words without a tag.
+    std::string Run(const std::vector<std::string>& w, bool& quit);
+
     CDeviceSimulator& sim_;
 };
 
