@@ -6,36 +6,19 @@
 
 #include <optional>
 
-std::vector<UpdateTarget> CUpdateVersionQuery::Collect(const std::vector<TileFirmware>& tiles)
-{
-    std::vector<UpdateTarget> present;
-    size_t row = 0;
-    for (UpdateTarget& target : BuiltInUpdateTargets()) {
-        if (target.IsApplication()) {
-            target.version = GetInstalledVersion();
-        } else {
-            FillTargetVersion(target, row < tiles.size() ? tiles[row] : TileFirmware{});
-        }
-        ++row;
-        if (target.version != 0) {
-            present.push_back(std::move(target));
-        }
-    }
-    return present;
-}
-
 void CUpdateVersionQuery::Start(const std::vector<CDeviceOptionUI*>& tiles, Done done)
 {
     const unsigned generation = ++generation_;
     done_ = std::move(done);
-    tiles_.assign(kApplicationTargetRow, TileFirmware{});
+    tiles_.assign(tiles.size(), TileFirmware{});
     waiting_ = 0;
-    for (int k = 0; k < kApplicationTargetRow && k < static_cast<int>(tiles.size()); ++k) {
+    for (int k = 0; k < static_cast<int>(tiles.size()); ++k) {
         CNimbrelUSBDevice* device = tiles[k] ? tiles[k]->GetDevice() : nullptr;
-        if (!device || !device->CommandLink().IsOpen()) {
+        if (!device || UpdateTargetRowOfKind(device->GetKind()) < 0 || !device->CommandLink().IsOpen()) {
             continue;
         }
         tiles_[k].visible = tiles[k]->IsShown();
+        tiles_[k].deviceKind = device->GetKind();
         ++waiting_;
         const bool asked = device->AskDevice(
             key_,
@@ -61,13 +44,14 @@ void CUpdateVersionQuery::Start(const std::vector<CDeviceOptionUI*>& tiles, Done
     }
 }
 
-void CUpdateVersionQuery::Answer(unsigned generation, int row, TileFirmware firmware)
+void CUpdateVersionQuery::Answer(unsigned generation, int tile, TileFirmware firmware)
 {
     if (generation != generation_ || !done_) {
         return;
     }
-    firmware.visible = tiles_[row].visible;
-    tiles_[row] = firmware;
+    firmware.visible = tiles_[tile].visible;
+    firmware.deviceKind = tiles_[tile].deviceKind;
+    tiles_[tile] = firmware;
     if (--waiting_ == 0) {
         Finish();
     }
@@ -80,5 +64,5 @@ void CUpdateVersionQuery::Finish()
     }
     Done done = std::move(done_);
     done_ = nullptr;
-    done(Collect(tiles_));
+    done(CollectUpdateTargets(tiles_, GetInstalledVersion()));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // CUpdateVersionQuery: fills in the installed versions of the update targets each time the settings
-// window is to open. Device row k takes the firmware version of the device of selector tile k, read on
-// that device's worker (the 16-bit value of its information block, command 0x03), never on the UI
-// thread; the application row takes the build's version. Targets whose version stays 0 are left out.
+// window is to open. Each device target takes the firmware version of the device of its kind, on
+// whichever selector tile it sits, read on that device's worker (the 16-bit value of its information
+// block, command 0x03), never on the UI thread; the application row takes the build's version. Targets
+// whose version stays 0 are left out.
 //
 // The answers come back to the UI thread with the devices' completions; Finish (the owner's time
 // limit) ends a query whose devices did not all answer, with version 0 for those.
@@ -25,8 +26,8 @@ public:
     // key: the device work key of this query's reads (two queries need two keys).
     explicit CUpdateVersionQuery(std::string key) : key_(std::move(key)) {}
 
-    // Asks the devices of the first tiles; done runs once every one has answered (at once when none
-    // needs asking), on the UI thread.
+    // Asks the devices of the tiles whose kind has an update target; done runs once every one has
+    // answered (at once when none needs asking), on the UI thread.
     void Start(const std::vector<CDeviceOptionUI*>& tiles, Done done);
     // Ends the running query now with what has arrived.
     void Finish();
@@ -34,14 +35,11 @@ public:
     void Cancel() { done_ = nullptr; }
     bool IsRunning() const { return static_cast<bool>(done_); }
 
-    // The targets to hand over: every built-in target with its version filled in, those at 0 left out.
-    static std::vector<UpdateTarget> Collect(const std::vector<TileFirmware>& tiles);
-
 private:
-    void Answer(unsigned generation, int row, TileFirmware firmware);
+    void Answer(unsigned generation, int tile, TileFirmware firmware);
 
     std::string key_;
-    std::vector<TileFirmware> tiles_;
+    std::vector<TileFirmware> tiles_; // by tile
     int waiting_ = 0;
     unsigned generation_ = 0;
     Done done_;

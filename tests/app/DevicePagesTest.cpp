@@ -4,6 +4,7 @@
 // switch with its chunk sizes, the tile pictures and the tile timers.
 
 #include "app/DevicePages.h"
+#include "app/UpdateVersionQuery.h"
 
 #include "devices/DeviceDiscovery.h"
 #include "devices/DevicePageViews.h"
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -1022,6 +1024,34 @@ TEST_F(DevicePagesTest, SynchronisedOptionsNeedTwoShownSynchronisedTiles)
     EXPECT_FALSE(Keyboard()->IsSynchronised());
     EXPECT_FALSE(Mouse()->IsSynchronised());
     EXPECT_EQ(KeyboardTile()->SelectOption()->GetNormalImage(), KeyboardTile()->NormalImage());
+}
+
+// The update check reads each device's firmware version and asks about it with its own kind's target,
+// whatever tile the device sits on: a headset that arrived before the mouse pad stands on the third tile.
+TEST_F(DevicePagesTest, TheUpdateQueryAsksEachDeviceWithItsOwnKindsTarget)
+{
+    ASSERT_TRUE(sim_->AddDevice("headset"));
+    ASSERT_TRUE(sim_->WriteMemory("headset", devsim::Region::Info, 32, {0x03, 0x03}));
+    Cycle();
+    ASSERT_TRUE(sim_->AddDevice("mousepad"));
+    ASSERT_TRUE(sim_->WriteMemory("mousepad", devsim::Region::Info, 32, {0x04, 0x04}));
+    Cycle();
+    ASSERT_EQ(pages_->Headsets().size(), 1u);
+    ASSERT_EQ(pages_->MousePads().size(), 1u);
+    ASSERT_EQ(pages_->Tiles().size(), 4u);
+    ASSERT_EQ(pages_->Tiles()[2], CDeviceOptionUI::Of(pages_->Headsets()[0]));
+
+    CUpdateVersionQuery query("update-version-test");
+    std::optional<std::vector<UpdateTarget>> handed;
+    query.Start(pages_->Tiles(), [&](std::vector<UpdateTarget> targets) { handed = std::move(targets); });
+    ASSERT_TRUE(dui::testing::PumpEventsUntil([&] { return handed.has_value(); }));
+    std::vector<std::string> rows;
+    for (const UpdateTarget& target : *handed)
+        rows.push_back(target.displayName + " " + MakeAppKey(target) + " " + std::to_string(target.version));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "Q60 ZENTOR_2_TB40R09A_1_Q60_1 1028");
+    EXPECT_EQ(rows[1], "HD ZENTOR_2_HS6533_HD_1 771");
+    EXPECT_TRUE(handed->back().IsApplication());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "profiles/StorageHelpers.h"
 #include "update/LanguageChoices.h"
 #include "update/SetWnd.h"
+#include "update/UpdateTarget.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -219,6 +220,9 @@ TEST(LanguageFilesTest, EveryKeyTheCodeShowsIsALanguageKey)
          {CMainWnd::kRecordOpenFailedText, CMainWnd::kLightControlledText, CMainWnd::kLightReleasedText,
           CSetWnd::kUpdateFailedText, CAboutWnd::kVersionKey})
         keys.insert(std::string(key));
+    // The update list's row names, one for each update target.
+    for (const UpdateTarget& target : BuiltInUpdateTargets())
+        keys.insert("update_name_" + target.displayName);
     // The lighting effects' names, which the lighting panel shows as keys.
     const Json::Value effects = readjsonFile((kSource / "DefaultData" / "default_light.json").string());
     for (const char* list : {"DefaultLightName", "AreaLightName"})

@@ -35,6 +35,19 @@ const AddedRow kAddedRows[] = {
     {"XML/setwnd.xml", "device_update_list_info", "XML\\CustomControlXML\\device_Update_list_item.xml"},
 };
 
+// Texts the program puts into a control of a device page at run time (language keys), each checked in
+// that control.
+struct ShownText
+{
+    const char* page;
+    const char* control;
+    const char* key;
+};
+const ShownText kShownTexts[] = {
+    {"mousedevice", "shootdate_status_label", "shoot_sent_text"},
+    {"mousedevice", "shootdate_status_label", "shoot_not_sent_text"},
+};
+
 std::vector<fs::path> LanguageFiles()
 {
     std::vector<fs::path> files;
@@ -217,6 +230,14 @@ TEST_P(LayoutFitTest, EveryTextFitsItsControlAndEveryControlItsWindow)
             h.Find("No_device_Link")->SetVisible(false);
             LayoutFit fit(h, std::string("XML/DeviceXml/") + page + ".xml", name, GetParam());
             fit.CheckAll(built);
+            for (const ShownText& shown : kShownTexts) {
+                if (std::string(shown.page) != page)
+                    continue;
+                CControlUI* control = h.Find(shown.control);
+                ASSERT_NE(control, nullptr) << shown.control;
+                control->SetText(shown.key);
+                fit.CheckAll(built);
+            }
             faults.insert(faults.end(), fit.faults.begin(), fit.faults.end());
         }
     }

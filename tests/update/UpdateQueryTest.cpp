@@ -2,6 +2,7 @@
 // installed version, the versions filled in from the device tiles, and download file names.
 
 #include "update/UpdateQuery.h"
+#include "devices/DeviceKinds.h"
 #include "update/HttpClient.h"
 #include "update/InstalledVersion.h"
 #include "update/UpdateService.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -144,10 +147,10 @@ TEST(UpdateTargetTest, TilesGiveTheirDevicesFirmwareVersion)
         int version;
         int second;
     } cases[] = {
-        {{false, true, false, 0x0105, 0}, 0, 1},
-        {{true, true, false, 0x0105, 0x0203}, 0x0105, 1},
-        {{true, true, true, 0x0105, 0x0203}, 0x0203, -1},
-        {{true, false, true, 0x0105, 0x0203}, 0, 1},
+        {{false, true, false, 0x0105, 0, kKindMouse}, 0, 1},
+        {{true, true, false, 0x0105, 0x0203, kKindMouse}, 0x0105, 1},
+        {{true, true, true, 0x0105, 0x0203, kKindMouse}, 0x0203, -1},
+        {{true, false, true, 0x0105, 0x0203, kKindMouse}, 0, 1},
     };
     for (const Case& c : cases) {
         UpdateTarget target = BuiltInUpdateTargets()[0];
@@ -157,6 +160,64 @@ TEST(UpdateTargetTest, TilesGiveTheirDevicesFirmwareVersion)
         EXPECT_EQ(target.version, c.version);
         EXPECT_EQ(target.second, c.second);
     }
+}
+
+// Tiles stand in the order their devices arrived: each device is asked about with its own kind's
+// target, whatever tile it sits on, and its row is named after that kind.
+TEST(UpdateTargetTest, EachDeviceIsAskedAboutWithItsOwnKindsTarget)
+{
+    const auto tile = [](int kind, uint16_t version, bool open = true) {
+        TileFirmware t;
+        t.open = open;
+        t.visible = open;
+        t.version = version;
+        t.deviceKind = kind;
+        return t;
+    };
+    const TileFirmware hiddenMouse = tile(kKindMouse, 0, false);
+    const TileFirmware hiddenKeyboard = tile(kKindKeyboard, 0, false);
+    struct Case
+    {
+        const char* what;
+        std::vector<TileFirmware> tiles;
+        std::vector<std::string> keys; // the device rows handed over: name, key and version
+    } cases[] = {
+        {"a headset in the third tile, the pad in the fourth",
+         {tile(kKindMouse, 0x0101), tile(kKindKeyboard, 0x0202), tile(kKindHeadset, 0x0303),
+          tile(kKindMousePad, 0x0404)},
+         {"MS: ZENTOR_1_TB40R17A_MS_1 101", "ORVANT-X80-PRO: ZENTOR_1_TB40R28A_ORVANT-X80-PRO_1 202",
+          "Q60: ZENTOR_2_TB40R09A_1_Q60_1 404", "HD: ZENTOR_2_HS6533_HD_1 303"}},
+        {"a headset alone in the third tile",
+         {hiddenMouse, hiddenKeyboard, tile(kKindHeadset, 0x0303)},
+         {"HD: ZENTOR_2_HS6533_HD_1 303"}},
+        {"the pad alone in the third tile",
+         {hiddenMouse, hiddenKeyboard, tile(kKindMousePad, 0x0404)},
+         {"Q60: ZENTOR_2_TB40R09A_1_Q60_1 404"}},
+        {"mouse and keyboard through their receivers",
+         {tile(kKindMouseReceiver, 0x0111), tile(kKindKeyboardReceiver, 0x0222)},
+         {"MS: ZENTOR_1_TB40R17A_MS_1 111", "ORVANT-X80-PRO: ZENTOR_1_TB40R28A_ORVANT-X80-PRO_1 222"}},
+        {"a headset whose link is not open",
+         {hiddenMouse, hiddenKeyboard, tile(kKindHeadset, 0x0303, false)},
+         {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<UpdateTarget> targets = CollectUpdateTargets(c.tiles, 1003);
+        std::vector<std::string> keys;
+        for (const UpdateTarget& target : targets) {
+            if (!target.IsApplication()) {
+                char version[8];
+                std::snprintf(version, sizeof version, "%x", static_cast<unsigned>(target.version));
+                keys.push_back(target.displayName + ": " + MakeAppKey(target) + " " + version);
+            }
+        }
+        EXPECT_EQ(keys, c.keys) << c.what;
+        ASSERT_FALSE(targets.empty()) << c.what;
+        EXPECT_TRUE(targets.back().IsApplication()) << c.what;
+        EXPECT_EQ(targets.back().version, 1003) << c.what;
+    }
+    EXPECT_EQ(UpdateTargetRowOfKind(kKindMouseReceiver), UpdateTargetRowOfKind(kKindMouse));
+    EXPECT_EQ(UpdateTargetRowOfKind(kKindNone), -1);
+    EXPECT_EQ(UpdateTargetRowOfKind(kKindHub), -1);
 }
 
 TEST(UpdateFileNameTest, DownloadNamesComeFromTheProgram)
