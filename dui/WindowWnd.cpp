@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace dui {
 
@@ -216,16 +217,22 @@ protected:
             p.fillRect(rect(), Qt::white);
             return;
         }
-        // Only the parts that changed (or were uncovered) are painted again, each on its own: many small
-        // changes far apart (lights across a keyboard) must not repaint everything between them. The
+        // Only the parts that changed (or were uncovered) are painted again: many small changes far apart
+        // (lights across a keyboard) must not repaint everything between them, while neighbours (a row
+        // of lights) are painted together, as each painted rectangle walks the whole control tree. The
         // rest of the back buffer still holds what it showed.
-        const QRegion& parts = event->region();
-        for (const QRect& part : parts)
-            m_manager->Paint(m_surface, RECT{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+        std::vector<RECT> parts;
+        for (const QRect& part : event->region())
+            parts.push_back(RECT{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+        parts = MergePaintParts(parts);
+        for (const RECT& part : parts)
+            m_manager->Paint(m_surface, part);
         const QImage frame(m_surface.Bits(), m_surface.Width(), m_surface.Height(), m_surface.BytesPerLine(),
                            QImage::Format_ARGB32_Premultiplied);
-        for (const QRect& part : parts)
-            p.drawImage(part, frame, part);
+        for (const RECT& part : parts) {
+            const QRect shown(part.left, part.top, part.Width(), part.Height());
+            p.drawImage(shown, frame, shown);
+        }
     }
     void resizeEvent(QResizeEvent*) override { Send(WM_SIZE, 0, MAKELPARAM(width(), height())); }
     void mouseMoveEvent(QMouseEvent* e) override
