@@ -11,6 +11,8 @@ constexpr std::string_view kReportLine = "接收到自动添加设备的同步�
 // While the side is closed, or after a failed read, the reader tries again this often (the read itself
 // waits for a report).
 constexpr uint32_t kClosedPauseMs = 10;
+// How long the replies of a command stream gather before the reader takes them (see Read).
+constexpr uint32_t kReplyGatherMs = 8;
 } // namespace
 
 CEventReader::~CEventReader()
@@ -82,25 +84,40 @@ void CEventReader::Read(platform::Event& stop)
             platform::WaitOne(stop, kClosedPauseMs);
             continue;
         }
-        uint32_t code = 0;
-        {
-            std::lock_guard lock(Lock());
-            HidDataItem* items = hid.GetInputDataItems();
-            const uint32_t count = hid.GetInputDataItemCount();
-            if (!IsOpen() || count == 0 ||
-                !CHidDevice::UnpackReport(report.data(), bytesRead, HidReportKind::Input, items, count,
-                                          hid.GetPreparsedData()))
-                continue;
-            // A report of another id (a command reply on an interface that carries both) leaves the
-            // first item as the last event set it: it carries no event.
-            const HidDataItem& first = items[0];
-            if (first.reportId != report[0])
-                continue;
-            code = first.isButtonData ? (first.usages.empty() ? 0u : first.usages[0]) : first.rawValue;
-        }
-        platform::DebugOutput(kReportLine);
-        if (code != 0 && onCode_)
-            onCode_(static_cast<uint16_t>(code));
+        if (Handle(std::span(report.data(), bytesRead)))
+            continue;
+        // The replies of a stream of commands (lighting frames) reach this reader too, one a report
+        // interval apart: they are let gather for a moment and taken together, so a stream costs the
+        // reader a wake for several replies instead of one each. Events among them wait as long at most.
+        if (platform::WaitOne(stop, kReplyGatherMs))
+            break;
+        while (IsOpen() && hid.ReadReport(report.data(), static_cast<uint32_t>(report.size()), &bytesRead, 0))
+            Handle(std::span(report.data(), bytesRead));
     }
     platform::DebugOutput(exitLine_);
+}
+
+bool CEventReader::Handle(std::span<const uint8_t> report)
+{
+    CHidDevice& hid = Hid();
+    uint32_t code = 0;
+    {
+        std::lock_guard lock(Lock());
+        HidDataItem* items = hid.GetInputDataItems();
+        const uint32_t count = hid.GetInputDataItemCount();
+        if (!IsOpen() || count == 0 || report.empty() ||
+            !CHidDevice::UnpackReport(report.data(), static_cast<uint32_t>(report.size()),
+                                      HidReportKind::Input, items, count, hid.GetPreparsedData()))
+            return false;
+        // A report of another id (a command reply on an interface that carries both) leaves the
+        // first item as the last event set it: it carries no event.
+        const HidDataItem& first = items[0];
+        if (first.reportId != report[0])
+            return false;
+        code = first.isButtonData ? (first.usages.empty() ? 0u : first.usages[0]) : first.rawValue;
+    }
+    platform::DebugOutput(kReportLine);
+    if (code != 0 && onCode_)
+        onCode_(static_cast<uint16_t>(code));
+    return true;
 }

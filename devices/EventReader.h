@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,9 @@ private:
     void MarkOpen(bool open);
     // The reader thread's body.
     void Read(platform::Event& stop);
+    // Decodes one report and hands its code on; false when it is no event report of this side (a
+    // command reply on an interface that carries both) or the side closed meanwhile.
+    bool Handle(std::span<const uint8_t> report);
 
     CDeviceLink& link_;
     const bool linkB_;
