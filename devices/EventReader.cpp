@@ -86,9 +86,15 @@ void CEventReader::Read(platform::Event& stop)
         }
         if (Handle(std::span(report.data(), bytesRead)))
             continue;
-        // The replies of a stream of commands (lighting frames) reach this reader too, one a report
-        // interval apart: they are let gather for a moment and taken together, so a stream costs the
-        // reader a wake for several replies instead of one each. Events among them wait as long at most.
+        // The replies of a stream of commands (lighting frames sent in chunks) reach this reader too,
+        // one a report interval apart: once two come close together they are let gather for a moment
+        // and taken together, so a stream costs the reader a wake for several replies instead of one
+        // each. Events among them wait as long at most; a lone reply costs nothing more.
+        const uint32_t now = platform::GetTickCount();
+        const bool stream = now - lastReplyTick_ < kReplyGatherMs;
+        lastReplyTick_ = now;
+        if (!stream)
+            continue;
         if (platform::WaitOne(stop, kReplyGatherMs))
             break;
         while (IsOpen() && hid.ReadReport(report.data(), static_cast<uint32_t>(report.size()), &bytesRead, 0))

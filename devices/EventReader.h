@@ -56,5 +56,6 @@ private:
     const bool linkB_;
     CodeHandler onCode_; // set before the reader starts, read by it only
     std::string exitLine_;
+    uint32_t lastReplyTick_ = 0; // when the last report that was no event came (reader thread only)
     platform::WorkerThread reader_;
 };
