@@ -99,6 +99,7 @@ void CEventReader::Read(platform::Event& stop)
             break;
         while (IsOpen() && hid.ReadReport(report.data(), static_cast<uint32_t>(report.size()), &bytesRead, 0))
             Handle(std::span(report.data(), bytesRead));
+        lastReplyTick_ = platform::GetTickCount();
     }
     platform::DebugOutput(exitLine_);
 }
