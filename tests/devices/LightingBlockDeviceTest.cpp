@@ -128,11 +128,19 @@ TEST_F(LightingBlockDevices, AFrameGoesOutWhenItChangesAndShowsOnlyWhileSeen)
         return Settle(pad);
     };
     const auto chunks = [&] { return CommandCount("mousepad", 0x12); };
+    // Frames go out as a stream (their replies are read with the next frame), so the device takes a
+    // frame a moment after the send is through.
+    const auto chunksReach = [&](int count) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (chunks() < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return chunks() == count;
+    };
 
     pad.SetLivePreview(true);
     ASSERT_TRUE(paint(255, 0));
+    ASSERT_TRUE(chunksReach(1)) << "the pad's 15 lights are one chunk";
     const int first = chunks();
-    EXPECT_GT(first, 0);
     EXPECT_EQ(page.previews, 1);
 
     ASSERT_TRUE(paint(255, 0));
@@ -141,7 +149,7 @@ TEST_F(LightingBlockDevices, AFrameGoesOutWhenItChangesAndShowsOnlyWhileSeen)
 
     pad.SetWindowHidden(1);
     ASSERT_TRUE(paint(0, 255));
-    EXPECT_EQ(chunks(), 2 * first) << "hidden, a new frame still reaches the device";
+    EXPECT_TRUE(chunksReach(2 * first)) << "hidden, a new frame still reaches the device";
     EXPECT_EQ(page.previews, 1) << "but nobody sees the picture";
 
     // Shown again, the picture takes the frame it missed (once its repaint period is over).
