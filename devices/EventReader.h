@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,14 +47,10 @@ private:
     void MarkOpen(bool open);
     // The reader thread's body.
     void Read(platform::Event& stop);
-    // Decodes one report and hands its code on; false when it is no event report of this side (a
-    // command reply on an interface that carries both) or the side closed meanwhile.
-    bool Handle(std::span<const uint8_t> report);
 
     CDeviceLink& link_;
     const bool linkB_;
     CodeHandler onCode_; // set before the reader starts, read by it only
     std::string exitLine_;
-    uint32_t lastReplyTick_ = 0; // when the last report that was no event came (reader thread only)
     platform::WorkerThread reader_;
 };

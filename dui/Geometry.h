@@ -2,9 +2,7 @@
 // Plain geometry of the skin library: points, sizes and rectangles in window client pixels. A rectangle
 // holds its left/top edges and the right/bottom edges just past it, so its width is right - left.
 
-#include <span>
 #include <string_view>
-#include <vector>
 
 namespace dui {
 
@@ -49,11 +47,6 @@ bool RectWithin(const RECT& inner, const RECT& outer);
 // True when part stays clear of the corner squares (corner.cx × corner.cy) of item: a rounded corner
 // drawn or clipped there changes no pixel of part.
 bool ClearOfCorners(const RECT& part, const RECT& item, SIZE corner);
-// Groups the parts of a window to paint again (disjoint rectangles) into fewer rectangles, each part
-// inside one of them: neighbours join while the rectangle that holds them is at most a quarter larger
-// than the parts it holds. Painting walks the whole control tree once for every rectangle, so a row of
-// lights that change together is one walk, while two small changes far apart stay two small ones.
-std::vector<RECT> MergePaintParts(std::span<const RECT> parts);
 // Reads "l,t,r,b" (missing numbers are 0); false when the text holds no number at all.
 bool ParseRect(std::string_view text, RECT& out);
 // Reads "cx,cy".

@@ -7,6 +7,7 @@
 #include "dui/DesktopWatch.h"
 #include "dui/HostWidget.h"
 #include "dui/PaintManager.h"
+#include "dui/PaintParts.h"
 #include "dui/PopupPlacement.h"
 #include "dui/SizeBoxEdges.h"
 #include "dui/WindowMessages.h"

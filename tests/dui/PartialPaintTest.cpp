@@ -3,6 +3,7 @@
 
 #include "dui/Control.h"
 #include "dui/PaintManager.h"
+#include "dui/PaintParts.h"
 #include "dui/Painter.h"
 #include "dui/testing/UiTestHarness.h"
 
