@@ -7,7 +7,6 @@
 #include "dui/DesktopWatch.h"
 #include "dui/HostWidget.h"
 #include "dui/PaintManager.h"
-#include "dui/PaintParts.h"
 #include "dui/PopupPlacement.h"
 #include "dui/SizeBoxEdges.h"
 #include "dui/WindowMessages.h"
@@ -33,7 +32,6 @@
 #include <map>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace dui {
 
@@ -218,22 +216,16 @@ protected:
             p.fillRect(rect(), Qt::white);
             return;
         }
-        // Only the parts that changed (or were uncovered) are painted again: many small changes far apart
-        // (lights across a keyboard) must not repaint everything between them, while neighbours (a row
-        // of lights) are painted together, as each painted rectangle walks the whole control tree. The
+        // Only the parts that changed (or were uncovered) are painted again, each on its own: many small
+        // changes far apart (lights across a keyboard) must not repaint everything between them. The
         // rest of the back buffer still holds what it showed.
-        std::vector<RECT> parts;
-        for (const QRect& part : event->region())
-            parts.push_back(RECT{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
-        parts = MergePaintParts(parts);
-        for (const RECT& part : parts)
-            m_manager->Paint(m_surface, part);
+        const QRegion& parts = event->region();
+        for (const QRect& part : parts)
+            m_manager->Paint(m_surface, RECT{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
         const QImage frame(m_surface.Bits(), m_surface.Width(), m_surface.Height(), m_surface.BytesPerLine(),
                            QImage::Format_ARGB32_Premultiplied);
-        for (const RECT& part : parts) {
-            const QRect shown(part.left, part.top, part.Width(), part.Height());
-            p.drawImage(shown, frame, shown);
-        }
+        for (const QRect& part : parts)
+            p.drawImage(part, frame, part);
     }
     void resizeEvent(QResizeEvent*) override { Send(WM_SIZE, 0, MAKELPARAM(width(), height())); }
     void mouseMoveEvent(QMouseEvent* e) override

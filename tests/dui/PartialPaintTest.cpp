@@ -3,13 +3,10 @@
 
 #include "dui/Control.h"
 #include "dui/PaintManager.h"
-#include "dui/PaintParts.h"
 #include "dui/Painter.h"
 #include "dui/testing/UiTestHarness.h"
 
 #include <gtest/gtest.h>
-
-#include <vector>
 
 using namespace dui;
 using dui::testing::CUiTestHarness;
@@ -136,64 +133,6 @@ TEST(PartialPaint, AChangedControlAsksForItsOwnRectangle)
     ASSERT_EQ(host.parts.size(), 1u);
     EXPECT_EQ(host.parts[0], h.Find("b")->GetPos());
     EXPECT_FALSE(host.whole);
-}
-
-} // namespace
-
-namespace {
-
-// Keys of a keyboard picture: rows of 40 x 40 squares, 4 pixels apart.
-std::vector<RECT> Keys(int rows, int columns, int left = 0, int top = 0)
-{
-    std::vector<RECT> keys;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            keys.push_back({left + c * 44, top + r * 44, left + c * 44 + 40, top + r * 44 + 40});
-    return keys;
-}
-
-TEST(PartialPaint, NeighbouringPartsArePaintedTogetherAndDistantOnesApart)
-{
-    struct Case
-    {
-        const char* name;
-        std::vector<RECT> parts;
-        size_t groups;
-    };
-    std::vector<RECT> twoCorners = {{0, 0, 10, 10}, {900, 500, 910, 510}};
-    std::vector<RECT> rowAndFar = Keys(1, 10);
-    rowAndFar.push_back({1000, 600, 1040, 640});
-    const Case cases[] = {
-        {"nothing", {}, 0},
-        {"empty parts", {{5, 5, 5, 9}, {3, 3, 1, 1}}, 0},
-        {"one row of lights", Keys(1, 15), 1},
-        {"a block of lights", Keys(5, 15), 1},
-        {"two lights at opposite corners", twoCorners, 2},
-        {"a row and one light far from it", rowAndFar, 2},
-        {"every other key of a row: the gaps are as large as the keys",
-         {{0, 0, 40, 40}, {88, 0, 128, 40}},
-         2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<RECT> merged = MergePaintParts(c.parts);
-        EXPECT_EQ(merged.size(), c.groups);
-        for (const RECT& part : c.parts) {
-            if (part.IsEmpty())
-                continue;
-            bool held = false;
-            for (const RECT& m : merged)
-                held = held || RectWithin(part, m);
-            EXPECT_TRUE(held) << "a part left out: " << part.left << "," << part.top;
-        }
-        int64_t painted = 0, asked = 0;
-        for (const RECT& m : merged)
-            painted += int64_t{m.Width()} * m.Height();
-        for (const RECT& part : c.parts)
-            if (!part.IsEmpty())
-                asked += int64_t{part.Width()} * part.Height();
-        EXPECT_LE(painted * 4, asked * 5) << "more than a quarter painted for nothing";
-    }
 }
 
 } // namespace
