@@ -139,8 +139,9 @@ TEST_F(LightingBlockDevices, AFrameGoesOutWhenItChangesAndShowsOnlyWhileSeen)
 
     pad.SetLivePreview(true);
     ASSERT_TRUE(paint(255, 0));
-    ASSERT_TRUE(chunksReach(1)) << "the pad's 15 lights are one chunk";
-    const int first = chunks();
+    // Three bytes a light, in chunks of 56 bytes.
+    const int first = (pad.GetLedCount() * 3 + 55) / 56;
+    ASSERT_TRUE(chunksReach(first)) << chunks();
     EXPECT_EQ(page.previews, 1);
 
     ASSERT_TRUE(paint(255, 0));
