@@ -305,9 +305,16 @@ TEST_F(DiscoveryFixture, SleepsUntilAnInterfaceComesOrGoes)
 {
     ASSERT_TRUE(discovery_->Start());
     ASSERT_TRUE(listener_.WaitForReport(Kind::FirstScan, -1));
-    platform::SleepMs(50);
-    const long before = SleepsOfThread("discovery");
+    // Until the thread has finished its first cycle (on a loaded machine its file reads may block and
+    // count as sleeps too): its count stands still over a tenth of a second.
+    long before = SleepsOfThread("discovery");
     ASSERT_GE(before, 0);
+    const auto settleEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (long last = -1; last != before && std::chrono::steady_clock::now() < settleEnd;) {
+        last = before;
+        platform::SleepMs(100);
+        before = SleepsOfThread("discovery");
+    }
     platform::SleepMs(600);
     EXPECT_LE(SleepsOfThread("discovery") - before, 3) << "the thread woke while nothing changed";
 
