@@ -139,8 +139,9 @@ TEST_F(LightingBlockDevices, AFrameGoesOutWhenItChangesAndShowsOnlyWhileSeen)
 
     pad.SetLivePreview(true);
     ASSERT_TRUE(paint(255, 0));
-    // Three bytes a light, in chunks of 56 bytes.
-    const int first = (pad.GetLedCount() * 3 + 55) / 56;
+    // Three bytes a light, in the link's chunks.
+    const int chunk = pad.CommandLink().GetChunkSize();
+    const int first = (pad.GetLedCount() * 3 + chunk - 1) / chunk;
     ASSERT_TRUE(chunksReach(first)) << chunks();
     EXPECT_EQ(page.previews, 1);
 
