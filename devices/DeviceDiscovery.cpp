@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -92,26 +93,39 @@ platform::StopResult CDeviceDiscovery::Stop(uint32_t limitMs)
 void CDeviceDiscovery::Run(platform::Event& stop)
 {
     pthread_setname_np(pthread_self(), "discovery");
-    for (;;) {
-        if (platform::WaitOne(stop, kStopCheckMs)) {
-            platform::DebugOutput(kStopLine);
-            break;
-        }
+    watch_.Watch(CDeviceFolderWatch::InterfaceFolders());
+    while (!stop.IsSet()) {
+        watch_.Refresh();
         Scan();
         // A connected interface whose node is still listed as it was is still there: the presence checks
-        // (an open of each) run when the listing changed, and every full listing cycle for a node that
+        // (an open of each) run when the listing changed, and every kFullListingMs for a node that
         // stopped answering without going.
         std::string stamp = ListingStamp();
-        if (stamp != presenceStamp_ || ++cyclesSincePresence_ >= kFullListingCycles) {
+        const uint32_t now = platform::GetTickCount();
+        if (stamp != presenceStamp_ || now - presenceTick_ >= kFullListingMs) {
             CheckPresence();
             presenceStamp_ = std::move(stamp);
-            cyclesSincePresence_ = 0;
+            presenceTick_ = now;
         }
-        if (platform::WaitOne(stop, kCycleMs)) {
-            platform::DebugOutput(kStopLine);
+        if (WaitForChange(stop))
             break;
-        }
     }
+    platform::DebugOutput(kStopLine);
+}
+
+bool CDeviceDiscovery::WaitForChange(platform::Event& stop)
+{
+    const uint32_t limit = watch_.Complete() && !retryDue_ ? kFullListingMs : kCycleMs;
+    const uint32_t start = platform::GetTickCount();
+    platform::Event* events[] = {&stop};
+    for (uint32_t spent = 0; spent < limit; spent = platform::GetTickCount() - start) {
+        const int woken = platform::WaitAnyOrReady(events, watch_.Fd(), POLLIN, limit - spent);
+        if (woken == 0)
+            return true;
+        if (woken == platform::kWaitTimeout || watch_.TakeChanges())
+            return false;
+    }
+    return false;
 }
 
 bool CDeviceDiscovery::Scan()
@@ -122,10 +136,9 @@ bool CDeviceDiscovery::Scan()
     // Taken before listing, so that a change during the listing brings another one next cycle.
     std::string stamp = ListingStamp();
     if (ListingStillCurrent(stamp)) {
-        ++cyclesSinceListing_;
         return true;
     }
-    cyclesSinceListing_ = 0;
+    listingTick_ = platform::GetTickCount();
     // A failed listing is retried next cycle; the presence checks go on meanwhile, so removals are
     // still reported.
     const bool listed = probe_.Enumerate();
@@ -149,7 +162,7 @@ bool CDeviceDiscovery::Scan()
 
 bool CDeviceDiscovery::ListingStillCurrent(const std::string& stamp) const
 {
-    return firstPassReported_ && !retryDue_ && cyclesSinceListing_ + 1 < kFullListingCycles &&
+    return firstPassReported_ && !retryDue_ && platform::GetTickCount() - listingTick_ < kFullListingMs &&
            slots_.ChangeCount() == lastSlotChanges_ && stamp == lastStamp_;
 }
 

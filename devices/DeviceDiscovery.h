@@ -1,16 +1,18 @@
 #pragma once
-// CDeviceDiscovery: the discovery thread. About every 100 ms it lists the machine's HID interfaces
-// (skipped while every slot is taken), probes those that could fill a free slot, claims a slot for each
+// CDeviceDiscovery: the discovery thread. Each cycle it lists the machine's HID interfaces (skipped
+// while every slot is taken), probes those that could fill a free slot, claims a slot for each
 // supported one and reports it; then it checks that the interface of every connected slot is still
-// there and reports those that are gone. An interface whose node or socket file was replaced since its
-// slot was claimed (a device unplugged and plugged in again between two checks) counts as gone, so its
-// owner drops the dead handle and the next cycle reports it as a new arrival.
+// there and reports those that are gone. Between cycles it sleeps until the folders where interfaces
+// appear change (CDeviceFolderWatch), at most kFullListingMs; while those folders cannot all be
+// watched, or a listing or probe failed, it looks again every kCycleMs. An interface whose node or socket
+// file was replaced since its slot was claimed (a device unplugged and plugged in again between two checks)
+// counts as gone, so its owner drops the dead handle and the next cycle reports it as a new arrival.
 //
 // Listing every interface costs milliseconds on a machine with many of them (each hidraw node is
 // several files to read), so a cycle lists them only when something may have changed: the names and
 // identities of the entries in the hidraw class folder or the virtual device folder differ from the
 // last listing, a slot was claimed or released since, a probe could not open a candidate, or
-// kFullListingCycles cycles have passed.
+// kFullListingMs have passed.
 //
 // Reports go to an IDiscoveryListener, called on the discovery thread and waited for: the slot is
 // claimed before OnDeviceArrived and released before OnDeviceRemoved, and the thread does nothing
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <string>
 
+#include "devices/DeviceFolderWatch.h"
 #include "devices/DeviceSlotList.h"
 #include "link/HidDevice.h"
 #include "platform/WorkerThread.h"
@@ -44,10 +47,10 @@ class CDeviceDiscovery
 public:
     // Debug line written when the thread is told to stop.
     static constexpr const char* kStopLine = "抓取设备线程设定退出";
-    static constexpr uint32_t kStopCheckMs = 1;
+    // The cycle while the folders are not all watched or a retry is due.
     static constexpr uint32_t kCycleMs = 100;
-    // A full listing at least this often (about 2 s), whatever the folders look like.
-    static constexpr uint32_t kFullListingCycles = 20;
+    // A full listing and the presence checks at least this often, whatever the folders look like.
+    static constexpr uint32_t kFullListingMs = 2000;
 
     // The slot list and the listener must outlive the discovery.
     CDeviceDiscovery(CDeviceSlotList& slots, IDiscoveryListener& listener);
@@ -77,6 +80,8 @@ public:
 
 private:
     void Run(platform::Event& stop);
+    // Sleeps until a watched folder changes or the next cycle is due; true when told to stop.
+    bool WaitForChange(platform::Event& stop);
     // Probes one listed path and claims a slot for it when it is supported; false when a candidate
     // could not be opened.
     bool Probe(const char* path);
@@ -86,16 +91,17 @@ private:
     CDeviceSlotList& slots_;
     IDiscoveryListener& listener_;
     CHidDevice probe_;
-    // The listing the presence checks last ran on, and the cycles since (thread only).
+    CDeviceFolderWatch watch_;
+    // The listing the presence checks last ran on, and when (thread only).
     std::string presenceStamp_;
-    uint32_t cyclesSincePresence_ = 0;
+    uint32_t presenceTick_ = 0;
     CHidDevice presence_;
     bool firstPassReported_ = false;
     // What the last full listing saw; a retry is due after a failed listing or probe.
     std::string lastStamp_;
     uint64_t lastSlotChanges_ = 0;
     bool retryDue_ = true;
-    uint32_t cyclesSinceListing_ = 0;
+    uint32_t listingTick_ = 0;
     // The node identity of each slot's interface when its slot was claimed (0: not known).
     std::array<uint64_t, kSupportedDeviceCount> claimedNodes_{};
     platform::WorkerThread worker_;

@@ -5,12 +5,15 @@
 
 #include <array>
 #include <pthread.h>
+#include <span>
 
 namespace {
 constexpr std::string_view kReportLine = "接收到自动添加设备的同步信息要求  TEST";
 // While the side is closed, or after a failed read, the reader tries again this often (the read itself
 // waits for a report).
 constexpr uint32_t kClosedPauseMs = 10;
+// How long the replies of a command stream gather before the reader takes them (see Read).
+constexpr uint32_t kReplyGatherMs = 8;
 } // namespace
 
 CEventReader::~CEventReader()
@@ -70,6 +73,32 @@ void CEventReader::Read(platform::Event& stop)
     // The report is read into the reader's own buffer, without the side's lock (closing the side cuts
     // the read short); decoding uses the side's layout, so it runs under the lock that closing takes.
     std::array<uint8_t, kMaxEventReport> report{};
+    // Decodes one report and hands its code on; false when it is no event report of this side (a
+    // command reply on an interface that carries both) or the side closed meanwhile.
+    const auto handle = [&](std::span<const uint8_t> data) {
+        uint32_t code = 0;
+        {
+            std::lock_guard lock(Lock());
+            HidDataItem* items = hid.GetInputDataItems();
+            const uint32_t count = hid.GetInputDataItemCount();
+            if (!IsOpen() || count == 0 || data.empty() ||
+                !CHidDevice::UnpackReport(data.data(), static_cast<uint32_t>(data.size()),
+                                          HidReportKind::Input, items, count, hid.GetPreparsedData()))
+                return false;
+            // A report of another id (a command reply on an interface that carries both) leaves the
+            // first item as the last event set it: it carries no event.
+            const HidDataItem& first = items[0];
+            if (first.reportId != data[0])
+                return false;
+            code = first.isButtonData ? (first.usages.empty() ? 0u : first.usages[0]) : first.rawValue;
+        }
+        platform::DebugOutput(kReportLine);
+        if (code != 0 && onCode_)
+            onCode_(static_cast<uint16_t>(code));
+        return true;
+    };
+    // When the last report that was no event came.
+    uint32_t lastReplyTick = 0;
     while (!stop.IsSet()) {
         if (!IsOpen()) {
             platform::WaitOne(stop, kClosedPauseMs);
@@ -82,25 +111,22 @@ void CEventReader::Read(platform::Event& stop)
             platform::WaitOne(stop, kClosedPauseMs);
             continue;
         }
-        uint32_t code = 0;
-        {
-            std::lock_guard lock(Lock());
-            HidDataItem* items = hid.GetInputDataItems();
-            const uint32_t count = hid.GetInputDataItemCount();
-            if (!IsOpen() || count == 0 ||
-                !CHidDevice::UnpackReport(report.data(), bytesRead, HidReportKind::Input, items, count,
-                                          hid.GetPreparsedData()))
-                continue;
-            // A report of another id (a command reply on an interface that carries both) leaves the
-            // first item as the last event set it: it carries no event.
-            const HidDataItem& first = items[0];
-            if (first.reportId != report[0])
-                continue;
-            code = first.isButtonData ? (first.usages.empty() ? 0u : first.usages[0]) : first.rawValue;
-        }
-        platform::DebugOutput(kReportLine);
-        if (code != 0 && onCode_)
-            onCode_(static_cast<uint16_t>(code));
+        if (handle(std::span<const uint8_t>(report.data(), bytesRead)))
+            continue;
+        // The replies of a stream of commands (lighting frames sent in chunks) reach this reader too,
+        // one a report interval apart: once two come close together they are let gather for a moment
+        // and taken together, so a stream costs the reader a wake for several replies instead of one
+        // each. Events among them wait as long at most; a lone reply costs nothing more.
+        const uint32_t now = platform::GetTickCount();
+        const bool stream = now - lastReplyTick < kReplyGatherMs;
+        lastReplyTick = now;
+        if (!stream)
+            continue;
+        if (platform::WaitOne(stop, kReplyGatherMs))
+            break;
+        while (IsOpen() && hid.ReadReport(report.data(), static_cast<uint32_t>(report.size()), &bytesRead, 0))
+            handle(std::span<const uint8_t>(report.data(), bytesRead));
+        lastReplyTick = platform::GetTickCount();
     }
     platform::DebugOutput(exitLine_);
 }

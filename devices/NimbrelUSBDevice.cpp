@@ -143,7 +143,9 @@ void CNimbrelUSBDevice::SendLightFrame()
         for (int c = 0; c < 3; ++c)
             data[static_cast<size_t>(i * 3 + c)] = ScaledFrameByte(entry, c);
     }
-    if (commandLink_.WriteLightingFrame(data.data(), static_cast<uint32_t>(ledCount_ * 3)) != kLinkOk)
+    // Frames follow each other: the device's replies are read with the next frame (they have arrived by
+    // then), so the worker sleeps once a frame, not once more for each reply.
+    if (commandLink_.StreamLightingFrame(data.data(), static_cast<uint32_t>(ledCount_ * 3)) != kLinkOk)
         platform::SleepMs(kRejectedFramePauseMs);
 }
 

@@ -1,8 +1,10 @@
-// Cost of the discovery thread's cycle, which runs about every 101 ms for the life of the program:
+// Cost of the discovery thread's cycle, which runs at least every 2 s for the life of the program (and
+// whenever a watched folder changes; every 100 ms where the folders cannot be watched):
 // one scan of 64 HID interfaces none of which is supported (the idle program), over the hidraw back end
 // (a fake sysfs tree) and over virtual sockets; and one presence cycle with four supported interfaces
 // holding slots (the keyboard's and the mouse's command and event collections). Each case reports the
-// thread CPU time per cycle and the share of one core it implies at one cycle per 101 ms.
+// thread CPU time per cycle and the share of one core it implies at one cycle per 100 ms, the most
+// often it runs.
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr double kCycleMs = CDeviceDiscovery::kStopCheckMs + CDeviceDiscovery::kCycleMs;
+constexpr double kCycleMs = CDeviceDiscovery::kCycleMs;
 constexpr int kInterfaces = 64;
 constexpr uint16_t kOtherVendor = 0x1234;
 

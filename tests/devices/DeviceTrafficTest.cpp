@@ -108,7 +108,8 @@ TEST_F(DeviceTraffic, BaseFrameGoesOutInLedOrderScaledByBrightness)
 
     mouse.SetLightingControl(true);
     mouse.SendLightFrame();
-    ASSERT_EQ(CommandCount("mouse", 0x12), 1);
+    // Frames go out as a stream: the device takes it a moment after the send, its reply is read later.
+    ASSERT_TRUE(Eventually([&] { return CommandCount("mouse", 0x12) == 1; }));
     const auto frame = sim_->ReadMemory("mouse", devsim::Region::Frame);
     ASSERT_GE(frame.size(), 9u);
     const uint8_t expected[9] = {254, 127, 0, 0x60 * 128 / 256, 0x40 * 128 / 256, 0x20 * 128 / 256, 0, 0, 0};

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "DiscoveryFixture.h"
 #include "FakeHidrawTree.h"
@@ -34,6 +36,23 @@ std::function<bool(const std::vector<Report>&)> ArrivalsReach(size_t count)
                    return r.kind == Kind::Arrived;
                })) >= count;
     };
+}
+
+// The times the process's thread of this name has gone to sleep (voluntary context switches), from
+// /proc; -1 when no such thread runs.
+long SleepsOfThread(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (!std::getline(comm, line) || line != name)
+            continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string field; std::getline(status, field);)
+            if (field.rfind("voluntary_ctxt_switches:", 0) == 0)
+                return std::stol(field.substr(field.find(':') + 1));
+    }
+    return -1;
 }
 
 // One extra interface served beside the simulator's, e.g. a second product with the same ids.
@@ -268,8 +287,7 @@ TEST_F(DiscoveryFixture, HidrawNodeReplacedUnderItsNameIsListedAgain)
     fake_hidraw::RemoveNode(sysfs_, 0);
     fake_hidraw::AddNode(sysfs_, 0, 0x320F, 0x5055, 1, command);
     // Sooner than the periodic full listing would find it.
-    const int withinMs =
-        static_cast<int>(CDeviceDiscovery::kFullListingCycles * CDeviceDiscovery::kCycleMs) / 2;
+    const int withinMs = static_cast<int>(CDeviceDiscovery::kFullListingMs) / 2;
     ASSERT_TRUE(listener_.WaitForReport(Kind::Arrived, 0, withinMs));
     ASSERT_TRUE(listener_.WaitForReport(Kind::Arrived, 1));
     EXPECT_NE(slots_.Slot(0).path.find("#hidraw0#"), std::string::npos) << slots_.Slot(0).path;
@@ -279,6 +297,34 @@ TEST_F(DiscoveryFixture, HidrawNodeReplacedUnderItsNameIsListedAgain)
     fake_hidraw::AddNode(sysfs_, 0, 0x1234, 0x0001, 1, command);
     ASSERT_TRUE(listener_.WaitForReport(Kind::Removed, 0));
     ASSERT_TRUE(listener_.WaitForReport(Kind::Removed, 1));
+}
+
+// Between plugs the thread sleeps on its folder watch; a plug and an unplug wake it at once, long before
+// the periodic full listing would find them.
+TEST_F(DiscoveryFixture, SleepsUntilAnInterfaceComesOrGoes)
+{
+    ASSERT_TRUE(discovery_->Start());
+    ASSERT_TRUE(listener_.WaitForReport(Kind::FirstScan, -1));
+    // Until the thread has finished its first cycle (on a loaded machine its file reads may block and
+    // count as sleeps too): its count stands still over a tenth of a second.
+    long before = SleepsOfThread("discovery");
+    ASSERT_GE(before, 0);
+    const auto settleEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (long last = -1; last != before && std::chrono::steady_clock::now() < settleEnd;) {
+        last = before;
+        platform::SleepMs(100);
+        before = SleepsOfThread("discovery");
+    }
+    platform::SleepMs(600);
+    EXPECT_LE(SleepsOfThread("discovery") - before, 3) << "the thread woke while nothing changed";
+
+    const int withinMs = static_cast<int>(CDeviceDiscovery::kFullListingMs) / 2;
+    ASSERT_TRUE(sim_->AddDevice("keyboard"));
+    ASSERT_TRUE(listener_.WaitForReport(Kind::Arrived, 0, withinMs));
+    ASSERT_TRUE(listener_.WaitForReport(Kind::Arrived, 1, withinMs));
+    ASSERT_TRUE(sim_->Unplug("keyboard"));
+    ASSERT_TRUE(listener_.WaitForReport(Kind::Removed, 0, withinMs));
+    ASSERT_TRUE(listener_.WaitForReport(Kind::Removed, 1, withinMs));
 }
 
 TEST_F(DiscoveryFixture, FailingListingIsRetriedAndRemovalsStillCount)

@@ -129,11 +129,21 @@ TEST_F(LightingBlockDevices, AFrameGoesOutWhenItChangesAndShowsOnlyWhileSeen)
         return Settle(pad);
     };
     const auto chunks = [&] { return CommandCount("mousepad", 0x12); };
+    // Frames go out as a stream (their replies are read with the next frame), so the device takes a
+    // frame a moment after the send is through.
+    const auto chunksReach = [&](int count) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (chunks() < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return chunks() == count;
+    };
 
     pad.SetLivePreview(true);
     ASSERT_TRUE(paint(255, 0));
-    const int first = chunks();
-    EXPECT_GT(first, 0);
+    // Three bytes a light, in the link's chunks.
+    const int chunk = pad.CommandLink().GetChunkSize();
+    const int first = (pad.GetLedCount() * 3 + chunk - 1) / chunk;
+    ASSERT_TRUE(chunksReach(first)) << chunks();
     EXPECT_EQ(page.previews, 1);
 
     ASSERT_TRUE(paint(255, 0));
@@ -142,7 +152,7 @@ TEST_F(LightingBlockDevices, AFrameGoesOutWhenItChangesAndShowsOnlyWhileSeen)
 
     pad.SetWindowHidden(1);
     ASSERT_TRUE(paint(0, 255));
-    EXPECT_EQ(chunks(), 2 * first) << "hidden, a new frame still reaches the device";
+    EXPECT_TRUE(chunksReach(2 * first)) << "hidden, a new frame still reaches the device";
     EXPECT_EQ(page.previews, 1) << "but nobody sees the picture";
 
     // Shown again, the picture takes the frame it missed (once its repaint period is over).

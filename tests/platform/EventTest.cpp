@@ -1,8 +1,10 @@
 #include "platform/Event.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
 #include <sys/syscall.h>
 #include <thread>
@@ -91,6 +93,108 @@ TEST(Event, SettingAnEventLeavesThreadsWaitingForOthersAsleep)
     stop.Set();
     waiter.join();
     EXPECT_LT(after - before, 50) << "the waiter woke for another thread's event";
+}
+
+// A wait on events and a file: what wakes it, set before the wait or by another thread meanwhile.
+struct ReadyCase
+{
+    const char* name;
+    bool eventBefore, fileBefore; // already signalled / readable when the wait starts
+    bool eventLater, fileLater;   // signalled / made readable by another thread after 30 ms
+    int expected;
+};
+
+class Pipe
+{
+public:
+    Pipe() { EXPECT_EQ(::pipe(fds_), 0); }
+    ~Pipe()
+    {
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    int ReadEnd() const { return fds_[0]; }
+    void Fill() { EXPECT_EQ(::write(fds_[1], "x", 1), 1); }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
+TEST(Event, WaitAnyOrReadyAnswersWhatWokeIt)
+{
+    const ReadyCase cases[] = {
+        {"event set before", true, false, false, false, 0},
+        {"file readable before", false, true, false, false, platform::kWaitReady},
+        {"both before: the event wins", true, true, false, false, 0},
+        {"event set while waiting", false, false, true, false, 0},
+        {"file readable while waiting", false, false, false, true, platform::kWaitReady},
+        {"nothing: times out", false, false, false, false, platform::kWaitTimeout},
+    };
+    for (const ReadyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Event stop;
+        Pipe pipe;
+        if (c.eventBefore)
+            stop.Set();
+        if (c.fileBefore)
+            pipe.Fill();
+        std::thread later([&] {
+            platform::SleepMs(30);
+            if (c.eventLater)
+                stop.Set();
+            if (c.fileLater)
+                pipe.Fill();
+        });
+        Event* events[] = {&stop};
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(platform::WaitAnyOrReady(events, pipe.ReadEnd(), POLLIN, 300), c.expected);
+        const auto took = std::chrono::steady_clock::now() - start;
+        later.join();
+        if (c.expected == platform::kWaitTimeout)
+            EXPECT_GE(took, std::chrono::milliseconds(299));
+        else
+            EXPECT_LT(took, std::chrono::milliseconds(290)) << "woken by the time-out, not by what happened";
+    }
+}
+
+TEST(Event, WaitAnyOrReadyWithoutAFileWaitsOnTheEventsAlone)
+{
+    Event done(Event::Kind::AutoReset);
+    Event* events[] = {&done};
+    EXPECT_EQ(platform::WaitAnyOrReady(events, -1, POLLIN, 20), platform::kWaitTimeout);
+    std::thread setter([&] {
+        platform::SleepMs(20);
+        done.Set();
+    });
+    EXPECT_EQ(platform::WaitAnyOrReady(events, -1, POLLIN, platform::kInfinite), 0);
+    setter.join();
+    EXPECT_FALSE(done.IsSet()) << "the auto-reset signal was taken";
+}
+
+// The thread sleeps in its wait: events of other threads and the passing time do not wake it.
+TEST(Event, WaitAnyOrReadySleepsUntilWoken)
+{
+    Event stop, started, other;
+    Pipe pipe;
+    std::atomic<pid_t> waiterTid{0};
+    std::thread waiter([&] {
+        waiterTid = static_cast<pid_t>(syscall(SYS_gettid));
+        started.Set();
+        Event* events[] = {&stop};
+        EXPECT_EQ(platform::WaitAnyOrReady(events, pipe.ReadEnd(), POLLIN, platform::kInfinite), 0);
+    });
+    ASSERT_TRUE(platform::WaitOne(started, 10000));
+    const long before = SleepsOf(waiterTid);
+    ASSERT_GE(before, 0);
+    for (int i = 0; i < 50; ++i) {
+        other.Set();
+        other.Reset();
+        platform::SleepMs(2);
+    }
+    const long after = SleepsOf(waiterTid);
+    stop.Set();
+    waiter.join();
+    EXPECT_LT(after - before, 10) << "the waiter woke while nothing concerned it";
 }
 
 } // namespace
