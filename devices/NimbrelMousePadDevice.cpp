@@ -8,9 +8,11 @@ CLightingBlockDevice::SequencePlayer& CNimbrelMousePadDevice::Player()
     return player;
 }
 
-CNimbrelMousePadDevice::CNimbrelMousePadDevice() : CLightingBlockDevice(lighting::Kind::MousePad, Player())
+CNimbrelMousePadDevice::CNimbrelMousePadDevice()
+    : CLightingBlockDevice(lighting::Kind::MousePad, Player(), kClassName, profile_, kModelIndex)
 {
     kind_ = kKindMousePad;
+    AddPart(kClassName, this);
     // The program drives the pad's lighting from the start.
     lightingControl_ = true;
 }
@@ -19,18 +21,6 @@ CNimbrelMousePadDevice::~CNimbrelMousePadDevice()
 {
     StopLightingThread();
     StopAllWork();
-}
-
-std::string_view CNimbrelMousePadDevice::GetClass() const
-{
-    return kClassName;
-}
-
-void* CNimbrelMousePadDevice::GetInterface(std::string_view name)
-{
-    if (name == kClassName)
-        return this;
-    return CLightingBlockDevice::GetInterface(name);
 }
 
 void CNimbrelMousePadDevice::OnAttached()
