@@ -96,7 +96,7 @@ protected:
     {
         SimulatedDevice::SetUp();
         ASSERT_TRUE(sim_->AddDevice("keyboard"));
-        host_.SetInitialProfileId("2025_01_01_00_00_00_300");
+        host_->SetInitialProfileId("2025_01_01_00_00_00_300");
     }
     void TearDown() override
     {
