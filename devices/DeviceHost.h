@@ -74,7 +74,8 @@ public:
     // The profile identifier every new controller starts with (a profile panel may replace it).
     void SetInitialProfileId(std::string id) { initialProfileId_ = std::move(id); }
 
-    // Start-up: the mouse and keyboard controllers, before any device arrives.
+    // Start-up: the mouse and keyboard controllers, before any device arrives (a receiver names no
+    // device type of its own: a keyboard or mouse that comes on its receiver needs its controller).
     void AddBuiltInDevices();
     // Makes, sets up and lists the controller of the device type of that supported-device row and role;
     // nullptr when the row has no device type or the controller could not be made.

@@ -71,10 +71,10 @@ protected:
             return pred();
         });
     }
-    CNimbrelUSBDevice* OnlyMouse()
+    CNimbrelUSBDevice* OnlyKeyboard()
     {
-        EXPECT_EQ(host_->Mice().size(), 1u);
-        return host_->Mice().empty() ? nullptr : host_->Mice()[0];
+        EXPECT_EQ(host_->Keyboards().size(), 1u);
+        return host_->Keyboards().empty() ? nullptr : host_->Keyboards()[0];
     }
 
     orvant_test::ScratchFolder data_;
@@ -102,38 +102,40 @@ TEST_F(DeviceHostTest, BuiltInDevicesAreControllersWithoutPages)
     EXPECT_EQ(host_->Keyboards()[0]->GetLedCount(), 170);
 }
 
-TEST_F(DeviceHostTest, MouseAttachesOnItsReceiverMovesToItsCableAndLeaves)
+TEST_F(DeviceHostTest, KeyboardAttachesOnItsReceiverMovesToItsCableAndLeaves)
 {
-    ASSERT_TRUE(sim_->AddDevice("mouse"));
-    ASSERT_TRUE(sim_->SwitchLink("mouse", LinkChoice::Receiver));
+    // A receiver names no device type of its own: it reaches the built-in keyboard.
+    host_->AddBuiltInDevices();
+    ASSERT_TRUE(sim_->AddDevice("keyboard"));
+    ASSERT_TRUE(sim_->SwitchLink("keyboard", LinkChoice::Receiver));
     Cycle();
-    CNimbrelUSBDevice* mouse = OnlyMouse();
-    ASSERT_NE(mouse, nullptr);
-    EXPECT_TRUE(mouse->CommandLink().IsOpen());
-    EXPECT_TRUE(mouse->IsWireless());
-    EXPECT_TRUE(mouse->IsEventSideOpen(kKindMouseReceiver));
+    CNimbrelUSBDevice* keyboard = OnlyKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(keyboard->CommandLink().IsOpen());
+    EXPECT_TRUE(keyboard->IsWireless());
+    EXPECT_TRUE(keyboard->IsEventSideOpen(kKindKeyboardReceiver));
     // The host attaches it on its worker once it answers there: the profile is written.
-    ASSERT_TRUE(Until([&] { return !mouse->IsProfileApplyPending() && host_->IsDeviceWorkIdle(); }));
+    ASSERT_TRUE(Until([&] { return !keyboard->IsProfileApplyPending() && host_->IsDeviceWorkIdle(); }));
 
     // The cable comes: the same controller moves to it, tells the dispatcher the device is there and
-    // attaches again, reading the mouse's information block on the cable.
-    const int infoReads = CommandCount("mouse", kCmdDeviceInfo);
-    ASSERT_TRUE(sim_->SwitchLink("mouse", LinkChoice::Cable));
+    // attaches again, reading the keyboard's information block on the cable.
+    const int infoReads = CommandCount("keyboard", kCmdDeviceInfo);
+    ASSERT_TRUE(sim_->SwitchLink("keyboard", LinkChoice::Cable));
     Cycle();
-    ASSERT_EQ(OnlyMouse(), mouse);
-    EXPECT_TRUE(mouse->CommandLink().IsOpen());
-    EXPECT_FALSE(mouse->IsWireless());
-    EXPECT_EQ(ui_.links, (std::vector<std::pair<int, bool>>{{mouse->GetDeviceIndex(), true}}));
-    EXPECT_TRUE(Until([&] { return CommandCount("mouse", kCmdDeviceInfo) > infoReads; }));
+    ASSERT_EQ(OnlyKeyboard(), keyboard);
+    EXPECT_TRUE(keyboard->CommandLink().IsOpen());
+    EXPECT_FALSE(keyboard->IsWireless());
+    EXPECT_EQ(ui_.links, (std::vector<std::pair<int, bool>>{{keyboard->GetDeviceIndex(), true}}));
+    EXPECT_TRUE(Until([&] { return CommandCount("keyboard", kCmdDeviceInfo) > infoReads; }));
 
     // Everything unplugged: the links close, the controller stays for the device's return.
-    ASSERT_TRUE(sim_->Unplug("mouse"));
-    ASSERT_TRUE(sim_->Unplug("mouse-receiver"));
+    ASSERT_TRUE(sim_->Unplug("keyboard"));
+    ASSERT_TRUE(sim_->Unplug("keyboard-receiver"));
     Cycle();
-    EXPECT_FALSE(mouse->CommandLink().IsOpen());
-    EXPECT_FALSE(mouse->IsEventSideOpen(kKindMouse));
-    EXPECT_FALSE(mouse->IsEventSideOpen(kKindMouseReceiver));
-    EXPECT_EQ(OnlyMouse(), mouse);
+    EXPECT_FALSE(keyboard->CommandLink().IsOpen());
+    EXPECT_FALSE(keyboard->IsEventSideOpen(kKindKeyboard));
+    EXPECT_FALSE(keyboard->IsEventSideOpen(kKindKeyboardReceiver));
+    EXPECT_EQ(OnlyKeyboard(), keyboard);
 }
 
 } // namespace
