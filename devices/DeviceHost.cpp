@@ -81,9 +81,10 @@ CNimbrelUSBDevice* CDeviceHost::AddDevice(int row, int role)
     if (!device)
         return nullptr;
     SetUp(*device, record, typeIndex);
-    list->push_back(device);
+    // What shows the device binds it before the device is listed (and so found by arrivals).
     if (observer_)
         observer_->ControllerAdded(*device, typeIndex);
+    list->push_back(device);
     return device;
 }
 

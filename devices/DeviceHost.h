@@ -38,7 +38,7 @@ public:
     // A controller of this device type (a row of DeviceTypeTable) is wanted: the observer makes it with
     // whatever shows it and keeps it; nullptr when that could not be built (then there is no device).
     virtual CNimbrelUSBDevice* MakeController(int typeIndex) = 0;
-    // The host set the controller up (identity, counts, profile, dispatcher) and listed it.
+    // The host set the controller up (identity, counts, profile, dispatcher); it lists it next.
     virtual void ControllerAdded(CNimbrelUSBDevice& device, int typeIndex) = 0;
     // The command link opened, on the cable or on the receiver: the observer starts the attach.
     virtual void CommandLinkOpened(CNimbrelUSBDevice& device, bool receiver) = 0;
