@@ -298,14 +298,21 @@ void CDeviceHost::AwaitWirelessOnline(CNimbrelUSBDevice& device, platform::Event
 void CDeviceHost::AttachOnWorker(CNimbrelUSBDevice& device)
 {
     CNimbrelUSBDevice* d = &device;
-    d->PostDeviceWork("attached", [d](platform::Event&) {
-        const bool open = d->CommandLink().IsOpen();
-        if (!open || (d->IsWireless() && !d->IsWirelessOnline()))
-            return;
-        d->OnAttached();
-        if (d->IsBatteryPowered())
-            d->StartBatteryRefresh();
-    });
+    d->PostDeviceWork("attached", [d](platform::Event&) { AttachJob(*d); });
+}
+
+void CDeviceHost::AttachJob(CNimbrelUSBDevice& device)
+{
+    if (!device.CommandLink().IsOpen())
+        return;
+    if (device.IsWireless() && !device.IsWirelessOnline()) {
+        CNimbrelUSBDevice* d = &device;
+        d->PostDeviceWorkAfter(kAttachRetryMs, "attach-retry", [d](platform::Event&) { AttachJob(*d); });
+        return;
+    }
+    device.OnAttached();
+    if (device.IsBatteryPowered())
+        device.StartBatteryRefresh();
 }
 
 void CDeviceHost::TraceLink(CNimbrelUSBDevice& device)

@@ -60,6 +60,8 @@ public:
     // A link switch to the receiver asks this often whether the device answers there.
     static constexpr int kOnlineQueryTries = 26;
     static constexpr uint32_t kOnlineQueryPauseMs = 50;
+    // Without an observer: a device that does not answer on its receiver yet is asked again this often.
+    static constexpr uint32_t kAttachRetryMs = 3000;
 
     // Every controller gets the dispatcher (it may be null: completions then wait for
     // RunDeviceCompletions). The observer, when there is one, outlives the host.
@@ -113,9 +115,10 @@ private:
     // On the device worker after a switch to the receiver: asks a battery device until it answers
     // there (kOnlineQueryTries at most, or until stop), then reads its battery.
     static void AwaitWirelessOnline(CNimbrelUSBDevice& device, platform::Event& stop);
-    // Without an observer: asks the device on its worker whether it answers, then attaches it there and
-    // starts its battery refresh.
+    // Without an observer: asks the device on its worker whether it answers (again every kAttachRetryMs
+    // while its link is open and it does not), then attaches it there and starts its battery refresh.
     static void AttachOnWorker(CNimbrelUSBDevice& device);
+    static void AttachJob(CNimbrelUSBDevice& device);
     // The controller of a device type's family that the host makes itself.
     static std::unique_ptr<CNimbrelUSBDevice> MakeOwnController(int kind);
     // Gives a new controller its identity, counts, profile and dispatcher.

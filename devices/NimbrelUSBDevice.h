@@ -199,6 +199,11 @@ public:
     // PostToPage runs fn with the page on the UI thread, when the device has one.
     // AskDevice runs ask on the worker and hands its answer to then on the UI thread.
     bool PostDeviceWork(std::string_view key, CDeviceWorker::Job job, bool background = false);
+    // Runs the job on the device worker after delayMs (as CDeviceWorker::PostAfter).
+    bool PostDeviceWorkAfter(uint32_t delayMs, std::string_view key, CDeviceWorker::Job job)
+    {
+        return worker_.PostAfter(delayMs, key, std::move(job));
+    }
     void PostToUi(std::function<void()> fn);
     void RunUiCompletions();
     template <class Fn>

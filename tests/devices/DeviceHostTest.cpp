@@ -138,5 +138,28 @@ TEST_F(DeviceHostTest, KeyboardAttachesOnItsReceiverMovesToItsCableAndLeaves)
     EXPECT_EQ(OnlyKeyboard(), keyboard);
 }
 
+TEST_F(DeviceHostTest, KeyboardOutOfRangeOfItsReceiverAttachesWhenItComesBack)
+{
+    host_->AddBuiltInDevices();
+    ASSERT_TRUE(sim_->AddDevice("keyboard"));
+    ASSERT_TRUE(sim_->SwitchLink("keyboard", LinkChoice::Receiver));
+    ASSERT_TRUE(sim_->SetOnline("keyboard-receiver", false));
+    Cycle();
+    CNimbrelUSBDevice* keyboard = OnlyKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_TRUE(keyboard->IsWireless());
+    // The first question found nobody there: nothing was attached, the next question is scheduled.
+    ASSERT_TRUE(Until([&] { return host_->IsDeviceWorkIdle(); }));
+    EXPECT_TRUE(keyboard->IsProfileApplyPending());
+
+    ASSERT_TRUE(sim_->SetOnline("keyboard-receiver", true));
+    EXPECT_TRUE(orvant_test::WaitUntil(
+        [&] {
+            host_->RunDeviceCompletions();
+            return !keyboard->IsProfileApplyPending();
+        },
+        2 * CDeviceHost::kAttachRetryMs + 2000));
+}
+
 } // namespace
 } // namespace devices_test
