@@ -125,12 +125,18 @@ std::unique_ptr<CNimbrelUSBDevice> CDeviceHost::MakeOwnController(int kind)
 
 // Arrival and removal --------------------------------------------------------------------------------
 
-void CDeviceHost::OnDeviceArrived(int slot)
+const DeviceFamilyEntry* CDeviceHost::SlotFamily(int slot, SupportedDeviceEntry& entry) const
 {
     if (!CDeviceSlotList::IsValidIndex(slot))
-        return;
-    const SupportedDeviceEntry s = slots_.Slot(slot);
-    const DeviceFamilyEntry* family = FindFamily(s.kind);
+        return nullptr;
+    entry = slots_.Slot(slot);
+    return FindFamily(entry.kind);
+}
+
+void CDeviceHost::OnDeviceArrived(int slot)
+{
+    SupportedDeviceEntry s;
+    const DeviceFamilyEntry* family = SlotFamily(slot, s);
     if (!family)
         return;
     const int row = CDeviceSlotList::FindRow(s.vendorId, s.productId, s.kind, kRoleCommand);
@@ -148,10 +154,8 @@ void CDeviceHost::OnDeviceArrived(int slot)
 
 void CDeviceHost::OnDeviceRemoved(int slot)
 {
-    if (!CDeviceSlotList::IsValidIndex(slot))
-        return;
-    const SupportedDeviceEntry s = slots_.Slot(slot);
-    const DeviceFamilyEntry* family = FindFamily(s.kind);
+    SupportedDeviceEntry s;
+    const DeviceFamilyEntry* family = SlotFamily(slot, s);
     if (!family)
         return;
     if (s.role == kRoleEvent)

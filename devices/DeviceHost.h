@@ -27,6 +27,7 @@
 
 class CNimbrelUSBDevice;
 class IUiDispatcher;
+struct DeviceFamilyEntry;
 namespace platform {
 class Event;
 }
@@ -123,6 +124,9 @@ private:
     static std::unique_ptr<CNimbrelUSBDevice> MakeOwnController(int kind);
     // Gives a new controller its identity, counts, profile and dispatcher.
     void SetUp(CNimbrelUSBDevice& device, const SupportedDeviceEntry& record, int typeIndex);
+    // The slot's entry and the family of its kind; null (entry untouched) out of range or for a kind of
+    // no family.
+    const DeviceFamilyEntry* SlotFamily(int slot, SupportedDeviceEntry& entry) const;
     // Runs a partner switch when that is the action; true when the action is the one to go on with.
     bool Proceed(CommandLinkAction action, CommandLinkAction proceed, int slot);
     std::vector<CNimbrelUSBDevice*>* FamilyList(int kind);

@@ -2,6 +2,7 @@
 // controllers, opens their links on the cable or the receiver, attaches them on their workers, moves a
 // device between its receiver and its cable, and closes the links when the interfaces go.
 
+#include "HostListener.h"
 #include "SimulatedDevice.h"
 
 #include "devices/DeviceDiscovery.h"
@@ -33,18 +34,6 @@ public:
         links.emplace_back(deviceIndex, present);
     }
     std::vector<std::pair<int, bool>> links;
-};
-
-class HostListener final : public IDiscoveryListener
-{
-public:
-    explicit HostListener(CDeviceHost& host) : host_(host) {}
-    void OnDeviceArrived(int slot) override { host_.OnDeviceArrived(slot); }
-    void OnDeviceRemoved(int slot) override { host_.OnDeviceRemoved(slot); }
-    void OnFirstScanComplete() override {}
-
-private:
-    CDeviceHost& host_;
 };
 
 class DeviceHostTest : public SimulatedDevice

@@ -13,6 +13,7 @@
 #include "devices/UiDispatcher.h"
 #include "lighting/LightingTables.h"
 #include "profiles/StorageHelpers.h"
+#include "tests/devices/HostListener.h"
 #include "tests/devices/SimulatedDevice.h"
 #include "tests/platform/ScratchFolder.h"
 #include "tools/devsim/KeyboardFirmware.h"
@@ -76,19 +77,6 @@ private:
     int wakes_ = 0;
 };
 
-// The discovery's reports, handed to the host on this thread as a program's own thread would.
-class HostListener final : public IDiscoveryListener
-{
-public:
-    explicit HostListener(CDeviceHost& host) : host_(host) {}
-    void OnDeviceArrived(int slot) override { host_.OnDeviceArrived(slot); }
-    void OnDeviceRemoved(int slot) override { host_.OnDeviceRemoved(slot); }
-    void OnFirstScanComplete() override {}
-
-private:
-    CDeviceHost& host_;
-};
-
 class HeadlessKeyboardDrive : public devices_test::SimulatedDevice
 {
 protected:
@@ -127,7 +115,7 @@ protected:
     WakingDispatcher ui_;
     // The host without an observer: it makes the controllers itself.
     std::unique_ptr<CDeviceHost> host_ = std::make_unique<CDeviceHost>(&ui_);
-    HostListener listener_{*host_};
+    devices_test::HostListener listener_{*host_};
     std::unique_ptr<CDeviceDiscovery> discovery_ =
         std::make_unique<CDeviceDiscovery>(host_->Slots(), listener_);
     CNimbrelKeyboardDevice* device_ = nullptr;
