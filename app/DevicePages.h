@@ -1,24 +1,17 @@
 #pragma once
-// CDevicePages: the main window's device tiles and device pages. It keeps the device slots, one list of
-// device objects per kind family, and carries a device from arrival to shown and talking and back:
-// creating the page and tile of a device type, opening and closing the command and event links,
-// switching a keyboard or mouse between its cable and its receiver, showing, hiding and selecting
-// tiles, and keeping "No_device_Link" and the two tab layouts ("device_switch",
-// "device_power_switch") in step with the shown tiles.
+// CDevicePages: the main window's device tiles and device pages, above the device host (CDeviceHost),
+// which keeps the slots and the controllers and opens and closes their links. The pages observe the
+// host: for each device type it wants they build the battery display, the page (which owns the
+// controller) and the tile; they show, hide and select tiles as links open, close and move, and keep
+// "No_device_Link" and the two tab layouts ("device_switch", "device_power_switch") in step with the
+// shown tiles.
 //
-// Everything here runs on the UI thread, which never waits on a device: what asks the device (the
-// online questions after a switch to the receiver, battery reads) runs on the device's worker and
-// reports back through RunDeviceCompletions. The discovery thread writes the slots only while the UI
-// thread is inside OnDeviceArrived / OnDeviceRemoved for that slot (it waits for the send). Command
-// links are closed first (which cuts short a command in flight) and opened under their transaction
-// lock (see CDeviceLink); nothing else is held.
+// Everything here runs on the UI thread, which never waits on a device (see CDeviceHost).
 
-#include "devices/DeviceSlotList.h"
-#include "devices/PartnerLinkDecision.h"
+#include "devices/DeviceHost.h"
 #include "devices/UiDispatcher.h"
 #include "dui/DialogBuilder.h"
 #include "dui/PaintManager.h"
-#include "platform/Event.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,12 +20,13 @@
 
 class CNimbrelUSBDevice;
 class CDeviceOptionUI;
+class CDevicePageUI;
 namespace dui {
 class CContainerUI;
 class CTabLayoutUI;
 } // namespace dui
 
-class CDevicePages
+class CDevicePages final : private IDeviceHostObserver
 {
 public:
     // What the pages ask of the main window.
@@ -59,8 +53,9 @@ public:
     CDevicePages(const CDevicePages&) = delete;
     CDevicePages& operator=(const CDevicePages&) = delete;
 
-    // The slots the discovery thread fills.
-    CDeviceSlotList& Slots() { return slots_; }
+    // The host of the devices the pages show; the slots the discovery thread fills.
+    CDeviceHost& Host() { return host_; }
+    CDeviceSlotList& Slots() { return host_.Slots(); }
 
     // Layout files the pages are built from (relative to the skin's resource path).
     static constexpr const char* kBatteryDisplayLayout = "XML\\CustomControlXML\\MpDevicePower.xml";
@@ -70,17 +65,16 @@ public:
     static constexpr const char* kPowerSwitchName = "device_power_switch";
     static constexpr const char* kNoDeviceName = "No_device_Link";
     // A link switch to the receiver asks this often whether the device answers there.
-    static constexpr int kOnlineQueryTries = 26;
-    static constexpr uint32_t kOnlineQueryPauseMs = 50;
+    static constexpr int kOnlineQueryTries = CDeviceHost::kOnlineQueryTries;
 
     // Start-up: the mouse and keyboard pages with hidden tiles, before any device arrives.
     void CreateBuiltInPages();
     // The profile identifier every new page starts with (its profile panel replaces it).
-    void SetInitialProfileId(std::string id) { initialProfileId_ = std::move(id); }
+    void SetInitialProfileId(std::string id) { host_.SetInitialProfileId(std::move(id)); }
 
     // UM_DEVICE_ARRIVED / UM_DEVICE_REMOVED for a slot (out-of-range slots are ignored).
-    void OnDeviceArrived(int slot);
-    void OnDeviceRemoved(int slot);
+    void OnDeviceArrived(int slot) { host_.OnDeviceArrived(slot); }
+    void OnDeviceRemoved(int slot) { host_.OnDeviceRemoved(slot); }
     // UM_WIRELESS_LINK: the device with this index (the index it sends, that of its tile in the
     // row) lost (present false) or regained its wireless link.
     void OnWirelessLink(int tileIndex, bool present);
@@ -93,20 +87,14 @@ public:
     // Shows "No_device_Link" exactly when no tile stands for a connected device.
     void UpdateNoDeviceLink();
     // UM_DEVICE_WORK_DONE: runs what the devices' workers handed to the UI thread.
-    void RunDeviceCompletions();
+    void RunDeviceCompletions() { host_.RunDeviceCompletions(); }
     // True when no device has work waiting, running or handed back.
-    bool IsDeviceWorkIdle() const;
+    bool IsDeviceWorkIdle() const { return host_.IsDeviceWorkIdle(); }
 
-    // The steps of the handlers above, by slot (out-of-range slots are ignored).
     // Builds the battery display, page and hidden tile of the device type of that supported-device
-    // row; nothing when the row has no device type or a layout does not build. Answers the page.
-    CNimbrelUSBDevice* CreateDevicePage(int row, int role);
-    void AttachCommandInterface(int slot);
-    void DetachCommandInterface(int slot);
-    // Moves a keyboard or mouse between its cable and its receiver.
-    void SwitchPartnerLink(int slot);
-    void AttachEventInterface(int slot, int kind);
-    void DetachEventInterface(int slot, int kind);
+    // row, with the page's controller; nothing when the row has no device type or a layout does not
+    // build. Answers the controller.
+    CNimbrelUSBDevice* CreateDevicePage(int row, int role) { return host_.AddDevice(row, role); }
     // Shows or hides the tile at index (and selects it and its pages); keeps "No_device_Link", the
     // tab layouts and the synchronised options in step.
     void ShowTile(int index, bool visible, bool select);
@@ -120,27 +108,23 @@ public:
     // The tiles, in "device_select_layout" order.
     std::vector<CDeviceOptionUI*> Tiles() const;
     // The device lists by family.
-    const std::vector<CNimbrelUSBDevice*>& Keyboards() const { return keyboards_; }
+    const std::vector<CNimbrelUSBDevice*>& Keyboards() const { return host_.Keyboards(); }
     // Every device, of every family (pads, mice, keyboards, headsets).
-    std::vector<CNimbrelUSBDevice*> AllDevices() const;
-    const std::vector<CNimbrelUSBDevice*>& Mice() const { return mice_; }
-    const std::vector<CNimbrelUSBDevice*>& MousePads() const { return mousePads_; }
-    const std::vector<CNimbrelUSBDevice*>& Headsets() const { return headsets_; }
+    std::vector<CNimbrelUSBDevice*> AllDevices() const { return host_.AllDevices(); }
+    const std::vector<CNimbrelUSBDevice*>& Mice() const { return host_.Mice(); }
+    const std::vector<CNimbrelUSBDevice*>& MousePads() const { return host_.MousePads(); }
+    const std::vector<CNimbrelUSBDevice*>& Headsets() const { return host_.Headsets(); }
     const std::vector<dui::CControlUI*>& BatteryDisplays() const { return batteryDisplays_; }
 
 private:
-    // Debug trace of a device's command link after it opened or moved: side and chunk size.
-    static void TraceLink(CNimbrelUSBDevice& device);
-    // On the device worker after a switch to the receiver: asks a battery device until it answers
-    // there (kOnlineQueryTries at most, or until stop), then reads its battery.
-    static void AwaitWirelessOnline(CNimbrelUSBDevice& device, platform::Event& stop);
-    // Runs a partner switch when that is the action; true when the action is the one to go on with.
-    bool Proceed(CommandLinkAction action, CommandLinkAction proceed, int slot);
-    std::vector<CNimbrelUSBDevice*>* FamilyList(int kind);
-    // The device of a family whose record describes the key slot's interface, or null.
-    CNimbrelUSBDevice* FindDevice(int kind, const SupportedDeviceEntry& key);
-    // The index of the tile whose device's record describes one of these entries; -1 when none.
-    int FindTile(const SupportedDeviceEntry& key) const;
+    // IDeviceHostObserver: the host's devices, shown.
+    CNimbrelUSBDevice* MakeController(int typeIndex) override;
+    void ControllerAdded(CNimbrelUSBDevice& device, int typeIndex) override;
+    void CommandLinkOpened(CNimbrelUSBDevice& device, bool receiver) override;
+    void CommandLinkClosed(CNimbrelUSBDevice& device) override;
+    void PartnerLinkMoved(CNimbrelUSBDevice& device, bool toReceiver) override;
+    void DevicesChanged() override;
+
     int TileIndexOf(const CDeviceOptionUI* tile) const;
     int FirstShownTile(int except, bool selectedOnly) const;
     // Shows the device page and battery page a tile names.
@@ -164,12 +148,15 @@ private:
     };
     OwnerDispatcher dispatcher_;
     Hooks hooks_;
-    CDeviceSlotList slots_;
-    std::vector<CNimbrelUSBDevice*> keyboards_;
-    std::vector<CNimbrelUSBDevice*> mice_;
-    std::vector<CNimbrelUSBDevice*> mousePads_;
-    std::vector<CNimbrelUSBDevice*> headsets_;
+    CDeviceHost host_{&dispatcher_, this};
+    // What MakeController built for the controller it answered, until ControllerAdded places it.
+    struct Built
+    {
+        CDevicePageUI* page = nullptr;
+        CDeviceOptionUI* tile = nullptr;
+        dui::CControlUI* battery = nullptr;
+    };
+    Built built_;
     std::vector<dui::CControlUI*> batteryDisplays_;
-    std::string initialProfileId_;
     int currentTile_ = -1;
 };

@@ -1,5 +1,6 @@
 #include "audio/AudioRecordBridge.h"
 
+#include "devices/MusicLighting.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
@@ -130,20 +131,25 @@ void CAudioRecordBridge::OnRecorderData(uint64_t type, std::span<const uint8_t> 
     if (bytes.empty()) {
         return;
     }
-    CNimbrelUSBDevice* keyboard = nullptr;
+    // The first keyboard's music lighting, when it has one.
+    const auto music = [this]() -> IMusicLighting* {
+        CNimbrelUSBDevice* keyboard = host_.firstKeyboard ? host_.firstKeyboard() : nullptr;
+        return keyboard ? static_cast<IMusicLighting*>(keyboard->GetInterface(IMusicLighting::kInterfaceName))
+                        : nullptr;
+    };
     if (type == recorder::kLevelFrameType) {
         if (!levels_.OnLevelFrame(bytes)) {
             return;
         }
         TraceDelivery();
-        if (host_.firstKeyboard && (keyboard = host_.firstKeyboard())) {
-            keyboard->FeedAudioSpectrum(reinterpret_cast<const uint8_t*>(levels_.Delivery().data()),
+        if (IMusicLighting* lighting = music()) {
+            lighting->FeedAudioSpectrum(reinterpret_cast<const uint8_t*>(levels_.Delivery().data()),
                                         static_cast<int>(CLevelFrameProcessor::kFrameValues));
         }
     } else if (type == recorder::kColourBlockType) {
         levels_.OnColourBlock(bytes);
-        if (host_.firstKeyboard && (keyboard = host_.firstKeyboard())) {
-            keyboard->FeedAudioLevels(levels_.ColourBlock().data(),
+        if (IMusicLighting* lighting = music()) {
+            lighting->FeedAudioLevels(levels_.ColourBlock().data(),
                                       static_cast<int>(CLevelFrameProcessor::kColourValues));
         }
     }

@@ -52,7 +52,7 @@ ProfileApplyOutcome CNimbrelUSBDevice::WriteProfileToDevice(platform::Event&)
     WriteLightingSettings(0, 0, 0);
     if (IsApplySuperseded())
         return {true};
-    outcome.macroResult = WriteMacros(UsedMacroIndexes());
+    outcome.macroResult = WriteUsedMacros();
     if (IsApplySuperseded())
         return {true};
     WriteKeyTableFromProfile(0);
@@ -74,7 +74,7 @@ ProfileApplyOutcome CNimbrelUSBDevice::WriteProfileSteps(const ProfileApplySteps
         };
         WriteLightingSettings(0, 0, steps.lightingExtra);
         if (goOn())
-            outcome.macroResult = WriteMacros(UsedMacroIndexes());
+            outcome.macroResult = WriteUsedMacros();
         if (steps.afterMacros && goOn())
             steps.afterMacros();
         if (goOn()) {

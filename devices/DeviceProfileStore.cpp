@@ -11,6 +11,8 @@
 #include "profiles/MacroLibrary.h"
 #include "profiles/StorageHelpers.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 std::string CNimbrelUSBDevice::CurrentProfileFile() const
@@ -83,7 +85,7 @@ int CNimbrelUSBDevice::LoadCurrentProfile()
 void CNimbrelUSBDevice::PruneMacroAssignments()
 {
     CBasicProfiledata* profile = KindProfile();
-    if (!profile)
+    if (!profile || !kindData_.keysPlayMacros)
         return;
     LoadLists();
     const int macros = ReadMacroLibrary().Count();
@@ -101,6 +103,8 @@ void CNimbrelUSBDevice::LoadDefaultProfile()
         return;
     ResetProfileFile(*profile);
     LoadCurrentProfile();
+    if (kindData_.commitsDefaultProfile)
+        CommitProfile();
     PostToPage([](IDevicePage& page) { page.RefreshPage(); });
 }
 
@@ -125,7 +129,37 @@ bool CNimbrelUSBDevice::CommitProfile()
 {
     std::lock_guard lock(profileLock_);
     CBasicProfiledata* profile = KindProfile();
-    return profile && profile->Save();
+    if (!profile)
+        return false;
+    const bool saved = profile->Save();
+    // What could not be saved is not kept as loaded: the next load reads the file again.
+    loadedStamp_ = saved ? StampOf(profile->GetProfilePath()) : FileStamp{};
+    if (!saved)
+        loadedPath_.clear();
+    return saved;
+}
+
+CNimbrelUSBDevice::FileStamp CNimbrelUSBDevice::StampOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (stat(path.c_str(), &info) != 0)
+        return {};
+    return {static_cast<uint64_t>(info.st_ino), info.st_mtim.tv_sec, info.st_mtim.tv_nsec,
+            static_cast<int64_t>(info.st_size)};
+}
+
+bool CNimbrelUSBDevice::IsProfileFileCurrent(const std::string& path) const
+{
+    const FileStamp stamp = StampOf(path);
+    return path == loadedPath_ && stamp.size >= 0 && stamp == loadedStamp_;
+}
+
+void CNimbrelUSBDevice::NoteProfileRead(const std::string& path)
+{
+    loadedPath_ = path;
+    loadedStamp_ = StampOf(path);
 }
 
 void CNimbrelUSBDevice::PointProfileAtFiles(CBasicProfiledata& profile)

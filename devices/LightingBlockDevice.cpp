@@ -29,8 +29,11 @@ int Threshold(int speed)
 
 } // namespace
 
-CLightingBlockDevice::CLightingBlockDevice(lighting::Kind kind) : lightingKind_(kind)
+CLightingBlockDevice::CLightingBlockDevice(lighting::Kind kind, std::string_view className,
+                                           CBasicProfiledata& profile, int modelIndex)
+    : lightingKind_(kind), modelIndex_(modelIndex)
 {
+    kindData_ = {.className = className, .profile = &profile, .commitsDefaultProfile = true};
     eventReaderExitLine_ = kEventReaderExitLine;
 }
 
@@ -184,18 +187,10 @@ void CLightingBlockDevice::RefreshBattery()
 
 // Profile ------------------------------------------------------------------------------------------------
 
-int CLightingBlockDevice::LoadCurrentProfile()
-{
-    // The base reads the file and applies its lighting; the kind's part comes after.
-    CNimbrelUSBDevice::LoadCurrentProfile();
-    std::lock_guard lock(profileLock_);
-    LoadKindProfile();
-    return 1;
-}
-
 void CLightingBlockDevice::ReadProfileFile(const std::string& path)
 {
     Profile().Load(path);
+    LoadKindProfile();
 }
 
 int CLightingBlockDevice::ApplyProfileLighting()
@@ -225,32 +220,10 @@ int CLightingBlockDevice::ApplyProfileLighting()
     return 1;
 }
 
-void CLightingBlockDevice::SetTypeOrder(int value)
-{
-    CNimbrelUSBDevice::SetTypeOrder(value);
-    std::lock_guard lock(profileLock_);
-    Profile().SetEntryIndex(0);
-}
-
-void CLightingBlockDevice::SetLightEffect(const LightEffect::Words& words)
-{
-    CNimbrelUSBDevice::SetLightEffect(words);
-    std::lock_guard lock(profileLock_);
-    Profile().SetLightInfo(keyboard::LightInfoOfEffect(LightEffect::FromWords(words)));
-}
-
-void CLightingBlockDevice::LoadDefaultProfile()
-{
-    ResetProfileFile(Profile());
-    LoadCurrentProfile();
-    CommitProfile();
-    PostToPage([](IDevicePage& page) { page.RefreshPage(); });
-}
-
 void CLightingBlockDevice::LoadLists()
 {
     const std::string folder = DataFolder();
-    const int model = GetDeviceIndex() >= 0 ? GetDeviceIndex() : ModelIndex();
+    const int model = GetDeviceIndex() >= 0 ? GetDeviceIndex() : modelIndex_;
     const LightingLists lists =
         ReadLightingLists(readjsonFile(DefaultDataFolder() + kDefaultLightFile),
                           readjsonFile(folder + lightingListName_ + ".config"), model);

@@ -71,15 +71,9 @@ public:
     void OnAttached() override;
     void OnEventReport() override;
     void RefreshBattery() override;
-    int LoadCurrentProfile() override;
-    void LoadDefaultProfile() override;
-    // These kinds have no keys that play macros.
-    void PruneMacroAssignments() override {}
     // Sends the block with the device's effect code and stored speed; every caller passes profile 0.
     int WriteLightingSettings(int profileNumber, int value, int extra = 0) override;
     void LoadLists() override;
-    void SetTypeOrder(int value) override;
-    void SetLightEffect(const LightEffect::Words& words) override;
     // The kinds' own effects: mode 0 (wave), mode 7 (LED pairs), mode 6 (every LED on its own).
     void ResetReactiveState();
     void ApplyReactiveState();
@@ -119,15 +113,17 @@ public:
     static constexpr auto kLedPairs = lighting::kBlockLedPairs;
 
 protected:
-    explicit CLightingBlockDevice(lighting::Kind kind);
+    // The kind's name and profile object (the kind's own member: only its address is taken here), and
+    // the index of the kind's model in the shipped lists when the page has no type index. The profile
+    // keeps no macro keys and is saved again after a reset to the defaults.
+    CLightingBlockDevice(lighting::Kind kind, std::string_view className, CBasicProfiledata& profile,
+                         int modelIndex);
 
     // The kind's profile object (guarded by profileLock_).
-    virtual CBasicProfiledata& Profile() = 0;
-    CBasicProfiledata* KindProfile() override { return &Profile(); }
+    CBasicProfiledata& Profile() { return *KindProfile(); }
+    // Reads the file into the profile, then the kind's part (LoadKindProfile).
     void ReadProfileFile(const std::string& path) override;
-    // The index of the kind's model in the shipped lists when the page has no type index.
-    virtual int ModelIndex() const = 0;
-    // The kind's part of LoadCurrentProfile (under profileLock_), after the profile file was read.
+    // The kind's part of reading the profile file (under profileLock_).
     virtual void LoadKindProfile() {}
 
     ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
@@ -148,6 +144,7 @@ private:
     void RunMode(int mode);
 
     lighting::Kind lightingKind_;
+    int modelIndex_;
     platform::WorkerThread lightingThread_;
     int passCount_ = 0;
     // Under lightingLock_ (and the light list overlay's part of lightState_ with them).

@@ -28,9 +28,11 @@ constexpr LightReport kLightReports[] = {
 } // namespace
 
 CNimbrelHS6533Device::CNimbrelHS6533Device()
-    : CLightingBlockDevice(lighting::Kind::Headset), audio_(COsConfLibrary::Instance())
+    : CLightingBlockDevice(lighting::Kind::Headset, kClassName, profile_, kModelIndex),
+      audio_(COsConfLibrary::Instance())
 {
     kind_ = kKindHeadset;
+    AddPart(kClassName, this);
     // The program always drives the headset's lighting.
     lightingControl_ = true;
 }
@@ -40,18 +42,6 @@ CNimbrelHS6533Device::~CNimbrelHS6533Device()
     audioWorker_.Stop(kAudioStopLimitMs);
     StopLightingThread();
     StopAllWork();
-}
-
-std::string_view CNimbrelHS6533Device::GetClass() const
-{
-    return kClassName;
-}
-
-void* CNimbrelHS6533Device::GetInterface(std::string_view name)
-{
-    if (name == kClassName)
-        return this;
-    return CLightingBlockDevice::GetInterface(name);
 }
 
 // Panels -------------------------------------------------------------------------------------------------

@@ -45,9 +45,6 @@ public:
     using MessageHandler = std::function<void(std::string_view text)>;
     static void SetMessageHandler(MessageHandler handler);
 
-    std::string_view GetClass() const override;
-    void* GetInterface(std::string_view name) override;
-
     void OnAttached() override;
     void SendLightFrame() override;
 
@@ -100,8 +97,6 @@ public:
     bool WaitAudioIdle(uint32_t timeoutMs) const { return audioWorker_.WaitIdle(timeoutMs); }
 
 protected:
-    CBasicProfiledata& Profile() override { return profile_; }
-    int ModelIndex() const override { return kModelIndex; }
     void LoadKindProfile() override;
 
 private:

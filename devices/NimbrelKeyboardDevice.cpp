@@ -5,8 +5,6 @@
 #include "devices/LightingLists.h"
 #include "profiles/MacroLibrary.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <mutex>
 
@@ -34,6 +32,12 @@ std::vector<bool> PositionsPresent(const keyboard::PositionMaps& maps)
 CNimbrelKeyboardDevice::CNimbrelKeyboardDevice()
 {
     kind_ = kKindKeyboard;
+    kindData_ = {.className = kClassName, .profile = &profile_, .keysPlayMacros = true};
+    AddPart(kClassName, this);
+    AddPart(IDeviceKeyMap::kInterfaceName, static_cast<IDeviceKeyMap*>(&keyMap_));
+    AddPart(ICustomKeyLighting::kInterfaceName, static_cast<ICustomKeyLighting*>(this));
+    AddPart(IMusicLighting::kInterfaceName, static_cast<IMusicLighting*>(this));
+    AddPart(IKeyWrites::kInterfaceName, static_cast<IKeyWrites*>(this));
     // The lighting thread posts its own previews (IDevicePage::ShowFramePreview).
     previewsRelayedFrames_ = false;
     profile_.SetDefaultPath(DefaultDataFolder() + std::string(kTypeNameKeyboard) + ".Json");
@@ -44,33 +48,6 @@ CNimbrelKeyboardDevice::~CNimbrelKeyboardDevice()
     shutdown_.Set();
     StopLighting();
     StopAllWork();
-}
-
-std::string_view CNimbrelKeyboardDevice::GetClass() const
-{
-    return kClassName;
-}
-
-void* CNimbrelKeyboardDevice::GetInterface(std::string_view name)
-{
-    if (name == kClassName)
-        return this;
-    if (name == IDeviceKeyMap::kInterfaceName)
-        return static_cast<IDeviceKeyMap*>(&keyMap_);
-    if (name == ICustomKeyLighting::kInterfaceName)
-        return static_cast<ICustomKeyLighting*>(this);
-    return CNimbrelUSBDevice::GetInterface(name);
-}
-
-CNimbrelKeyboardDevice::FileStamp CNimbrelKeyboardDevice::StampOf(const std::string& path)
-{
-    struct stat info
-    {
-    };
-    if (stat(path.c_str(), &info) != 0)
-        return {};
-    return {static_cast<uint64_t>(info.st_ino), info.st_mtim.tv_sec, info.st_mtim.tv_nsec,
-            static_cast<int64_t>(info.st_size)};
 }
 
 // Attach and events ------------------------------------------------------------------------------------
@@ -389,11 +366,10 @@ ProfileApplyOutcome CNimbrelKeyboardDevice::WriteProfileToDevice(platform::Event
 
 void CNimbrelKeyboardDevice::ReadProfileFile(const std::string& path)
 {
-    const FileStamp stamp = StampOf(path);
-    if (path != loadedPath_ || stamp.size < 0 || !(stamp == loadedStamp_)) {
+    // The file is read again only when it changed since this object read or wrote it.
+    if (!IsProfileFileCurrent(path)) {
         profile_.Load(path);
-        loadedPath_ = path;
-        loadedStamp_ = StampOf(path);
+        NoteProfileRead(path);
     }
     keyList_ = profile_.GetKeyList();
     KeyboardSystemRecord settings = profile_.GetSystemStages();
@@ -426,32 +402,6 @@ int CNimbrelKeyboardDevice::ApplyProfileLighting()
         prepareRequested_ = true;
     LightingInputsChanged();
     return 1;
-}
-
-bool CNimbrelKeyboardDevice::CommitProfile()
-{
-    std::lock_guard lock(profileLock_);
-    const bool saved = profile_.Save();
-    // What could not be saved is not kept as loaded: the next load reads the file again.
-    loadedStamp_ = saved ? StampOf(profile_.GetProfilePath()) : FileStamp{};
-    if (!saved)
-        loadedPath_.clear();
-    return saved;
-}
-
-void CNimbrelKeyboardDevice::SetLightEffect(const LightEffect::Words& words)
-{
-    const LightEffect effect = LightEffect::FromWords(words);
-    const LightEffect previous = GetLightEffectRecord();
-    {
-        std::lock_guard lock(profileLock_);
-        profile_.SetLightInfo(keyboard::LightInfoOfEffect(effect));
-    }
-    // Another custom colour set is loaded again; a new mode is prepared by the thread anyway.
-    const size_t set = keyboard::kEffectColourSet - 8;
-    if (effect.mode == keyboard::kModeCustomColours && effect.kindBytes[set] != previous.kindBytes[set])
-        prepareRequested_ = true;
-    CNimbrelUSBDevice::SetLightEffect(words);
 }
 
 std::vector<int> CNimbrelKeyboardDevice::UsedMacroIndexes()

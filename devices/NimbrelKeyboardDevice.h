@@ -28,7 +28,9 @@
 
 #include "devices/CustomKeyLighting.h"
 #include "devices/KeyPositions.h"
+#include "devices/KeyWrites.h"
 #include "devices/KeyboardRecords.h"
+#include "devices/MusicLighting.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "devices/ProfileKeyMap.h"
 #include "platform/WorkerThread.h"
@@ -41,7 +43,10 @@
 #include <string>
 #include <vector>
 
-class CNimbrelKeyboardDevice : public CNimbrelUSBDevice, public ICustomKeyLighting
+class CNimbrelKeyboardDevice : public CNimbrelUSBDevice,
+                               public ICustomKeyLighting,
+                               public IMusicLighting,
+                               public IKeyWrites
 {
 public:
     static constexpr std::string_view kClassName = "NimbrelKeyboardDevice";
@@ -63,31 +68,25 @@ public:
     CNimbrelKeyboardDevice();
     ~CNimbrelKeyboardDevice() override;
 
-    std::string_view GetClass() const override;
-    void* GetInterface(std::string_view name) override;
-
     // Operations of the device base as the keyboard has them.
     int ApplyProfileLighting() override;
     void OnAttached() override;
     void OnEventReport() override;
     void RefreshBattery() override;
     bool IsWirelessOnline() override;
-    std::vector<int> UsedMacroIndexes() override;
-    int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys) override;
-    // 0 sent, or nothing to send (no library, no macro used); by how much the block is too long (then
-    // it is not sent).
-    int WriteMacros(const std::vector<int>& macroNumbers) override;
     int WriteLightingSettings(int profileNumber, int value, int extra = 0) override;
     void LoadLists() override;
-    bool CommitProfile() override;
-    void SetLightEffect(const LightEffect::Words& words) override;
+    // IKeyWrites: the macros the keys play and the key table.
+    std::vector<int> UsedMacroIndexes() override;
+    int WriteMacros(const std::vector<int>& macroNumbers) override;
+    int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys) override;
 
     // Computed lighting: the device base's operations as the keyboard has them.
     // On the device worker: in the music modes (or while the main window paints the devices in step),
     // on the cable and while the system holds lighting control, sends the frame through the LED map
     // (K × 3 bytes) with command 0x12; a frame the keyboard did not take pauses the sender 200 ms.
     void SendLightFrame() override;
-    // From the audio bridge (UI thread): the 25 band levels, and the six colour levels.
+    // IMusicLighting, from the audio bridge (UI thread): the 25 band levels, and the six colour levels.
     void FeedAudioSpectrum(const uint8_t* spectrum100, int length) override;
     void FeedAudioLevels(const int32_t* values6, int count) override;
     // Reactive state (lighting thread): clears the step counter, intensities, colour indexes and
@@ -98,9 +97,10 @@ public:
     // A key pressed: starts a ripple in all four directions at its position and starts the key's spread
     // (modes 7 and 25); a position not on the matrix starts nothing.
     void SeedRipple(int position);
-    AudioZuvovIvudoz GetAudioLight() const override;
+    // The profile's audio lighting (music style, idle and bar colours).
+    AudioZuvovIvudoz GetAudioLight() const;
     // Stores the audio lighting in the profile (the owner commits it) and hands it to the music effect.
-    void SetAudioLight(const AudioZuvovIvudoz& record) override;
+    void SetAudioLight(const AudioZuvovIvudoz& record);
 
     // One step of a mode's effect (0-30; other modes play the sequence) into the frame buffer, as the
     // lighting thread runs it. Preparing a mode clears the reactive state and sets up what the mode
@@ -164,25 +164,12 @@ public:
 
 protected:
     ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
-    CBasicProfiledata* KindProfile() override { return &profile_; }
     // Reads the file again only when it changed since this object read or wrote it.
     void ReadProfileFile(const std::string& path) override;
     void HandleEventCode(uint16_t code) override;
     void LightingInputsChanged() override;
 
 private:
-    // A file's identity at its last read or write; a file replaced or written again has another inode,
-    // time or size.
-    struct FileStamp
-    {
-        uint64_t inode = 0;
-        int64_t seconds = 0;
-        int64_t nanoseconds = 0;
-        int64_t size = -1;
-        bool operator==(const FileStamp&) const = default;
-    };
-    static FileStamp StampOf(const std::string& path);
-
     // A sequence of commands on the worker: the outermost one clears the recorded failure. A transfer
     // (0x01 ... 0x02) inside one; nested transfers share the outermost.
     using Sequence = CCommandSequencer::Sequence;
@@ -226,9 +213,6 @@ private:
     void StreamFrames(platform::Event& stop);
 
     CKeyboardProfiledata profile_;
-    // The profile file as last read or written: it is read again only when it changed.
-    std::string loadedPath_;
-    FileStamp loadedStamp_;
     KeyboardSystemRecord settings_{};
     keyboard::PositionMaps maps_ = keyboard::PositionMaps::None();
     bool mapsRead_ = false;
@@ -261,6 +245,7 @@ private:
     std::atomic<int> pendingRipples_{0};
     // Lighting thread only (the engine's state is the base's lightState_).
     int preparedMode_ = -1;
+    int preparedColourSet_ = -1;
     int stepCount_ = 0;
     uint32_t previewStamp_ = 0;
     // Thread control.

@@ -92,9 +92,13 @@ void CNimbrelKeyboardDevice::LightingTick()
 {
     const LightEffect effect = GetLightEffectRecord();
     const bool requested = prepareRequested_.exchange(false);
-    if (effect.mode != preparedMode_ || requested) {
+    // A new mode is prepared, and so is another custom colour set (it is loaded again).
+    const int colourSet = effect.kindBytes[keyboard::kEffectColourSet - 8];
+    const bool newColourSet = effect.mode == keyboard::kModeCustomColours && colourSet != preparedColourSet_;
+    if (effect.mode != preparedMode_ || requested || newColourSet) {
         PrepareMode(effect.mode);
         preparedMode_ = effect.mode;
+        preparedColourSet_ = colourSet;
         stepCount_ = 0;
     }
     // The synchronised lighting of the main window or an outside program paints the frame; the thread

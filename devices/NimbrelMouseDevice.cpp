@@ -25,6 +25,11 @@ constexpr size_t kAssignmentSize = 3;
 CNimbrelMouseDevice::CNimbrelMouseDevice()
 {
     kind_ = kKindMouse;
+    kindData_ = {.className = kClassName, .profile = &profile_, .keysPlayMacros = true};
+    AddPart(kClassName, this);
+    AddPart(IDeviceKeyMap::kInterfaceName, static_cast<IDeviceKeyMap*>(&keyMap_));
+    AddPart(IDpiStageColours::kInterfaceName, static_cast<IDpiStageColours*>(this));
+    AddPart(IKeyWrites::kInterfaceName, static_cast<IKeyWrites*>(this));
     profile_.SetDefaultPath(DefaultDataFolder() + std::string(kTypeNameMouse) + ".Json");
 }
 
@@ -34,22 +39,6 @@ CNimbrelMouseDevice::~CNimbrelMouseDevice()
     if (lightingThread_.IsRunning())
         lightingThread_.Stop(kLightingStopLimitMs);
     StopAllWork();
-}
-
-std::string_view CNimbrelMouseDevice::GetClass() const
-{
-    return kClassName;
-}
-
-void* CNimbrelMouseDevice::GetInterface(std::string_view name)
-{
-    if (name == kClassName)
-        return this;
-    if (name == IDeviceKeyMap::kInterfaceName)
-        return static_cast<IDeviceKeyMap*>(&keyMap_);
-    if (name == IDpiStageColours::kInterfaceName)
-        return static_cast<IDpiStageColours*>(this);
-    return CNimbrelUSBDevice::GetInterface(name);
 }
 
 // Attach and events ------------------------------------------------------------------------------------
@@ -353,13 +342,6 @@ int CNimbrelMouseDevice::ApplyProfileLighting()
     if (previous.mode != effect.mode)
         clearReactive_ = true;
     return 1;
-}
-
-void CNimbrelMouseDevice::SetLightEffect(const LightEffect::Words& words)
-{
-    CNimbrelUSBDevice::SetLightEffect(words);
-    std::lock_guard lock(profileLock_);
-    profile_.SetLightInfo(keyboard::LightInfoOfEffect(LightEffect::FromWords(words)));
 }
 
 void CNimbrelMouseDevice::ChangeLightEffect(const LightEffect& effect)

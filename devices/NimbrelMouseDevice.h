@@ -23,6 +23,7 @@
 
 #include "devices/CommandSequence.h"
 #include "devices/DpiStageColours.h"
+#include "devices/KeyWrites.h"
 #include "devices/MouseRecords.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "devices/ProfileKeyMap.h"
@@ -36,7 +37,7 @@
 #include <string>
 #include <vector>
 
-class CNimbrelMouseDevice : public CNimbrelUSBDevice, public IDpiStageColours
+class CNimbrelMouseDevice : public CNimbrelUSBDevice, public IDpiStageColours, public IKeyWrites
 {
 public:
     static constexpr std::string_view kClassName = "NimbrelMouseDevice";
@@ -52,23 +53,19 @@ public:
     CNimbrelMouseDevice();
     ~CNimbrelMouseDevice() override;
 
-    std::string_view GetClass() const override;
-    void* GetInterface(std::string_view name) override;
-
     // Operations of the device base as the mouse has them.
     int ApplyProfileLighting() override;
     void OnAttached() override;
     void OnEventReport() override;
     void RefreshBattery() override;
     bool IsWirelessOnline() override;
+    // IKeyWrites: the macros the buttons play and the key table.
     std::vector<int> UsedMacroIndexes() override;
-    int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys) override;
-    // 0 sent or nothing to send; by how much the block is too long (then it is not sent).
     int WriteMacros(const std::vector<int>& macroNumbers) override;
+    int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys) override;
     // The settings block of the profile, at profileNumber × 128; value goes to byte 0, extra to byte 59.
     int WriteLightingSettings(int profileNumber, int value, int extra) override;
     void LoadLists() override;
-    void SetLightEffect(const LightEffect::Words& words) override;
     // The mouse's own generators: the wave (mode 0), the comet (mode 5) and the click ripples (mode 6).
     void ResetReactiveState();
     void ApplyReactiveState();
@@ -125,7 +122,6 @@ public:
 
 protected:
     ProfileApplyOutcome WriteProfileToDevice(platform::Event& stop) override;
-    CBasicProfiledata* KindProfile() override { return &profile_; }
     void ReadProfileFile(const std::string& path) override;
     void HandleEventCode(uint16_t code) override;
 

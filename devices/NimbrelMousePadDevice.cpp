@@ -2,9 +2,11 @@
 
 #include "devices/DeviceKinds.h"
 
-CNimbrelMousePadDevice::CNimbrelMousePadDevice() : CLightingBlockDevice(lighting::Kind::MousePad)
+CNimbrelMousePadDevice::CNimbrelMousePadDevice()
+    : CLightingBlockDevice(lighting::Kind::MousePad, kClassName, profile_, kModelIndex)
 {
     kind_ = kKindMousePad;
+    AddPart(kClassName, this);
     // The program drives the pad's lighting from the start.
     lightingControl_ = true;
 }
@@ -13,18 +15,6 @@ CNimbrelMousePadDevice::~CNimbrelMousePadDevice()
 {
     StopLightingThread();
     StopAllWork();
-}
-
-std::string_view CNimbrelMousePadDevice::GetClass() const
-{
-    return kClassName;
-}
-
-void* CNimbrelMousePadDevice::GetInterface(std::string_view name)
-{
-    if (name == kClassName)
-        return this;
-    return CLightingBlockDevice::GetInterface(name);
 }
 
 void CNimbrelMousePadDevice::OnAttached()

@@ -15,17 +15,10 @@ public:
     CNimbrelMousePadDevice();
     ~CNimbrelMousePadDevice() override;
 
-    std::string_view GetClass() const override;
-    void* GetInterface(std::string_view name) override;
-
     void OnAttached() override;
 
     // The information block read at the last attach.
     std::array<uint8_t, kDeviceInfoSize> GetDeviceInfo() const;
-
-protected:
-    CBasicProfiledata& Profile() override { return profile_; }
-    int ModelIndex() const override { return kModelIndex; }
 
 private:
     CBasicProfiledata profile_;

@@ -2,6 +2,8 @@
 
 #include "devices/DeviceKinds.h"
 #include "devices/DevicePageViews.h"
+#include "devices/KeyWrites.h"
+#include "devices/KeyboardRecords.h"
 #include "devices/LightingLists.h"
 #include "devices/SupportedDevices.h"
 #include "platform/DebugOutput.h"
@@ -20,14 +22,15 @@ CNimbrelUSBDevice::~CNimbrelUSBDevice()
     StopAllWork();
 }
 
-std::string_view CNimbrelUSBDevice::GetClass() const
-{
-    return kClassName;
-}
-
 void* CNimbrelUSBDevice::GetInterface(std::string_view name)
 {
-    return name == kClassName ? this : nullptr;
+    if (name == kClassName)
+        return this;
+    for (const auto& [partName, part] : parts_) {
+        if (partName == name)
+            return part;
+    }
+    return nullptr;
 }
 
 void CNimbrelUSBDevice::PrepareLightLibrary()
@@ -173,24 +176,16 @@ bool CNimbrelUSBDevice::IsWirelessOnline()
     return true;
 }
 
-std::vector<int> CNimbrelUSBDevice::UsedMacroIndexes()
+int CNimbrelUSBDevice::WriteUsedMacros()
 {
-    return {};
-}
-
-int CNimbrelUSBDevice::WriteKeyTable(int, const std::vector<KeyAssignmentEntry>&)
-{
-    return 0;
+    auto* keys = static_cast<IKeyWrites*>(GetInterface(IKeyWrites::kInterfaceName));
+    return keys ? keys->WriteMacros(keys->UsedMacroIndexes()) : 0;
 }
 
 int CNimbrelUSBDevice::WriteKeyTableFromProfile(int bank)
 {
-    return WriteKeyTable(bank, GetKeyList());
-}
-
-int CNimbrelUSBDevice::WriteMacros(const std::vector<int>&)
-{
-    return 0;
+    auto* keys = static_cast<IKeyWrites*>(GetInterface(IKeyWrites::kInterfaceName));
+    return keys ? keys->WriteKeyTable(bank, GetKeyList()) : 0;
 }
 
 int CNimbrelUSBDevice::WriteLightingSettings(int, int, int)
@@ -219,21 +214,16 @@ void CNimbrelUSBDevice::ClearReactiveState()
 
 // 36-46 Profile and live lighting --------------------------------------------------------------------
 
-void CNimbrelUSBDevice::SetTypeOrder(int value)
-{
-    typeOrder_ = value;
-}
-
-int CNimbrelUSBDevice::GetTypeOrder() const
-{
-    return typeOrder_;
-}
-
 void CNimbrelUSBDevice::SetLightEffect(const LightEffect::Words& words)
 {
+    const LightEffect effect = LightEffect::FromWords(words);
+    if (CBasicProfiledata* profile = KindProfile()) {
+        std::lock_guard lock(profileLock_);
+        profile->SetLightInfo(keyboard::LightInfoOfEffect(effect));
+    }
     {
         std::lock_guard lock(lightingLock_);
-        lightEffect_ = LightEffect::FromWords(words);
+        lightEffect_ = effect;
     }
     LightingInputsChanged();
 }
@@ -256,9 +246,6 @@ void CNimbrelUSBDevice::SelectLightItem(int index)
 {
     selectedLightItem_ = index;
 }
-
-void CNimbrelUSBDevice::FeedAudioSpectrum(const uint8_t*, int) {}
-void CNimbrelUSBDevice::FeedAudioLevels(const int32_t*, int) {}
 
 const CNimbrelUSBDevice::CustomColourRecord& CNimbrelUSBDevice::GetCustomColour(int led) const
 {

@@ -4,7 +4,9 @@
 // its kind; it knows no window. A page of the pages layer may observe it (SetPage) and show what it is
 // told through IDevicePage; without one the controller works the same.
 //
-// The kinds override the virtual operations below; each base version is the behaviour a kind inherits.
+// The kind interface is the virtual operations below, those that really differ by kind; each base
+// version is the behaviour a kind inherits. What the kinds differ in by data (their name, their parts,
+// their profile object, a few choices) a kind gives in its constructor (KindData, AddPart).
 //
 // Threads: set-up and profile editing run on the UI thread (the thread that owns the dispatcher); the
 // kind's lighting thread and up to two event reader threads run beside it. The UI thread never talks to
@@ -39,6 +41,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CBasicProfiledata;
@@ -91,10 +94,11 @@ public:
     CNimbrelUSBDevice(const CNimbrelUSBDevice&) = delete;
     CNimbrelUSBDevice& operator=(const CNimbrelUSBDevice&) = delete;
 
-    // The kind's name, and the kind's parts by name (the kind itself, its key map, its custom key
-    // lighting, its stage colours); nullptr for a part the kind does not have.
-    virtual std::string_view GetClass() const;
-    virtual void* GetInterface(std::string_view name);
+    // The kind's name, and the kind's parts by name (the base and the kind itself, its key map, its
+    // custom key lighting, its music lighting, its stage colours); nullptr for a part the kind does not
+    // have.
+    std::string_view GetClass() const { return kindData_.className; }
+    void* GetInterface(std::string_view name);
 
     // The operations: those a kind overrides are virtual, the rest plain.
     // Gives a fresh device folder the shipped light library (UI thread, before the device works).
@@ -114,13 +118,16 @@ public:
     virtual void OnEventReport();
     virtual void RefreshBattery();
     virtual bool IsWirelessOnline();
-    virtual int LoadCurrentProfile();
-    virtual void PruneMacroAssignments();
-    virtual void LoadDefaultProfile();
-    virtual std::vector<int> UsedMacroIndexes();
-    virtual int WriteKeyTable(int bank, const std::vector<KeyAssignmentEntry>& keys);
+    // Reads the current profile file into the kind's profile and applies its lighting; 0 for a kind
+    // without a profile.
+    int LoadCurrentProfile();
+    // Resets the keys whose macro the library no longer has (kinds whose keys play macros).
+    void PruneMacroAssignments();
+    // Writes the default profile's settings into the current profile file and loads it.
+    void LoadDefaultProfile();
+    // The kind's key writes (IKeyWrites) with the profile's macros and key list; 0 for a kind without.
+    int WriteUsedMacros();
     int WriteKeyTableFromProfile(int bank);
-    virtual int WriteMacros(const std::vector<int>& macroNumbers);
     virtual int WriteLightingSettings(int profileNumber, int value, int extra);
     virtual void LoadLists();
     void SetKeyNameMap(const KeyNameMap& map);
@@ -134,19 +141,14 @@ public:
     std::string GetProfilePath();
     // Saves the current profile; false when the file could not be written (the next load reads it
     // from the disk again).
-    virtual bool CommitProfile();
-    virtual void SetTypeOrder(int value);
-    int GetTypeOrder() const;
-    virtual void SetLightEffect(const LightEffect::Words& words);
+    bool CommitProfile();
+    void SetTypeOrder(int value) { typeOrder_ = value; }
+    int GetTypeOrder() const { return typeOrder_; }
+    // The live effect, kept in the kind's profile (the owner commits it).
+    void SetLightEffect(const LightEffect::Words& words);
     void SelectLightItem(int index);
-    virtual void FeedAudioSpectrum(const uint8_t* spectrum100, int length);
-    virtual void FeedAudioLevels(const int32_t* values6, int count);
     std::array<uint8_t, 16> GetLightEffect() const;
 
-    // Operations of some kinds beyond the fixed list.
-    // The profile's audio lighting (music style, idle and bar colours); the base has none.
-    virtual AudioZuvovIvudoz GetAudioLight() const { return {}; }
-    virtual void SetAudioLight(const AudioZuvovIvudoz&) {}
     // True when the page's picture shows the frames FrameReady relays (ShowFramePreview); false for a
     // kind that posts its own previews.
     bool PreviewsRelayedFrames() const { return previewsRelayedFrames_; }
@@ -165,7 +167,7 @@ public:
     void SetProfileId(std::string_view id);
     void SetTypeName(std::string_view name) { typeName_ = name; }
     void SetDeviceRecord(const SupportedDeviceEntry& record);
-    // SetTypeOrder (39) comes here.
+    // SetTypeOrder comes here.
     void SetLightingListName(std::string_view name) { lightingListName_ = name; }
 
     // Identity.
@@ -197,6 +199,11 @@ public:
     // PostToPage runs fn with the page on the UI thread, when the device has one.
     // AskDevice runs ask on the worker and hands its answer to then on the UI thread.
     bool PostDeviceWork(std::string_view key, CDeviceWorker::Job job, bool background = false);
+    // Runs the job on the device worker after delayMs (as CDeviceWorker::PostAfter).
+    bool PostDeviceWorkAfter(uint32_t delayMs, std::string_view key, CDeviceWorker::Job job)
+    {
+        return worker_.PostAfter(delayMs, key, std::move(job));
+    }
     void PostToUi(std::function<void()> fn);
     void RunUiCompletions();
     template <class Fn>
@@ -349,14 +356,32 @@ protected:
     // See PreviewsRelayedFrames.
     bool previewsRelayedFrames_ = true;
 
-    // The kind's profile object (guarded by profileLock_), or nullptr for a kind without one. With one,
-    // the base points it at the page's files (UpdateProfilePaths), answers its file (GetProfilePath),
-    // loads it (LoadCurrentProfile, through ReadProfileFile), saves it (CommitProfile), resets it
-    // (LoadDefaultProfile) and drops its keys' macros the library no longer has (PruneMacroAssignments).
-    virtual CBasicProfiledata* KindProfile() { return nullptr; }
+    // What a kind is by data; the kind fills it in its constructor.
+    struct KindData
+    {
+        std::string_view className = kClassName;
+        // The kind's profile object (guarded by profileLock_), or nullptr for a kind without one. With
+        // one, the base points it at the page's files (UpdateProfilePaths), answers its file
+        // (GetProfilePath), loads it (LoadCurrentProfile, through ReadProfileFile), saves it
+        // (CommitProfile), resets it (LoadDefaultProfile), keeps the live effect in it (SetLightEffect)
+        // and drops its keys' macros the library no longer has (PruneMacroAssignments).
+        CBasicProfiledata* profile = nullptr;
+        // The profile's keys play macros of the library (PruneMacroAssignments has work).
+        bool keysPlayMacros = false;
+        // LoadDefaultProfile saves the profile it loaded again.
+        bool commitsDefaultProfile = false;
+    };
+    KindData kindData_;
+    CBasicProfiledata* KindProfile() const { return kindData_.profile; }
+    // Gives GetInterface a part of the kind by name (constructor).
+    void AddPart(std::string_view name, void* part) { parts_.emplace_back(name, part); }
     // Under profileLock_: reads the profile file at path into the kind's profile and takes from it what
     // the page and the device use.
     virtual void ReadProfileFile(const std::string&) {}
+    // Under profileLock_: true when the profile file at path is the one last read (NoteProfileRead) or
+    // saved, unchanged since: a kind may skip reading it again.
+    bool IsProfileFileCurrent(const std::string& path) const;
+    void NoteProfileRead(const std::string& path);
     // Points a kind's profile object at the page's files (profile, default profile, light library).
     void PointProfileAtFiles(CBasicProfiledata& profile);
     // Writes the default profile's settings into the current profile's file.
@@ -476,6 +501,22 @@ private:
     // The battery refresh job: RefreshBattery, then again after kBatteryMs while the device has a battery.
     void RefreshBatteryPeriodically();
 
+    // The kind's parts by name (GetInterface).
+    std::vector<std::pair<std::string_view, void*>> parts_;
+    // A file's identity at its last read or write; a file replaced or written again has another inode,
+    // time or size.
+    struct FileStamp
+    {
+        uint64_t inode = 0;
+        int64_t seconds = 0;
+        int64_t nanoseconds = 0;
+        int64_t size = -1;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp StampOf(const std::string& path);
+    // The profile file as last read or saved (guarded by profileLock_).
+    std::string loadedPath_;
+    FileStamp loadedStamp_;
     CEventReader readerA_{eventLink_, false};
     CEventReader readerB_{eventLink_, true};
 

@@ -3,6 +3,7 @@
 // keyboard, and the watchdog that starts the program again and connects to it.
 
 #include "audio/AudioRecordBridge.h"
+#include "devices/MusicLighting.h"
 #include "devices/NimbrelUSBDevice.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBus.h"
@@ -31,9 +32,10 @@ using orvant_test::RecorderDouble;
 constexpr uint64_t kHandle = 0x1234;
 constexpr const char* kWindowTitle = "ORVANT X80 PRO";
 
-class RecordingKeyboard : public CNimbrelUSBDevice
+class RecordingKeyboard : public CNimbrelUSBDevice, public IMusicLighting
 {
 public:
+    RecordingKeyboard() { AddPart(IMusicLighting::kInterfaceName, static_cast<IMusicLighting*>(this)); }
     void FeedAudioSpectrum(const uint8_t* spectrum, int length) override
     {
         std::vector<int32_t> levels(CLevelFrameProcessor::kBands);

@@ -5,6 +5,7 @@
 #include "devices/NimbrelUSBDevice.h"
 
 #include "devices/DeviceKinds.h"
+#include "devices/KeyWrites.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ TEST(DeviceSetup, StartsUnboundWithTabOneAndNoSelection)
     EXPECT_EQ(device.GetPage(), nullptr) << "a controller lives without a page";
     EXPECT_TRUE(device.HasLightingControl()) << "the program drives the lighting from the start";
     EXPECT_TRUE(device.IsWirelessOnline());
-    EXPECT_TRUE(device.UsedMacroIndexes().empty());
+    EXPECT_EQ(device.GetInterface(IKeyWrites::kInterfaceName), nullptr) << "no programmable keys";
     EXPECT_EQ(device.GetProfilePath(), "");
 }
 

@@ -1,8 +1,11 @@
-// A keyboard controller driven the way a service without a window drives it: no page, no skin, no
-// window, its UI work reaching this thread through a dispatcher of the test's own. Against the
-// simulated keyboard it attaches, applies a profile, changes the effect and streams music frames, and
-// the simulator's memory shows each step.
+// A keyboard controller driven the way a program without a window drives it: the device host makes
+// and attaches it as discovery finds the simulated keyboard; no page, no skin, no window, its UI work
+// reaching this thread through a dispatcher of the test's own. Against the simulated keyboard it
+// attaches, applies a profile, changes the effect and streams music frames, and the simulator's memory
+// shows each step; unplugged, the host closes its links.
 
+#include "devices/DeviceDiscovery.h"
+#include "devices/DeviceHost.h"
 #include "devices/DeviceKinds.h"
 #include "devices/KeyPositions.h"
 #include "devices/KeyboardRecords.h"
@@ -10,7 +13,7 @@
 #include "devices/UiDispatcher.h"
 #include "lighting/LightingTables.h"
 #include "profiles/StorageHelpers.h"
-#include "tests/devices/KeyboardDeviceSetUp.h"
+#include "tests/devices/HostListener.h"
 #include "tests/devices/SimulatedDevice.h"
 #include "tests/platform/ScratchFolder.h"
 #include "tools/devsim/KeyboardFirmware.h"
@@ -20,6 +23,7 @@
 #include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -45,12 +49,12 @@ public:
     }
     void WirelessLinkChanged(int, bool) override {}
 
-    // Runs the device's completions whenever it is told of them, until the condition holds.
-    bool Until(CNimbrelUSBDevice& device, const std::function<bool()>& condition)
+    // Runs the devices' completions whenever it is told of them, until the condition holds.
+    bool Until(CDeviceHost& host, const std::function<bool()>& condition)
     {
         const auto end = std::chrono::steady_clock::now() + kPatience;
         for (;;) {
-            device.RunUiCompletions();
+            host.RunDeviceCompletions();
             if (condition())
                 return true;
             std::unique_lock lock(lock_);
@@ -80,19 +84,17 @@ protected:
     {
         SimulatedDevice::SetUp();
         ASSERT_TRUE(sim_->AddDevice("keyboard"));
-        device_ = devices_test::MakeKeyboardDevice("2025_01_01_00_00_00_300");
-        // A controller without a page: nothing is shown, everything else runs.
-        device_->SetPage(nullptr);
-        device_->SetUiDispatcher(&ui_);
+        host_->SetInitialProfileId("2025_01_01_00_00_00_300");
     }
     void TearDown() override
     {
-        device_.reset();
+        discovery_.reset();
+        host_.reset();
         SimulatedDevice::TearDown();
     }
     bool Idle()
     {
-        return ui_.Until(*device_, [&] { return device_->IsDeviceWorkIdle(); });
+        return ui_.Until(*host_, [&] { return host_->IsDeviceWorkIdle(); });
     }
     uint8_t SettingsByte(int at) { return sim_->ReadMemory("keyboard", Region::Settings)[at]; }
     keyboard::KeyAssignment KeyAt(int position)
@@ -111,18 +113,28 @@ protected:
     orvant_test::ScratchFolder data_;
     orvant_test::ScopedEnv dataHome_{"XDG_DATA_HOME", data_.Path() + "data"};
     WakingDispatcher ui_;
-    std::unique_ptr<CNimbrelKeyboardDevice> device_;
+    // The host without an observer: it makes the controllers itself.
+    std::unique_ptr<CDeviceHost> host_ = std::make_unique<CDeviceHost>(&ui_);
+    devices_test::HostListener listener_{*host_};
+    std::unique_ptr<CDeviceDiscovery> discovery_ =
+        std::make_unique<CDeviceDiscovery>(host_->Slots(), listener_);
+    CNimbrelKeyboardDevice* device_ = nullptr;
 };
 
 TEST_F(HeadlessKeyboardDrive, AttachApplyChangeTheEffectAndStreamMusicWithoutAWindow)
 {
-    // Attach on the cable, as discovery does: the keyboard gets the default profile.
-    CDeviceLink& link = device_->CommandLink();
-    const std::string cable = PathWith(devices_test::kKeyboardCommand);
-    ASSERT_TRUE(link.LinkA().Open(cable.c_str(), true, true, true, false));
-    link.SetOpen(true);
-    link.SetLinkMode(kLinkModeWired);
-    ASSERT_TRUE(device_->PostDeviceWork("attached", [this](platform::Event&) { device_->OnAttached(); }));
+    // Discovery finds the keyboard's interfaces; the host makes its controller, opens its links on the
+    // cable and attaches it on its worker: the keyboard gets the default profile.
+    ASSERT_TRUE(discovery_->Scan());
+    ASSERT_EQ(host_->Keyboards().size(), 1u);
+    ASSERT_TRUE(host_->Mice().empty() && host_->MousePads().empty() && host_->Headsets().empty());
+    device_ = static_cast<CNimbrelKeyboardDevice*>(
+        host_->Keyboards()[0]->GetInterface(CNimbrelKeyboardDevice::kClassName));
+    ASSERT_NE(device_, nullptr);
+    EXPECT_EQ(device_->GetPage(), nullptr);
+    ASSERT_TRUE(device_->CommandLink().IsOpen());
+    EXPECT_FALSE(device_->IsWireless());
+    EXPECT_TRUE(device_->IsEventSideOpen(kKindKeyboard));
     ASSERT_TRUE(Idle());
     EXPECT_FALSE(device_->IsProfileApplyPending());
     EXPECT_GT(device_->GetDeviceKeyCount(), 0);
@@ -141,7 +153,7 @@ TEST_F(HeadlessKeyboardDrive, AttachApplyChangeTheEffectAndStreamMusicWithoutAWi
         outcome = o;
         ++outcomes;
     });
-    ASSERT_TRUE(ui_.Until(*device_, [&] { return outcomes.load() == 1; }));
+    ASSERT_TRUE(ui_.Until(*host_, [&] { return outcomes.load() == 1; }));
     EXPECT_TRUE(outcome.deviceTook);
     EXPECT_EQ(SettingsByte(keyboard::kRecordEffect), 9);
     EXPECT_EQ(KeyAt(kPositionQ), (keyboard::KeyAssignment{0x20, 0x01, 0x04}));
@@ -169,7 +181,7 @@ TEST_F(HeadlessKeyboardDrive, AttachApplyChangeTheEffectAndStreamMusicWithoutAWi
     const std::array<uint8_t, 3> bar{static_cast<uint8_t>(kBar.red * 254 / 256),
                                      static_cast<uint8_t>(kBar.green * 254 / 256),
                                      static_cast<uint8_t>(kBar.blue * 254 / 256)};
-    ASSERT_TRUE(ui_.Until(*device_, [&] {
+    ASSERT_TRUE(ui_.Until(*host_, [&] {
         int32_t delivery[500] = {};
         std::fill_n(delivery, 25, 2000);
         device_->FeedAudioSpectrum(reinterpret_cast<const uint8_t*>(delivery), 500);
@@ -177,7 +189,15 @@ TEST_F(HeadlessKeyboardDrive, AttachApplyChangeTheEffectAndStreamMusicWithoutAWi
     })) << "the keyboard never showed the music bar at A";
     EXPECT_TRUE(device_->IsStreaming());
     // The keyboard holds the frame before the lighting thread, back from sending it, counts it.
-    EXPECT_TRUE(ui_.Until(*device_, [&] { return device_->StreamedFrames() > 0; }));
+    EXPECT_TRUE(ui_.Until(*host_, [&] { return device_->StreamedFrames() > 0; }));
+
+    // Unplugged: the next presence check reports the interfaces gone and the host closes the links;
+    // the controller stays, ready for the keyboard's return.
+    ASSERT_TRUE(sim_->Unplug("keyboard"));
+    discovery_->CheckPresence();
+    EXPECT_FALSE(device_->CommandLink().IsOpen());
+    EXPECT_FALSE(device_->IsEventSideOpen(kKindKeyboard));
+    EXPECT_EQ(host_->Keyboards().size(), 1u);
 }
 
 } // namespace
