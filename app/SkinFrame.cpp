@@ -1,6 +1,7 @@
 #include "app/SkinFrame.h"
 
 #include "dui/Control.h"
+#include "dui/DialogBuilder.h"
 #include "dui/FileDialog.h"
 #include "dui/TabLayout.h"
 #include "dui/WindowMessages.h"
@@ -41,6 +42,11 @@ dui::HWND CSkinFrame::Open(dui::HWND owner, dui::CControlUI* anchor, int scale, 
     }
     frame->ShowWindow(true);
     return frame->GetHWND();
+}
+
+dui::CControlUI* CSkinFrame::CreateRoot()
+{
+    return dui::BuildWindowLayout(kClassName, kSkin, {}, nullptr, &m_pm);
 }
 
 void CSkinFrame::Notify(dui::TNotifyUI& msg)

@@ -36,7 +36,8 @@ public:
 
 protected:
     std::string GetWindowClassName() const override { return std::string(kClassName); }
-    std::string GetSkinFile() override { return std::string(kSkin); }
+    // The frame's layout (kSkin).
+    dui::CControlUI* CreateRoot() override;
     void Notify(dui::TNotifyUI& msg) override;
 
 private:

@@ -1,8 +1,8 @@
 #pragma once
 // How the control tree of a window reads to assistive technology, apart from Qt's objects: which
 // controls stand in the accessible tree (those with a role and something to say), the role each
-// control's class gives it, its name, its accessible parent and children in reading order, and the
-// controls the arrow keys move between.
+// control's class gives it, its name, and its accessible parent and children in reading order (the
+// row order of FocusNavigation.h for floating controls).
 //
 // A control is exposed when it has a role and is shown; a container without a role of its own is
 // transparent (its children stand in its place). Children of a container whose shown children all
@@ -51,22 +51,5 @@ CControlUI* ExposedParent(CControlUI* control);
 // The exposed children of a control, or (window root) of the window, in reading order.
 std::vector<CControlUI*> ExposedChildren(CControlUI* control);
 std::vector<CControlUI*> ExposedWindowChildren(CControlUI* root);
-
-// The controls the arrow keys move the focus between, the control among them: the options of its
-// group, or the floating controls of its class beside it (the keys of a key picture). Only shown and
-// enabled ones; empty when the control belongs to no such group.
-std::vector<CControlUI*> ArrowGroupOf(CControlUI* control);
-// Arrow directions for NextInDirection.
-enum class ArrowDirection
-{
-    Left,
-    Right,
-    Up,
-    Down
-};
-// The member of the group nearest the control in the direction (by position); for a group laid out in a
-// line the previous or next one, wrapping; nullptr when there is none.
-CControlUI* NextInDirection(const std::vector<CControlUI*>& group, CControlUI* from,
-                            ArrowDirection direction);
 
 } // namespace dui

@@ -1,7 +1,7 @@
 #include "dui/Combo.h"
 #include "dui/AccessibleChange.h"
-
 #include "dui/ComboWnd.h"
+
 #include "dui/PaintManager.h"
 #include "dui/RenderEngine.h"
 
@@ -230,9 +230,8 @@ void CComboUI::PaintText(HDC hDC)
     DWORD color = m_dwTextColor ? m_dwTextColor : m_ListInfo.dwTextColor;
     if (color == 0 && m_pManager)
         color = m_pManager->GetDefaultFontColor();
-    CRenderEngine::DrawText(hDC, m_pManager, DeflateRect(m_rcItem, ToPixels(m_rcTextPadding)),
-                            item->GetText(), color, m_iFont >= 0 ? m_iFont : m_ListInfo.nFont,
-                            m_ListInfo.uTextStyle);
+    CRenderEngine::DrawText(hDC, m_pHost, DeflateRect(m_rcItem, ToPixels(m_rcTextPadding)), item->GetText(),
+                            color, m_iFont >= 0 ? m_iFont : m_ListInfo.nFont, m_ListInfo.uTextStyle);
 }
 
 } // namespace dui

@@ -5,13 +5,12 @@
 // when it is in a window.
 
 #include "dui/Container.h"
+#include "dui/DropListOwner.h"
 #include "dui/List.h"
 
 namespace dui {
 
-class CComboWnd;
-
-class CComboUI : public CContainerUI, public IListOwnerUI
+class CComboUI : public CContainerUI, public IListOwnerUI, public IDropListOwnerUI
 {
 public:
     CComboUI();
@@ -40,8 +39,9 @@ public:
 
     // The open drop list, or nullptr.
     CComboWnd* GetDropList() const { return m_pDropList; }
+    CControlUI* GetDropListAnchor() override { return this; }
     // The drop list tells that it closes.
-    void DetachDropList(CComboWnd* list)
+    void DetachDropList(CComboWnd* list) override
     {
         if (m_pDropList == list)
             m_pDropList = nullptr;

@@ -1,7 +1,8 @@
 #include "dui/ComboWnd.h"
 
 #include "dui/Button.h"
-#include "dui/Combo.h"
+#include "dui/IContainer.h"
+#include "dui/VerticalLayout.h"
 #include "dui/WindowMessages.h"
 
 #include <algorithm>
@@ -14,17 +15,20 @@ namespace {
 constexpr DWORD kItemTextColour = 0xFFF2F5FA;
 constexpr DWORD kHotItemColour = 0xFF262A33;
 constexpr DWORD kChosenItemColour = 0xFF0B4F80;
+constexpr const char* kListLook = "bkcolor=\"#FF1B1E25\" bordercolor=\"#FF3A404D\" bordersize=\"1\" "
+                                  "vscrollbar=\"true\"";
 
 } // namespace
 
-CComboWnd* CComboWnd::Open(CComboUI* owner)
+CComboWnd* CComboWnd::Open(IDropListOwnerUI* owner)
 {
-    CPaintManagerUI* pm = owner ? owner->GetManager() : nullptr;
+    CControlUI* anchor = owner ? owner->GetDropListAnchor() : nullptr;
+    CPaintManagerUI* pm = anchor ? anchor->GetManager() : nullptr;
     CWindowWnd* window = pm ? WindowFromHandle(pm->GetPaintWindow()) : nullptr;
     if (!window)
         return nullptr;
     RECT win = window->GetWindowRect();
-    RECT combo = owner->GetPos();
+    RECT combo = anchor->GetPos();
     auto* list = new CComboWnd;
     list->m_pOwner = owner;
     if (!list->Popup(pm->GetPaintWindow(), {win.left + combo.left, win.top + combo.bottom},
@@ -35,18 +39,22 @@ CComboWnd* CComboWnd::Open(CComboUI* owner)
     return list;
 }
 
-std::string CComboWnd::GetSkinFile()
+CControlUI* CComboWnd::CreateRoot()
 {
-    return "<Window><VerticalLayout name='combo_droplist' bkcolor='#FF1B1E25' bordercolor='#FF3A404D' "
-           "bordersize='1' vscrollbar='true'/></Window>";
+    auto* list = new CVerticalLayoutUI;
+    list->SetName("combo_droplist");
+    list->ApplyAttributeList(kListLook);
+    return list;
 }
 
 void CComboWnd::InitWindow()
 {
     auto* list = static_cast<CContainerUI*>(m_pm.GetRoot()->GetInterface("Container"));
     int height = 0;
-    for (int i = 0; m_pOwner && i < m_pOwner->GetCount(); ++i) {
-        CControlUI* item = m_pOwner->GetItemAt(i);
+    CControlUI* anchor = m_pOwner ? m_pOwner->GetDropListAnchor() : nullptr;
+    auto* items = anchor ? static_cast<IContainerUI*>(anchor->GetInterface("IContainer")) : nullptr;
+    for (int i = 0; items && i < items->GetCount(); ++i) {
+        CControlUI* item = items->GetItemAt(i);
         if (!item->IsVisible())
             continue;
         auto* row = new CButtonUI;
@@ -70,7 +78,7 @@ void CComboWnd::InitWindow()
         m_pm.ShowFocusRing(true);
     }
     // As wide as the combo: its width in pixels back to a layout value of the list's (equal) scale.
-    int width = m_pOwner ? m_pm.UnscaleValue(m_pOwner->GetWidth()) : 100;
+    int width = anchor ? m_pm.UnscaleValue(anchor->GetWidth()) : 100;
     m_pm.SetInitSize(width, height + 2);
 }
 
@@ -91,7 +99,7 @@ void CComboWnd::Notify(TNotifyUI& msg)
     if (msg.sType != DUI_MSGTYPE_CLICK || !msg.pSender)
         return;
     if (m_pOwner) {
-        CComboUI* owner = m_pOwner;
+        IDropListOwnerUI* owner = m_pOwner;
         owner->DetachDropList(this);
         m_pOwner = nullptr;
         owner->SelectItem(static_cast<int>(msg.pSender->GetTag()), false, true);

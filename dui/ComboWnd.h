@@ -4,11 +4,10 @@
 // it without a change. The combo closes its list when it goes away. From the keyboard the chosen item
 // has the focus when it opens, Up and Down (and Tab) move it, Space or Enter chooses.
 
+#include "dui/DropListOwner.h"
 #include "dui/PopupWnd.h"
 
 namespace dui {
-
-class CComboUI;
 
 class CComboWnd : public CPopupWnd
 {
@@ -16,7 +15,7 @@ public:
     static constexpr int kDefaultItemHeight = 24;
 
     // Opens the list of the combo (which must be in a window); nullptr when it cannot.
-    static CComboWnd* Open(CComboUI* owner);
+    static CComboWnd* Open(IDropListOwnerUI* owner);
     // The combo lets go of its list (the list closes without touching it again).
     void Detach() { m_pOwner = nullptr; }
 
@@ -24,13 +23,14 @@ public:
 
 protected:
     std::string GetWindowClassName() const override { return "ComboWnd"; }
-    std::string GetSkinFile() override;
+    // The list, a vertical layout that scrolls.
+    CControlUI* CreateRoot() override;
     void InitWindow() override;
     LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
     void OnFinalMessage(HWND hWnd) override;
 
 private:
-    CComboUI* m_pOwner = nullptr;
+    IDropListOwnerUI* m_pOwner = nullptr;
 };
 
 } // namespace dui

@@ -137,7 +137,7 @@ void CContainerUI::SetInternVisible(bool visible)
         item->SetInternVisible(IsVisible());
 }
 
-void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init)
+void CContainerUI::SetManager(IControlHost* manager, CControlUI* parent, bool init)
 {
     CControlUI::SetManager(manager, parent, false);
     for (CControlUI* item : m_items)

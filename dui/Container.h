@@ -4,33 +4,14 @@
 // scroll: with "vscrollbar"/"hscrollbar" it shows scroll bars when its children need more room.
 
 #include "dui/Control.h"
+#include "dui/IContainer.h"
+#include "dui/ScrollBar.h"
 
 #include <vector>
 
 namespace dui {
 
-class CScrollBarUI;
-
-// The child operations of a container.
-class IContainerUI
-{
-public:
-    virtual CControlUI* GetItemAt(int index) const = 0;
-    virtual int GetItemIndex(CControlUI* control) const = 0;
-    virtual bool SetItemIndex(CControlUI* control, int index) = 0;
-    virtual int GetCount() const = 0;
-    virtual bool Add(CControlUI* control) = 0;
-    virtual bool AddAt(CControlUI* control, int index) = 0;
-    // Removes the child and deletes it unless doNotDestroy (then the caller owns it).
-    virtual bool Remove(CControlUI* control, bool doNotDestroy = false) = 0;
-    virtual bool RemoveAt(int index, bool doNotDestroy = false) = 0;
-    virtual void RemoveAll() = 0;
-
-protected:
-    ~IContainerUI() = default;
-};
-
-class CContainerUI : public CControlUI, public IContainerUI
+class CContainerUI : public CControlUI, public IContainerUI, public IScrollOwnerUI
 {
 public:
     CContainerUI();
@@ -60,7 +41,7 @@ public:
 
     void SetVisible(bool visible = true) override;
     void SetInternVisible(bool visible = true) override;
-    void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+    void SetManager(IControlHost* manager, CControlUI* parent, bool init = true) override;
     CControlUI* FindControl(FINDCONTROLPROC proc, void* data, UINT flags) override;
     void SetPos(RECT rc, bool needInvalidate = true) override;
     void DoEvent(TEventUI& event) override;
@@ -72,13 +53,13 @@ public:
     virtual void SetFloatPos(int index);
 
     // Scrolling.
-    virtual SIZE GetScrollPos() const;
+    SIZE GetScrollPos() const override;
     virtual SIZE GetScrollRange() const;
-    virtual void SetScrollPos(SIZE pos);
+    void SetScrollPos(SIZE pos) override;
     virtual void LineUp();
     virtual void LineDown();
-    virtual void PageUp();
-    virtual void PageDown();
+    void PageUp() override;
+    void PageDown() override;
     virtual void LineLeft();
     virtual void LineRight();
     virtual void EnableScrollBar(bool vertical = true, bool horizontal = false);

@@ -1,7 +1,7 @@
 #include "dui/Control.h"
 
 #include "dui/AccessibleChange.h"
-#include "dui/PaintManager.h"
+#include "dui/ControlHost.h"
 #include "dui/RenderEngine.h"
 #include "dui/ResourceManager.h"
 
@@ -36,8 +36,8 @@ CControlUI::CControlUI() = default;
 CControlUI::~CControlUI()
 {
     NotifyAccessible(this, AccessibleChange::Destroyed);
-    if (m_pManager)
-        m_pManager->ReapObjects(this);
+    if (m_pHost)
+        m_pHost->ReapObjects(this);
 }
 
 void CControlUI::SetName(std::string_view name)
@@ -46,8 +46,8 @@ void CControlUI::SetName(std::string_view name)
         return;
     std::string old = m_sName;
     m_sName = name;
-    if (m_pManager)
-        m_pManager->RenameControl(this, old);
+    if (m_pHost)
+        m_pHost->RenameControl(this, old);
 }
 
 std::string CControlUI::GetClass() const
@@ -65,9 +65,10 @@ bool CControlUI::Activate()
     return IsVisible() && IsEnabled();
 }
 
-void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init)
+void CControlUI::SetManager(IControlHost* manager, CControlUI* parent, bool init)
 {
-    m_pManager = manager;
+    m_pHost = manager;
+    m_pManager = manager ? manager->GetPaintManager() : nullptr;
     m_pParent = parent;
     if (init && m_pParent)
         Init();
@@ -188,7 +189,7 @@ void CControlUI::SetBorderRound(SIZE round)
 
 bool CControlUI::DrawImage(HDC hDC, std::string_view image, std::string_view modify)
 {
-    return CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, image, modify);
+    return CRenderEngine::DrawImageString(hDC, m_pHost, m_rcItem, m_rcPaint, image, modify);
 }
 
 void CControlUI::SetPos(RECT rc, bool needInvalidate)
@@ -272,22 +273,22 @@ SIZE CControlUI::EstimateSize(SIZE)
 
 int CControlUI::ToPixels(int value) const
 {
-    return m_pManager ? m_pManager->ScaleValue(value) : value;
+    return m_pHost ? m_pHost->ScaleValue(value) : value;
 }
 
 RECT CControlUI::ToPixels(const RECT& rc) const
 {
-    return m_pManager ? m_pManager->ScaleRect(rc) : rc;
+    return m_pHost ? m_pHost->ScaleRect(rc) : rc;
 }
 
 SIZE CControlUI::ToPixels(SIZE size) const
 {
-    return m_pManager ? m_pManager->ScaleSize(size) : size;
+    return m_pHost ? m_pHost->ScaleSize(size) : size;
 }
 
 int CControlUI::FromPixels(int pixels) const
 {
-    return m_pManager ? m_pManager->UnscaleValue(pixels) : pixels;
+    return m_pHost ? m_pHost->UnscaleValue(pixels) : pixels;
 }
 
 void CControlUI::SetVisible(bool visible)
@@ -298,8 +299,8 @@ void CControlUI::SetVisible(bool visible)
     m_bVisible = visible;
     if (m_bFocused && !visible)
         m_bFocused = false;
-    if (!visible && m_pManager && m_pManager->GetFocus() == this)
-        m_pManager->SetFocus(nullptr);
+    if (!visible && m_pHost && m_pHost->GetFocus() == this)
+        m_pHost->SetFocus(nullptr);
     if (IsVisible() != wasVisible) {
         NeedParentUpdate();
         NotifyAccessible(this, AccessibleChange::State);
@@ -309,8 +310,8 @@ void CControlUI::SetVisible(bool visible)
 void CControlUI::SetInternVisible(bool visible)
 {
     m_bInternVisible = visible;
-    if (!visible && m_pManager && m_pManager->GetFocus() == this)
-        m_pManager->SetFocus(nullptr);
+    if (!visible && m_pHost && m_pHost->GetFocus() == this)
+        m_pHost->SetFocus(nullptr);
 }
 
 void CControlUI::SetEnabled(bool enabled)
@@ -318,8 +319,8 @@ void CControlUI::SetEnabled(bool enabled)
     if (m_bEnabled == enabled)
         return;
     m_bEnabled = enabled;
-    if (!enabled && m_pManager && m_pManager->GetFocus() == this)
-        m_pManager->SetFocus(nullptr);
+    if (!enabled && m_pHost && m_pHost->GetFocus() == this)
+        m_pHost->SetFocus(nullptr);
     Invalidate();
     NotifyAccessible(this, AccessibleChange::State);
 }
@@ -336,8 +337,8 @@ void CControlUI::SetKeyboardEnabled(bool enabled)
 
 void CControlUI::SetFocus()
 {
-    if (m_pManager)
-        m_pManager->SetFocus(this);
+    if (m_pHost)
+        m_pHost->SetFocus(this);
 }
 
 void CControlUI::SetFloat(bool isFloat)
@@ -350,13 +351,13 @@ void CControlUI::SetFloat(bool isFloat)
 
 bool CControlUI::SetTimer(UINT id, UINT elapseMs)
 {
-    return m_pManager && m_pManager->SetTimer(this, id, elapseMs);
+    return m_pHost && m_pHost->SetTimer(this, id, elapseMs);
 }
 
 void CControlUI::KillTimer(UINT id)
 {
-    if (m_pManager)
-        m_pManager->KillTimer(this, id);
+    if (m_pHost)
+        m_pHost->KillTimer(this, id);
 }
 
 CControlUI* CControlUI::FindSubControl(std::string_view name)
@@ -381,9 +382,9 @@ CControlUI* CControlUI::FindControl(FINDCONTROLPROC proc, void* data, UINT flags
 
 void CControlUI::Invalidate()
 {
-    if (!IsVisible() || !m_pManager)
+    if (!IsVisible() || !m_pHost)
         return;
-    m_pManager->Invalidate(m_rcItem);
+    m_pHost->Invalidate(m_rcItem);
 }
 
 void CControlUI::NeedUpdate()
@@ -392,8 +393,8 @@ void CControlUI::NeedUpdate()
         return;
     m_bUpdateNeeded = true;
     Invalidate();
-    if (m_pManager)
-        m_pManager->NeedUpdate();
+    if (m_pHost)
+        m_pHost->NeedUpdate();
 }
 
 void CControlUI::NeedParentUpdate()
@@ -404,8 +405,8 @@ void CControlUI::NeedParentUpdate()
     } else {
         NeedUpdate();
     }
-    if (m_pManager)
-        m_pManager->NeedUpdate();
+    if (m_pHost)
+        m_pHost->NeedUpdate();
 }
 
 void CControlUI::Init()
@@ -448,8 +449,8 @@ void CControlUI::DoEvent(TEventUI& event)
         Invalidate();
         return;
     case UIEVENT_TIMER:
-        if (m_pManager)
-            m_pManager->SendNotify(this, DUI_MSGTYPE_TIMER, event.wParam, event.lParam);
+        if (m_pHost)
+            m_pHost->SendNotify(this, DUI_MSGTYPE_TIMER, event.wParam, event.lParam, false);
         return;
     default:
         break;
@@ -629,10 +630,10 @@ void CControlUI::PaintText(HDC hDC)
     if (m_sText.empty())
         return;
     DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
-    if (color == 0 && m_pManager)
-        color = IsEnabled() ? m_pManager->GetDefaultFontColor() : m_pManager->GetDefaultDisabledColor();
-    CRenderEngine::DrawText(hDC, m_pManager, DeflateRect(m_rcItem, ToPixels(m_rcTextPadding)), GetText(),
-                            color, m_iFont, m_uTextStyle);
+    if (color == 0 && m_pHost)
+        color = IsEnabled() ? m_pHost->GetDefaultFontColor() : m_pHost->GetDefaultDisabledColor();
+    CRenderEngine::DrawText(hDC, m_pHost, DeflateRect(m_rcItem, ToPixels(m_rcTextPadding)), GetText(), color,
+                            m_iFont, m_uTextStyle);
 }
 
 bool CControlUI::PaintReachesEdge(int width) const

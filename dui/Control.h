@@ -12,6 +12,7 @@
 namespace dui {
 
 class CPaintManagerUI;
+class IControlHost;
 
 // Callback of FindControl: answers the control when it is the one searched, else nullptr.
 using FINDCONTROLPROC = CControlUI* (*)(CControlUI* control, void* data);
@@ -37,7 +38,8 @@ public:
 
     // Tree.
     virtual CPaintManagerUI* GetManager() const { return m_pManager; }
-    virtual void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true);
+    // The manager (as the host the control asks) is set as the control joins a window's tree.
+    virtual void SetManager(IControlHost* manager, CControlUI* parent, bool init = true);
     virtual CControlUI* GetParent() const { return m_pParent; }
 
     // Text. The text and tool tip are language keys while the control's resource-text flag is on (the
@@ -201,6 +203,7 @@ protected:
     bool TrackHot(const TEventUI& event, UINT& state);
 
     CPaintManagerUI* m_pManager = nullptr;
+    IControlHost* m_pHost = nullptr; // the same manager, as what the control asks of it
     CControlUI* m_pParent = nullptr;
     std::string m_sName;
     bool m_bUpdateNeeded = true;

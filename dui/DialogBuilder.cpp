@@ -9,7 +9,9 @@
 #include "dui/ListContainerElement.h"
 #include "dui/ListElement.h"
 #include "dui/PaintManager.h"
+#include "dui/ResourceManager.h"
 #include "dui/RichEdit.h"
+#include "dui/SkinPaths.h"
 #include "dui/Slider.h"
 #include "dui/TabLayout.h"
 #include "dui/Text.h"
@@ -152,10 +154,7 @@ CControlUI* CDialogBuilder::Create(std::string_view xml, std::string_view type,
 CControlUI* CDialogBuilder::CreateFile(std::string_view file, IDialogBuilderCallback* callback,
                                        CPaintManagerUI* manager, CControlUI* parent)
 {
-    std::string path(file);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (path.empty() || path.front() != '/')
-        path = CPaintManagerUI::GetResourcePath() + path;
+    const std::string path = SkinResourceFile(file);
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) {
         m_sError = "cannot read layout file '" + path + "'";
@@ -332,6 +331,23 @@ CControlUI* CDialogBuilder::Parse(const Node& node, CControlUI* parent, IDialogB
         }
     }
     return first;
+}
+
+CControlUI* BuildWindowLayout(std::string_view window, std::string_view skin, std::string_view folder,
+                              IDialogBuilderCallback* callback, CPaintManagerUI* manager)
+{
+    std::string file = CResourceManager::GetInstance()->GetXmlPath(skin);
+    if (file.empty())
+        file = skin;
+    std::string under(folder);
+    if (!under.empty() && under.back() != '/')
+        under += '/';
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(under + file, {}, callback, manager);
+    if (!root)
+        platform::DebugPrintf("dui: window %s has no layout (%s): %s\n", std::string(window).c_str(),
+                              std::string(skin).c_str(), builder.GetLastError().c_str());
+    return root;
 }
 
 } // namespace dui

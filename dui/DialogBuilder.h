@@ -60,4 +60,10 @@ private:
     int m_includeDepth = 0;
 };
 
+// The control tree of a window: `skin` is a resource name of the resource map, a layout file (in
+// `folder` under the resource path when given) or the layout text. nullptr, with a debug line naming the
+// window, when it cannot be built.
+CControlUI* BuildWindowLayout(std::string_view window, std::string_view skin, std::string_view folder,
+                              IDialogBuilderCallback* callback, CPaintManagerUI* manager);
+
 } // namespace dui

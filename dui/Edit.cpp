@@ -472,11 +472,10 @@ void CEditUI::PaintText(HDC hDC)
     RECT rc = DeflateRect(m_rcItem, ToPixels(m_rcTextPadding));
     std::string shown = DisplayText();
     if (!shown.empty())
-        CRenderEngine::DrawText(hDC, m_pManager, rc, shown, color, m_iFont, m_uTextStyle & ~DT_END_ELLIPSIS);
+        CRenderEngine::DrawText(hDC, m_pHost, rc, shown, color, m_iFont, m_uTextStyle & ~DT_END_ELLIPSIS);
     if (IsFocused() && !m_bReadOnly && (m_uTextStyle & DT_SINGLELINE)) {
         std::u32string before = m_bPasswordMode ? std::u32string(m_nCaret, U'*') : m_text.substr(0, m_nCaret);
-        int x =
-            rc.left + CRenderEngine::GetTextSize(m_pManager, Utf32ToUtf8(before), m_iFont, DT_SINGLELINE).cx;
+        int x = rc.left + CRenderEngine::GetTextSize(m_pHost, Utf32ToUtf8(before), m_iFont, DT_SINGLELINE).cx;
         CRenderEngine::DrawLine(hDC, {x, rc.top + 2}, {x, rc.bottom - 2}, 1, color);
     }
 }

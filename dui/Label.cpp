@@ -31,7 +31,7 @@ SIZE CLabelUI::EstimateSize(SIZE available)
 {
     SIZE sz = ToPixels(m_cxyFixed);
     if (m_bAutoCalcWidth) {
-        SIZE text = CRenderEngine::GetTextSize(m_pManager, GetText(), m_iFont, m_uTextStyle);
+        SIZE text = CRenderEngine::GetTextSize(m_pHost, GetText(), m_iFont, m_uTextStyle);
         RECT padding = ToPixels(m_rcTextPadding);
         sz.cx = text.cx + padding.left + padding.right;
     }

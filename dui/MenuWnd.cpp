@@ -125,6 +125,11 @@ bool CMenuWnd::Init(CMenuElementUI* ownerItem, std::string_view xml, POINT point
     return true;
 }
 
+CControlUI* CMenuWnd::CreateRoot()
+{
+    return BuildWindowLayout(GetWindowClassName(), m_sXml, {}, this, &m_pm);
+}
+
 CControlUI* CMenuWnd::CreateControl(std::string_view className)
 {
     if (strncasecmp(className.data(), "MenuElement", className.size()) == 0 && className.size() == 11)

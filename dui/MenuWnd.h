@@ -17,6 +17,7 @@
 // its parent closes the chain.
 
 #include "dui/Button.h"
+#include "dui/DialogBuilder.h"
 #include "dui/PopupWnd.h"
 #include "dui/VerticalLayout.h"
 
@@ -69,7 +70,7 @@ private:
     std::unique_ptr<CMenuUI> m_pSubMenu;
 };
 
-class CMenuWnd : public CPopupWnd
+class CMenuWnd : public CPopupWnd, public IDialogBuilderCallback
 {
 public:
     static constexpr DWORD eMenuAlignment_Left = 1, eMenuAlignment_Top = 2, eMenuAlignment_Right = 4,
@@ -97,7 +98,8 @@ public:
 
 protected:
     std::string GetWindowClassName() const override { return "MenuWnd"; }
-    std::string GetSkinFile() override { return m_sXml; }
+    // The menu layout given to Init.
+    CControlUI* CreateRoot() override;
     void InitWindow() override;
     void OnFinalMessage(HWND hWnd) override;
 

@@ -22,9 +22,9 @@ void* COptionUI::GetInterface(std::string_view name)
     return name == "Option" ? this : CButtonUI::GetInterface(name);
 }
 
-void COptionUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init)
+void COptionUI::SetManager(IControlHost* manager, CControlUI* parent, bool init)
 {
-    if (m_pManager && m_pManager != manager && !m_sGroupName.empty())
+    if (m_pManager && m_pHost != manager && !m_sGroupName.empty())
         m_pManager->RemoveOptionGroup(m_sGroupName, this);
     CButtonUI::SetManager(manager, parent, init);
     if (init && m_pManager && !m_sGroupName.empty())

@@ -14,7 +14,7 @@ public:
 
     std::string GetClass() const override;
     void* GetInterface(std::string_view name) override;
-    void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+    void SetManager(IControlHost* manager, CControlUI* parent, bool init = true) override;
     bool Activate() override;
 
     std::string GetGroup() const { return m_sGroupName; }

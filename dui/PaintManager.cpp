@@ -1,36 +1,20 @@
 #include "dui/PaintManager.h"
 #include "dui/AccessibleChange.h"
-#include "dui/AccessibleTree.h"
 
 #include "dui/Control.h"
-#include "dui/RenderEngine.h"
+#include "dui/FocusNavigation.h"
+#include "dui/ResourceManager.h"
+#include "dui/SkinPaths.h"
 #include "dui/WindowMessages.h"
-#include "dui/WindowWnd.h"
-#include "platform/DebugOutput.h"
-#include "platform/Event.h"
-#include "platform/Folders.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace dui {
 
 namespace {
 
-std::mutex g_pathLock; // owner: the static path setters and getters below
-std::string g_instancePath;
-std::string g_resourcePath;
 int g_resourceType = CPaintManagerUI::UILIB_FILE;
 void* g_instance = nullptr;
-
-std::string WithSlash(std::string_view path)
-{
-    std::string p(path);
-    std::replace(p.begin(), p.end(), '\\', '/');
-    if (!p.empty() && p.back() != '/')
-        p += '/';
-    return p;
-}
 
 // A window larger than any screen is a broken layout; keep the back buffer sane.
 constexpr int kMaxClient = 16384;
@@ -82,9 +66,13 @@ static std::vector<CPaintManagerUI*>& LiveManagers()
 
 CPaintManagerUI::CPaintManagerUI() : m_nDPI(g_allDpi)
 {
-    m_defaultFont.sFontName = "Sans Serif";
-    m_defaultFont.iSize = 12;
     LiveManagers().push_back(this);
+    CResourceManager::GetInstance()->SetRelayoutAll(&NeedUpdateAll);
+}
+
+void CPaintManagerUI::NeedUpdateAll()
+{
+    ForEachManager([](CPaintManagerUI& pm) { pm.NeedUpdate(); });
 }
 
 void CPaintManagerUI::ForEachManager(const std::function<void(CPaintManagerUI&)>& fn)
@@ -110,11 +98,11 @@ int CPaintManagerUI::GetAllDPI()
 CPaintManagerUI::~CPaintManagerUI()
 {
     std::erase(LiveManagers(), this);
-    if (CWindowWnd* window = WindowFromHandle(m_hWnd)) {
+    if (IWindowTarget* window = WindowTargetFromHandle(m_hWnd)) {
         if (window->GetPaintManager() == this)
             window->AttachPaintManager(nullptr);
     }
-    m_timers.clear();
+    m_timers.KillAll();
     m_asyncNotify.clear();
     ProcessDelayedCleanup();
     CControlUI* root = m_pRoot;
@@ -127,7 +115,7 @@ void CPaintManagerUI::Init(HWND hWnd, std::string_view name)
 {
     m_hWnd = hWnd;
     m_sName = name;
-    if (CWindowWnd* window = WindowFromHandle(hWnd))
+    if (IWindowTarget* window = WindowTargetFromHandle(hWnd))
         window->AttachPaintManager(this);
 }
 
@@ -142,28 +130,22 @@ void CPaintManagerUI::SetHost(IPaintHost* host)
 
 void CPaintManagerUI::SetInstancePath(std::string_view path)
 {
-    std::lock_guard lock(g_pathLock);
-    g_instancePath = WithSlash(path);
+    SetSkinInstancePath(path);
 }
 
 std::string CPaintManagerUI::GetInstancePath()
 {
-    std::lock_guard lock(g_pathLock);
-    if (g_instancePath.empty())
-        g_instancePath = WithSlash(platform::ExecutableFolder());
-    return g_instancePath;
+    return SkinInstancePath();
 }
 
 void CPaintManagerUI::SetResourcePath(std::string_view path)
 {
-    std::lock_guard lock(g_pathLock);
-    g_resourcePath = WithSlash(path);
+    SetSkinResourcePath(path);
 }
 
 std::string CPaintManagerUI::GetResourcePath()
 {
-    std::lock_guard lock(g_pathLock);
-    return g_resourcePath;
+    return SkinResourcePath();
 }
 
 void CPaintManagerUI::SetInstance(void* instance)
@@ -184,6 +166,11 @@ void CPaintManagerUI::SetResourceType(int type)
 int CPaintManagerUI::GetResourceType()
 {
     return g_resourceType;
+}
+
+int CPaintManagerUI::MessageLoop()
+{
+    return RunMessageLoop();
 }
 
 bool CPaintManagerUI::AttachDialog(CControlUI* root)
@@ -241,10 +228,7 @@ void CPaintManagerUI::ReapObjects(CControlUI* control)
             m_pFocus = nullptr;
         for (auto it = m_nameMap.begin(); it != m_nameMap.end();)
             it = it->second == c ? m_nameMap.erase(it) : std::next(it);
-        for (Timer& t : m_timers) {
-            if (t.control == c)
-                t.killed = true;
-        }
+        m_timers.KillAll(c);
         std::erase_if(m_asyncNotify, [c](const TNotifyUI& n) { return n.pSender == c; });
         for (auto& [group, members] : m_optionGroups)
             std::erase(members, c);
@@ -440,228 +424,6 @@ void CPaintManagerUI::Paint(CRenderSurface& surface, const RECT& rcPaint)
     PaintTo(&surface.Painter(), rcPaint);
 }
 
-bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
-{
-    (void)uMsg;
-    (void)wParam;
-    (void)lParam;
-    (void)lRes;
-    return false;
-}
-
-void CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter)
-{
-    if (std::find(m_messageFilters.begin(), m_messageFilters.end(), filter) == m_messageFilters.end())
-        m_messageFilters.push_back(filter);
-}
-
-void CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter)
-{
-    std::erase(m_messageFilters, filter);
-}
-
-void CPaintManagerUI::SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam,
-                                uint16_t keyState, char32_t key)
-{
-    if (!control)
-        return;
-    TEventUI event;
-    event.Type = type;
-    event.pSender = control;
-    event.ptMouse = pt;
-    event.wParam = wParam;
-    event.lParam = lParam;
-    event.wKeyState = keyState;
-    event.chKey = key;
-    event.dwTimestamp = Now();
-    control->Event(event);
-}
-
-void CPaintManagerUI::SetHover(CControlUI* control, POINT pt, DWORD timestamp)
-{
-    (void)timestamp;
-    if (control == m_pEventHover)
-        return;
-    CControlUI* old = m_pEventHover;
-    m_pEventHover = control;
-    HideToolTip();
-    if (old)
-        KillTimer(old, kToolTipTimerId);
-    if (old)
-        SendEvent(old, UIEVENT_MOUSELEAVE, pt, 0, 0, 0);
-    if (m_pEventHover)
-        SendEvent(m_pEventHover, UIEVENT_MOUSEENTER, pt, 0, 0, 0);
-    // The enter handler may have removed the control.
-    if (m_pEventHover && !m_pEventHover->GetToolTip().empty())
-        SetTimer(m_pEventHover, kToolTipTimerId, kToolTipDelayMs);
-    UpdateCursor();
-}
-
-void CPaintManagerUI::ShowToolTip(CControlUI* control)
-{
-    if (control != m_pEventHover)
-        return;
-    m_sShownToolTip = control->GetToolTip();
-    if (m_pHost && !m_sShownToolTip.empty())
-        m_pHost->HostShowToolTip(m_sShownToolTip, m_ptLastMousePos);
-}
-
-void CPaintManagerUI::HideToolTip()
-{
-    if (m_sShownToolTip.empty())
-        return;
-    m_sShownToolTip.clear();
-    if (m_pHost)
-        m_pHost->HostShowToolTip({}, m_ptLastMousePos);
-}
-
-void CPaintManagerUI::UpdateCursor()
-{
-    int cursor = m_pEventHover && m_pEventHover->IsEnabled() ? m_pEventHover->GetCursor() : UICURSOR_ARROW;
-    if (cursor == m_nCursor)
-        return;
-    m_nCursor = cursor;
-    if (m_pHost)
-        m_pHost->HostSetCursor(cursor);
-}
-
-bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
-{
-    lRes = 0;
-    for (IMessageFilterUI* filter : std::vector<IMessageFilterUI*>(m_messageFilters)) {
-        bool handled = false;
-        LRESULT r = filter->MessageHandler(uMsg, wParam, lParam, handled);
-        if (handled) {
-            lRes = r;
-            return true;
-        }
-    }
-    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    uint16_t keys = static_cast<uint16_t>(wParam & 0xFFFF);
-    bool handled = true;
-    switch (uMsg) {
-    case WM_MOUSEMOVE: {
-        m_ptLastMousePos = pt;
-        CControlUI* control = FindControl(pt);
-        if (control && control->GetManager() != this)
-            control = nullptr;
-        SetHover(control, pt, 0);
-        if (m_pEventClick)
-            SendEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam, lParam, keys);
-        else if (control)
-            SendEvent(control, UIEVENT_MOUSEMOVE, pt, wParam, lParam, keys);
-        break;
-    }
-    case WM_MOUSELEAVE:
-        if (!m_pEventClick)
-            SetHover(nullptr, pt, 0);
-        break;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        m_ptLastMousePos = pt;
-        ShowFocusRing(false);
-        HideToolTip();
-        if (m_pEventHover)
-            KillTimer(m_pEventHover, kToolTipTimerId);
-        CControlUI* control = FindControl(pt);
-        if (!control || control->GetManager() != this)
-            break;
-        m_pEventClick = control;
-        SetCapture();
-        control->SetFocus();
-        SendEvent(control, uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt, wParam, lParam,
-                  keys);
-        break;
-    }
-    case WM_LBUTTONUP: {
-        m_ptLastMousePos = pt;
-        ReleaseCapture();
-        CControlUI* control = m_pEventClick;
-        m_pEventClick = nullptr;
-        if (control)
-            SendEvent(control, UIEVENT_BUTTONUP, pt, wParam, lParam, keys);
-        // The pointer may have moved to another control while the button was held.
-        SetHover(FindControl(pt), pt, 0);
-        break;
-    }
-    case WM_RBUTTONDOWN: {
-        CControlUI* control = FindControl(pt);
-        if (!control || control->GetManager() != this)
-            break;
-        control->SetFocus();
-        SendEvent(control, UIEVENT_RBUTTONDOWN, pt, wParam, lParam, keys);
-        break;
-    }
-    case WM_RBUTTONUP: {
-        CControlUI* control = FindControl(pt);
-        if (control && control->GetManager() == this) {
-            SendEvent(control, UIEVENT_RBUTTONUP, pt, wParam, lParam, keys);
-            SendEvent(control, UIEVENT_CONTEXTMENU, pt, wParam, lParam, keys);
-        }
-        break;
-    }
-    case WM_MOUSEWHEEL: {
-        CControlUI* control = FindControl(m_ptLastMousePos);
-        if (!control || control->GetManager() != this)
-            break;
-        int delta = static_cast<int16_t>((wParam >> 16) & 0xFFFF);
-        SendEvent(control, UIEVENT_SCROLLWHEEL, m_ptLastMousePos, delta > 0 ? SB_LINEUP : SB_LINEDOWN, 0,
-                  keys);
-        break;
-    }
-    case WM_CHAR:
-        if (m_pFocus)
-            SendEvent(m_pFocus, UIEVENT_CHAR, m_ptLastMousePos, wParam, lParam, 0,
-                      static_cast<char32_t>(wParam));
-        break;
-    case WM_KEYDOWN:
-        if (wParam == static_cast<WPARAM>(VK_TAB) &&
-            (!m_pFocus || !(m_pFocus->GetControlFlags() & UIFLAG_WANTRETURN))) {
-            ShowFocusRing(true);
-            SetNextTabControl((lParam & MK_SHIFT) == 0);
-            break;
-        }
-        if (MoveFocusInArrowGroup(static_cast<UINT>(wParam)))
-            break;
-        m_pEventKey = m_pFocus;
-        if (m_pFocus)
-            SendEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMousePos, wParam, lParam, 0,
-                      static_cast<char32_t>(wParam));
-        break;
-    case WM_KEYUP:
-        if (m_pEventKey)
-            SendEvent(m_pEventKey, UIEVENT_KEYUP, m_ptLastMousePos, wParam, lParam, 0,
-                      static_cast<char32_t>(wParam));
-        m_pEventKey = nullptr;
-        break;
-    case WM_KILLFOCUS:
-        if (m_pEventClick) {
-            ReleaseCapture();
-            SendEvent(m_pEventClick, UIEVENT_BUTTONUP, m_ptLastMousePos, 0, 0, 0);
-            m_pEventClick = nullptr;
-        }
-        handled = false;
-        break;
-    case WM_SIZE:
-        if (!m_pHost)
-            m_szClient = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        NeedUpdate();
-        if (m_pRoot)
-            SendNotify(m_pRoot, DUI_MSGTYPE_WINDOWSIZE, wParam, lParam, true);
-        handled = false;
-        break;
-    case WM_TIMER:
-        handled = false;
-        break;
-    default:
-        handled = false;
-        break;
-    }
-    ProcessAsyncNotify();
-    ProcessDelayedCleanup();
-    return handled && uMsg != WM_SIZE;
-}
-
 void CPaintManagerUI::SetFocus(CControlUI* control)
 {
     if (control == m_pFocus)
@@ -717,8 +479,7 @@ void CPaintManagerUI::PaintFocusRing(HDC hDC)
         return;
     const int width = ScaleValue(kFocusRingWidth);
     const int in = width / 2;
-    CRenderEngine::DrawRect(hDC, {rc.left + in, rc.top + in, rc.right - in, rc.bottom - in}, width,
-                            kFocusRingColor);
+    hDC->DrawRect({rc.left + in, rc.top + in, rc.right - in, rc.bottom - in}, width, kFocusRingColor);
 }
 
 bool CPaintManagerUI::MoveFocusInArrowGroup(UINT key)
@@ -734,7 +495,8 @@ bool CPaintManagerUI::MoveFocusInArrowGroup(UINT key)
     for (const char* own : {"Edit", "Combo", "List", "Slider"})
         if (m_pFocus->GetInterface(own))
             return false;
-    const std::vector<CControlUI*> group = ArrowGroupOf(m_pFocus);
+    const std::vector<CControlUI*> group =
+        ArrowGroupOf(m_pFocus, [this](CControlUI* c) { return GetOptionGroupOf(c); });
     CControlUI* next = NextInDirection(group, m_pFocus, direction->second);
     if (!next)
         return !group.empty(); // at the edge of a group the key does nothing else
@@ -746,52 +508,13 @@ bool CPaintManagerUI::MoveFocusInArrowGroup(UINT key)
     return true;
 }
 
-void CPaintManagerUI::SetCapture()
-{
-    m_bMouseCapture = true;
-    if (m_pHost)
-        m_pHost->HostSetCapture(true);
-}
-
-void CPaintManagerUI::ReleaseCapture()
-{
-    m_bMouseCapture = false;
-    if (m_pHost)
-        m_pHost->HostSetCapture(false);
-}
-
 bool CPaintManagerUI::SetNextTabControl(bool forward)
 {
-    if (!m_pRoot)
+    CControlUI* next =
+        NextTabStop(m_pRoot, m_pFocus, forward, [this](CControlUI* c) { return GetOptionGroupOf(c); });
+    if (!next)
         return false;
-    std::vector<CControlUI*> all;
-    m_pRoot->FindControl(CollectControl, &all, UIFIND_VISIBLE | UIFIND_ENABLED);
-    std::erase_if(all, [](CControlUI* c) {
-        return !(c->GetControlFlags() & UIFLAG_TABSTOP) || !c->IsKeyboardEnabled();
-    });
-    if (all.empty())
-        return false;
-    // A group the arrow keys move in (options, the keys of a key picture) is one stop: its focused
-    // control, else its chosen one, else its first.
-    std::erase_if(all, [this](CControlUI* c) {
-        const std::vector<CControlUI*> group = ArrowGroupOf(c);
-        if (group.empty())
-            return false;
-        auto has = [&](CControlUI* x) { return std::find(group.begin(), group.end(), x) != group.end(); };
-        auto chosen = std::find_if(group.begin(), group.end(), [](CControlUI* x) { return x->IsSelected(); });
-        CControlUI* stop = has(m_pFocus) ? m_pFocus : chosen != group.end() ? *chosen : group.front();
-        return c != stop;
-    });
-    if (all.empty())
-        return false;
-    auto it = std::find(all.begin(), all.end(), m_pFocus);
-    if (it == all.end()) {
-        SetFocus(forward ? all.front() : all.back());
-        return true;
-    }
-    size_t i = static_cast<size_t>(it - all.begin());
-    size_t next = forward ? (i + 1) % all.size() : (i + all.size() - 1) % all.size();
-    SetFocus(all[next]);
+    SetFocus(next);
     return true;
 }
 
@@ -854,134 +577,6 @@ void CPaintManagerUI::ProcessAsyncNotify()
     }
 }
 
-uint32_t CPaintManagerUI::Now() const
-{
-    return m_manualClock ? m_manualNow : platform::GetTickCount();
-}
-
-bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapseMs)
-{
-    if (!control)
-        return false;
-    uint32_t due = Now() + std::max<UINT>(elapseMs, 1);
-    for (Timer& t : m_timers) {
-        if (t.control == control && t.id == id && !t.killed) {
-            t.elapse = std::max<UINT>(elapseMs, 1);
-            t.due = due;
-            ScheduleTimers();
-            return true;
-        }
-    }
-    m_timers.push_back({control, id, std::max<UINT>(elapseMs, 1), due, false});
-    ScheduleTimers();
-    return true;
-}
-
-bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id)
-{
-    bool found = false;
-    for (Timer& t : m_timers) {
-        if (t.control == control && t.id == id && !t.killed) {
-            t.killed = true;
-            found = true;
-        }
-    }
-    ScheduleTimers();
-    return found;
-}
-
-void CPaintManagerUI::KillTimer(CControlUI* control)
-{
-    for (Timer& t : m_timers) {
-        if (t.control == control)
-            t.killed = true;
-    }
-    ScheduleTimers();
-}
-
-void CPaintManagerUI::RemoveAllTimers()
-{
-    for (Timer& t : m_timers)
-        t.killed = true;
-    ScheduleTimers();
-}
-
-uint32_t CPaintManagerUI::NextTimerDue() const
-{
-    uint32_t now = Now();
-    uint32_t best = kNoTimer;
-    for (const Timer& t : m_timers) {
-        if (t.killed)
-            continue;
-        int32_t left = static_cast<int32_t>(t.due - now);
-        best = std::min<uint32_t>(best, left < 0 ? 0u : static_cast<uint32_t>(left));
-    }
-    return best;
-}
-
-void CPaintManagerUI::ScheduleTimers()
-{
-    if (m_pHost && !m_manualClock)
-        m_pHost->HostScheduleTimers(NextTimerDue());
-}
-
-int CPaintManagerUI::FireDueTimers()
-{
-    int fired = 0;
-    uint32_t now = Now();
-    // Timers set by a handler wait for the next round; killed ones are dropped afterwards.
-    size_t count = m_timers.size();
-    for (size_t i = 0; i < count && i < m_timers.size(); ++i) {
-        Timer t = m_timers[i];
-        if (t.killed || static_cast<int32_t>(now - t.due) < 0)
-            continue;
-        m_timers[i].due = now + t.elapse;
-        if (t.id == kToolTipTimerId) {
-            m_timers[i].killed = true;
-            ShowToolTip(t.control);
-            ++fired;
-            continue;
-        }
-        TEventUI event;
-        event.Type = UIEVENT_TIMER;
-        event.pSender = t.control;
-        event.wParam = t.id;
-        event.dwTimestamp = now;
-        t.control->Event(event);
-        ++fired;
-    }
-    std::erase_if(m_timers, [](const Timer& t) { return t.killed; });
-    ProcessAsyncNotify();
-    ProcessDelayedCleanup();
-    ScheduleTimers();
-    return fired;
-}
-
-void CPaintManagerUI::UseManualClock(bool manual)
-{
-    if (manual == m_manualClock)
-        return;
-    uint32_t now = Now();
-    m_manualClock = manual;
-    uint32_t newNow = Now();
-    for (Timer& t : m_timers)
-        t.due = t.due - now + newNow;
-    ScheduleTimers();
-}
-
-void CPaintManagerUI::AdvanceClock(uint32_t ms)
-{
-    uint32_t target = m_manualNow + ms;
-    for (;;) {
-        uint32_t next = NextTimerDue();
-        if (next == kNoTimer || static_cast<int32_t>(m_manualNow + next - target) > 0)
-            break;
-        m_manualNow += next;
-        FireDueTimers();
-    }
-    m_manualNow = target;
-}
-
 bool CPaintManagerUI::AddOptionGroup(std::string_view group, CControlUI* control)
 {
     auto it = m_optionGroups.find(group);
@@ -997,6 +592,15 @@ const std::vector<CControlUI*>* CPaintManagerUI::GetOptionGroup(std::string_view
 {
     auto it = m_optionGroups.find(group);
     return it == m_optionGroups.end() ? nullptr : &it->second;
+}
+
+const std::vector<CControlUI*>* CPaintManagerUI::GetOptionGroupOf(CControlUI* control) const
+{
+    for (const auto& [group, members] : m_optionGroups) {
+        if (std::find(members.begin(), members.end(), control) != members.end())
+            return &members;
+    }
+    return nullptr;
 }
 
 void CPaintManagerUI::RemoveOptionGroup(std::string_view group, CControlUI* control)
@@ -1020,76 +624,48 @@ std::string CPaintManagerUI::GetDefaultAttributeList(std::string_view name) cons
     return it == m_defaultAttributes.end() ? std::string() : it->second;
 }
 
-// The fonts shared by every window. UI thread only.
-struct SharedFonts
-{
-    std::map<int, TFontInfo> fonts;
-    TFontInfo defaultFont;
-    bool hasDefault = false;
-};
-static SharedFonts& Shared()
-{
-    static SharedFonts shared;
-    return shared;
-}
-
 void CPaintManagerUI::AddFont(int id, std::string_view name, int size, bool bold, bool underline, bool italic,
                               bool shared)
 {
-    TFontInfo info{std::string(name), size, bold, underline, italic};
-    if (!shared) {
-        m_fonts[id] = info;
+    m_fonts.Add(id, TFontInfo{std::string(name), size, bold, underline, italic}, shared);
+    if (shared)
+        NeedUpdateAll();
+    else
         NeedUpdate();
-        return;
-    }
-    Shared().fonts[id] = info;
-    ForEachManager([](CPaintManagerUI& pm) { pm.NeedUpdate(); });
 }
 
 const TFontInfo& CPaintManagerUI::GetFontInfo(int id) const
 {
-    if (auto it = m_fonts.find(id); it != m_fonts.end())
-        return it->second;
-    if (auto it = Shared().fonts.find(id); it != Shared().fonts.end())
-        return it->second;
-    return GetDefaultFontInfo();
+    return m_fonts.Get(id);
 }
 
 std::map<int, TFontInfo> CPaintManagerUI::GetFonts(bool shared) const
 {
-    return shared ? Shared().fonts : m_fonts;
+    return m_fonts.All(shared);
 }
 
 const TFontInfo& CPaintManagerUI::GetDefaultFontInfo() const
 {
-    return m_bOwnDefaultFont || !Shared().hasDefault ? m_defaultFont : Shared().defaultFont;
+    return m_fonts.Default();
 }
 
 void CPaintManagerUI::SetDefaultFont(std::string_view name, int size, bool bold, bool underline, bool italic,
                                      bool shared)
 {
-    TFontInfo info{std::string(name), size, bold, underline, italic};
-    if (!shared) {
-        m_defaultFont = info;
-        m_bOwnDefaultFont = true;
+    m_fonts.SetDefault(TFontInfo{std::string(name), size, bold, underline, italic}, shared);
+    if (shared)
+        NeedUpdateAll();
+    else
         NeedUpdate();
-        return;
-    }
-    Shared().defaultFont = info;
-    Shared().hasDefault = true;
-    ForEachManager([](CPaintManagerUI& pm) { pm.NeedUpdate(); });
 }
 
 void CPaintManagerUI::RemoveAllFonts(bool shared)
 {
-    if (!shared) {
-        m_fonts.clear();
-        m_bOwnDefaultFont = false;
+    m_fonts.RemoveAll(shared);
+    if (shared)
+        NeedUpdateAll();
+    else
         NeedUpdate();
-        return;
-    }
-    Shared() = SharedFonts{};
-    ForEachManager([](CPaintManagerUI& pm) { pm.NeedUpdate(); });
 }
 
 bool CPaintManagerUI::IsSupportedDPI(int dpi)

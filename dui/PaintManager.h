@@ -6,7 +6,16 @@
 //
 // A manager works without a window too (tests): give it a client size, drive it with the message
 // numbers of UIDefine.h through MessageHandler, advance its clock, and Paint it onto a surface.
+//
+// Its members live in three files: PaintManager.cpp (the tree, layout, painting, focus, notifications and
+// tables), PaintManagerInput.cpp (messages into control events, hover, capture, tool tips, the pointer)
+// and PaintManagerTimers.cpp (the control timers and the clock). The timer table (ControlTimers.h), the
+// font table (FontTable.h), the keyboard's focus moves (FocusNavigation.h) and the skin's paths
+// (SkinPaths.h) are units of their own.
 
+#include "dui/ControlHost.h"
+#include "dui/ControlTimers.h"
+#include "dui/FontTable.h"
 #include "dui/Painter.h"
 #include "dui/UIDefine.h"
 
@@ -21,7 +30,6 @@
 namespace dui {
 
 class CControlUI;
-class CWindowWnd;
 
 // What the manager needs of the native window that shows it.
 class IPaintHost
@@ -48,10 +56,10 @@ protected:
     ~IPaintHost() = default;
 };
 
-class CPaintManagerUI
+class CPaintManagerUI : public IControlHost
 {
 public:
-    static constexpr uint32_t kNoTimer = 0xFFFFFFFFu;
+    static constexpr uint32_t kNoTimer = CControlTimers::kNone;
     // How long the pointer rests on a control before its tool tip shows.
     static constexpr UINT kToolTipDelayMs = 500;
     // The control timer id the tool tip delay runs on (not delivered to the control).
@@ -67,6 +75,7 @@ public:
     HWND GetPaintWindow() const { return m_hWnd; }
     std::string GetName() const { return m_sName; }
     void SetHost(IPaintHost* host);
+    CPaintManagerUI* GetPaintManager() override { return this; }
 
     // Process-wide paths; both end with a '/'. The instance path defaults to the executable's folder.
     static void SetInstancePath(std::string_view path);
@@ -95,8 +104,8 @@ public:
     // Registers a control (and its subtree) that joined the tree: names, option groups, DoInit.
     bool InitControls(CControlUI* control, CControlUI* parent = nullptr);
     // Forgets every reference to a control that leaves the tree or is deleted.
-    void ReapObjects(CControlUI* control);
-    void RenameControl(CControlUI* control, std::string_view oldName);
+    void ReapObjects(CControlUI* control) override;
+    void RenameControl(CControlUI* control, std::string_view oldName) override;
     // Deletes a removed control after the current message (it may be the one handling it).
     void AddDelayedCleanup(CControlUI* control);
     void ProcessDelayedCleanup();
@@ -130,8 +139,8 @@ public:
 
     // Repaint and relayout.
     void Invalidate();
-    void Invalidate(const RECT& rc);
-    void NeedUpdate()
+    void Invalidate(const RECT& rc) override;
+    void NeedUpdate() override
     {
         m_bUpdateNeeded = true;
         Invalidate();
@@ -157,8 +166,8 @@ public:
 
     // Hot tracking, capture and focus.
     CControlUI* GetHoverControl() const { return m_pEventHover; }
-    CControlUI* GetFocus() const { return m_pFocus; }
-    void SetFocus(CControlUI* control);
+    CControlUI* GetFocus() const override { return m_pFocus; }
+    void SetFocus(CControlUI* control) override;
     void SetCapture();
     void ReleaseCapture();
     bool HasCapture() const { return m_bMouseCapture; }
@@ -185,13 +194,13 @@ public:
     // Sends now, or (async) queues for delivery after the current message.
     void SendNotify(TNotifyUI& msg, bool async = false);
     void SendNotify(CControlUI* control, std::string_view type, WPARAM wParam = 0, LPARAM lParam = 0,
-                    bool async = false);
+                    bool async = false) override;
     // Delivers queued notifications (done after every message; tests call it directly).
     void ProcessAsyncNotify();
 
     // Control timers.
-    bool SetTimer(CControlUI* control, UINT id, UINT elapseMs);
-    bool KillTimer(CControlUI* control, UINT id);
+    bool SetTimer(CControlUI* control, UINT id, UINT elapseMs) override;
+    bool KillTimer(CControlUI* control, UINT id) override;
     void KillTimer(CControlUI* control);
     void RemoveAllTimers();
     // Fires every timer that is due on the manager's clock; answers how many fired.
@@ -207,6 +216,8 @@ public:
     // Option groups.
     bool AddOptionGroup(std::string_view group, CControlUI* control);
     const std::vector<CControlUI*>* GetOptionGroup(std::string_view group) const;
+    // The group the control belongs to (nullptr: none).
+    const std::vector<CControlUI*>* GetOptionGroupOf(CControlUI* control) const;
     void RemoveOptionGroup(std::string_view group, CControlUI* control);
 
     // Default attribute lists by control class or element name (case-blind).
@@ -234,9 +245,9 @@ public:
     static std::vector<std::string> AddFontFile(const std::string& path);
     // Unregisters the fonts of a file added with AddFontFile; false when it was not registered.
     static bool RemoveFontFile(const std::string& path);
-    DWORD GetDefaultFontColor() const { return m_dwDefaultFontColor; }
+    DWORD GetDefaultFontColor() const override { return m_dwDefaultFontColor; }
     void SetDefaultFontColor(DWORD color) { m_dwDefaultFontColor = color; }
-    DWORD GetDefaultDisabledColor() const { return m_dwDefaultDisabledColor; }
+    DWORD GetDefaultDisabledColor() const override { return m_dwDefaultDisabledColor; }
     void SetDefaultDisabledColor(DWORD color) { m_dwDefaultDisabledColor = color; }
 
     // Display scale: 96 = 100 %. Layout values (control sizes, paddings, insets, offsets, the window's
@@ -249,30 +260,22 @@ public:
     int GetDPI() const { return m_nDPI; }
     bool SetDPI(int dpi);
     // A layout value in pixels at the current scale (rounded), and back.
-    int ScaleValue(int value) const;
-    int UnscaleValue(int pixels) const;
-    RECT ScaleRect(const RECT& rc) const;
-    SIZE ScaleSize(SIZE size) const;
+    int ScaleValue(int value) const override;
+    int UnscaleValue(int pixels) const override;
+    RECT ScaleRect(const RECT& rc) const override;
+    SIZE ScaleSize(SIZE size) const override;
     // Every live manager of the process takes the scale, and managers created later start with it.
     static bool SetAllDPI(int dpi);
     static int GetAllDPI();
     // Lays the tree out again and repaints at the current scale (sizes, fonts and images follow it).
     void ResetDPIAssets() { NeedUpdate(); }
     // The font of the table as drawn at the current scale.
-    TFontInfo GetScaledFontInfo(int id) const;
+    TFontInfo GetScaledFontInfo(int id) const override;
 
     // Calls fn for every live manager of the process (UI thread).
     static void ForEachManager(const std::function<void(CPaintManagerUI&)>& fn);
 
 private:
-    struct Timer
-    {
-        CControlUI* control;
-        UINT id;
-        UINT elapse;
-        uint32_t due;
-        bool killed;
-    };
     void ScheduleTimers();
     void SetHover(CControlUI* control, POINT pt, DWORD timestamp);
     void ShowToolTip(CControlUI* control);
@@ -284,6 +287,8 @@ private:
     // Arrow keys on a control of an arrow group move the focus in the group; true when the key was
     // taken.
     bool MoveFocusInArrowGroup(UINT key);
+    // Shared fonts changed: every window lays out again.
+    static void NeedUpdateAll();
     void SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam, uint16_t keyState,
                    char32_t key = 0);
 
@@ -315,16 +320,14 @@ private:
     std::deque<TNotifyUI> m_asyncNotify;
     std::vector<IMessageFilterUI*> m_messageFilters;
     std::multimap<std::string, CControlUI*, std::less<>> m_nameMap;
-    std::vector<Timer> m_timers;
+    CControlTimers m_timers;
     std::string m_sShownToolTip;
     int m_nCursor = UICURSOR_ARROW;
     bool m_manualClock = false;
     uint32_t m_manualNow = 0;
     std::map<std::string, std::vector<CControlUI*>, std::less<>> m_optionGroups;
     std::map<std::string, std::string> m_defaultAttributes; // keys lower-case
-    std::map<int, TFontInfo> m_fonts;
-    TFontInfo m_defaultFont;
-    bool m_bOwnDefaultFont = false;
+    CFontTable m_fonts;
     DWORD m_dwDefaultFontColor = 0xFF000000;
     DWORD m_dwDefaultDisabledColor = 0xFFA7A6AA;
 };

@@ -28,7 +28,7 @@ LRESULT CPopupWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM, bool& ha
 
 void CPopupWnd::OnFinalMessage(HWND hWnd)
 {
-    WindowImplBase::OnFinalMessage(hWnd);
+    CSkinWindow::OnFinalMessage(hWnd);
     delete this;
 }
 

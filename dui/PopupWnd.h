@@ -4,11 +4,11 @@
 // deletes itself when destroyed: keep its HWND, not the pointer (WindowFromHandle answers it while it
 // lives).
 
-#include "dui/WindowImplBase.h"
+#include "dui/SkinWindow.h"
 
 namespace dui {
 
-class CPopupWnd : public WindowImplBase
+class CPopupWnd : public CSkinWindow
 {
 public:
     // Creates the window above `owner` with the top-left corner at the screen point and shows it, kept on

@@ -1,6 +1,7 @@
 #include "dui/RenderEngine.h"
 
-#include "dui/PaintManager.h"
+#include "dui/ControlHost.h"
+#include "dui/SkinPaths.h"
 #include "platform/DebugOutput.h"
 
 #include <algorithm>
@@ -22,15 +23,6 @@ struct Hsl
     bool use = false;
     int h = 180, s = 100, l = 100;
 } g_hsl;
-
-std::string ResolvePath(const std::string& name)
-{
-    std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (path.empty() || path.front() == '/')
-        return path;
-    return CPaintManagerUI::GetResourcePath() + path;
-}
 
 void ApplyKey(TDrawInfo& info, std::string_view key, std::string_view value)
 {
@@ -118,7 +110,7 @@ const TImageInfo* CRenderEngine::GetImage(const std::string& name, DWORD mask, b
             return &it->second;
     }
     SIZE size;
-    std::shared_ptr<CImageBits> bits = LoadImageFile(ResolvePath(name), mask, &size);
+    std::shared_ptr<CImageBits> bits = LoadImageFile(SkinResourceFile(name), mask, &size);
     std::lock_guard lock(g_cacheLock);
     if (!bits) {
         if (g_missing.insert(name).second)
@@ -201,29 +193,29 @@ void CRenderEngine::FillPie(HDC hDC, const RECT& rc, double startDeg, double swe
         hDC->FillPie(rc, startDeg, sweepDeg, color);
 }
 
-void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* manager, const RECT& rc, std::string_view text,
+void CRenderEngine::DrawText(HDC hDC, const IControlHost* window, const RECT& rc, std::string_view text,
                              DWORD color, int font, UINT style)
 {
     if (!hDC || text.empty())
         return;
     static const TFontInfo kFallback{"Sans Serif", 12};
-    hDC->DrawText(rc, text, color, manager ? manager->GetScaledFontInfo(font) : kFallback, style);
+    hDC->DrawText(rc, text, color, window ? window->GetScaledFontInfo(font) : kFallback, style);
 }
 
-SIZE CRenderEngine::GetTextSize(CPaintManagerUI* manager, std::string_view text, int font, UINT style,
+SIZE CRenderEngine::GetTextSize(const IControlHost* window, std::string_view text, int font, UINT style,
                                 int width)
 {
     static const TFontInfo kFallback{"Sans Serif", 12};
-    return MeasureText(text, manager ? manager->GetScaledFontInfo(font) : kFallback, style, width);
+    return MeasureText(text, window ? window->GetScaledFontInfo(font) : kFallback, style, width);
 }
 
-bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem,
+bool CRenderEngine::DrawImageString(HDC hDC, const IControlHost* window, const RECT& rcItem,
                                     const RECT& rcPaint, std::string_view image, std::string_view modify)
 {
-    return DrawImageString(hDC, manager, rcItem, rcPaint, image, modify, 0, 255, false);
+    return DrawImageString(hDC, window, rcItem, rcPaint, image, modify, 0, 255, false);
 }
 
-bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem,
+bool CRenderEngine::DrawImageString(HDC hDC, const IControlHost* window, const RECT& rcItem,
                                     const RECT& rcPaint, std::string_view image, std::string_view modify,
                                     DWORD colorRef, int bright, bool on)
 {
@@ -232,9 +224,9 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* manager, const REC
         return false;
     // The description's rectangles inside the control are layout values; a modification comes from
     // the control's own layout, in pixels already.
-    if (manager) {
-        info.rcDest = manager->ScaleRect(info.rcDest);
-        info.rcCorner = manager->ScaleRect(info.rcCorner);
+    if (window) {
+        info.rcDest = window->ScaleRect(info.rcDest);
+        info.rcCorner = window->ScaleRect(info.rcCorner);
     }
     if (!modify.empty())
         ParsePairs(modify, info);

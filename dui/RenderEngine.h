@@ -20,7 +20,7 @@
 
 namespace dui {
 
-class CPaintManagerUI;
+class IControlHost;
 
 // A decoded image of the cache.
 struct TImageInfo
@@ -70,18 +70,18 @@ public:
     static void FillEllipse(HDC hDC, const RECT& rc, DWORD color);
     static void FillPie(HDC hDC, const RECT& rc, double startDeg, double sweepDeg, DWORD color);
 
-    // Text with the font of the window's font table (-1 = default font) and DT_* style.
-    static void DrawText(HDC hDC, CPaintManagerUI* manager, const RECT& rc, std::string_view text,
+    // Text with the font of the window's font table (-1 = default font) at its scale and DT_* style.
+    static void DrawText(HDC hDC, const IControlHost* window, const RECT& rc, std::string_view text,
                          DWORD color, int font, UINT style);
-    static SIZE GetTextSize(CPaintManagerUI* manager, std::string_view text, int font, UINT style,
+    static SIZE GetTextSize(const IControlHost* window, std::string_view text, int font, UINT style,
                             int width = 0);
 
     // Draws an image description over rcItem, limited to rcPaint. `modify` is a second description
     // whose keys override the first (for instance "dest='…'"). False when the image cannot be drawn.
-    static bool DrawImageString(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
+    static bool DrawImageString(HDC hDC, const IControlHost* window, const RECT& rcItem, const RECT& rcPaint,
                                 std::string_view image, std::string_view modify = {});
     // The same, tinted when `on`: the image multiplied by the colour (0x00BBGGRR) scaled by bright/255.
-    static bool DrawImageString(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
+    static bool DrawImageString(HDC hDC, const IControlHost* window, const RECT& rcItem, const RECT& rcPaint,
                                 std::string_view image, std::string_view modify, DWORD colorRef, int bright,
                                 bool on);
     // Draws a parsed description with an already loaded image, multiplied by the tint if one is given.

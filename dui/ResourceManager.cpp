@@ -3,7 +3,7 @@
 #include "dui/ResourceManager.h"
 #include "dui/AccessibleChange.h"
 
-#include "dui/PaintManager.h"
+#include "dui/SkinPaths.h"
 #include "platform/DebugOutput.h"
 
 #include <QFile>
@@ -24,13 +24,7 @@ bool ReadSource(std::string_view source, QByteArray& data)
     }
     if (source.empty())
         return false;
-    std::string path(source);
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    if (path.front() != '/')
-        path = CPaintManagerUI::GetResourcePath() + path;
-    QFile file(QString::fromStdString(path));
+    QFile file(QString::fromStdString(SkinResourceFile(source)));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     data = file.readAll();
@@ -172,7 +166,8 @@ bool CResourceManager::HasText(std::string_view key) const
 
 void CResourceManager::ReloadText()
 {
-    CPaintManagerUI::ForEachManager([](CPaintManagerUI& pm) { pm.NeedUpdate(); });
+    if (m_relayout)
+        m_relayout();
     // Every name read out may have changed with the texts.
     NotifyAccessible(nullptr, AccessibleChange::Name);
 }

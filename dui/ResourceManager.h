@@ -57,6 +57,9 @@ public:
     bool HasText(std::string_view key) const;
     // Relays out and repaints every window so its controls show the current table.
     void ReloadText();
+    // What relays out every window (the paint managers give it; nullptr: none). UI thread.
+    using RelayoutAll = void (*)();
+    void SetRelayoutAll(RelayoutAll relayout) { m_relayout = relayout; }
     void ResetTextMap();
 
 private:
@@ -67,6 +70,7 @@ private:
     std::map<std::string, std::string, std::less<>> m_texts;
     std::string m_language;
     IQueryControlText* m_query = nullptr;
+    RelayoutAll m_relayout = nullptr; // UI thread only, not under m_lock
 };
 
 } // namespace dui

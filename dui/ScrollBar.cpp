@@ -1,6 +1,5 @@
 #include "dui/ScrollBar.h"
 
-#include "dui/Container.h"
 #include "dui/RenderEngine.h"
 
 #include <algorithm>

@@ -6,7 +6,20 @@
 
 namespace dui {
 
-class CContainerUI;
+// What a scroll bar moves: its owner's scroll position (CContainerUI is one). The owner also hears the
+// events the bar does not take itself (the wheel over it).
+class IScrollOwnerUI
+{
+public:
+    virtual SIZE GetScrollPos() const = 0;
+    virtual void SetScrollPos(SIZE pos) = 0;
+    virtual void PageUp() = 0;
+    virtual void PageDown() = 0;
+    virtual void DoEvent(TEventUI& event) = 0;
+
+protected:
+    ~IScrollOwnerUI() = default;
+};
 
 class CScrollBarUI : public CControlUI
 {
@@ -16,8 +29,8 @@ public:
     std::string GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
-    CContainerUI* GetOwner() const { return m_pOwner; }
-    void SetOwner(CContainerUI* owner) { m_pOwner = owner; }
+    IScrollOwnerUI* GetOwner() const { return m_pOwner; }
+    void SetOwner(IScrollOwnerUI* owner) { m_pOwner = owner; }
     bool IsHorizontal() const { return m_bHorizontal; }
     void SetHorizontal(bool horizontal = true);
     int GetScrollRange() const { return m_nRange; }
@@ -38,7 +51,7 @@ private:
     // Moves the owner to the bar's position.
     void Apply();
 
-    CContainerUI* m_pOwner = nullptr;
+    IScrollOwnerUI* m_pOwner = nullptr;
     bool m_bHorizontal = false;
     int m_nRange = 100;
     int m_nScrollPos = 0;

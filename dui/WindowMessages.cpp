@@ -1,7 +1,5 @@
 #include "dui/WindowMessages.h"
 
-#include "dui/PaintManager.h"
-#include "dui/WindowWnd.h"
 #include "platform/DebugOutput.h"
 #include "platform/Event.h"
 
@@ -37,6 +35,7 @@ struct Pending
 struct Record
 {
     CWindowWnd* window;
+    IWindowTarget* target; // the same window
     std::deque<Pending> queue;
 };
 
@@ -73,7 +72,7 @@ void Drain(HWND hWnd)
 {
     for (;;) {
         Pending p;
-        CWindowWnd* window;
+        IWindowTarget* window;
         {
             std::lock_guard lock(g_lock);
             auto it = g_windows.find(Key(hWnd));
@@ -81,7 +80,7 @@ void Drain(HWND hWnd)
                 return;
             p = std::move(it->second.queue.front());
             it->second.queue.pop_front();
-            window = it->second.window;
+            window = it->second.target;
         }
         LRESULT result = window->DeliverMessage(p.msg, p.wParam, p.lParam);
         if (p.wait) {
@@ -130,11 +129,11 @@ bool IsUiThread()
     return app && app->thread() == QThread::currentThread();
 }
 
-HWND detail::RegisterWindowHandle(CWindowWnd* window)
+HWND detail::RegisterWindowHandle(CWindowWnd* window, IWindowTarget* target)
 {
     std::lock_guard lock(g_lock);
     uintptr_t id = g_nextHandle++;
-    g_windows[id] = Record{window, {}};
+    g_windows[id] = Record{window, target, {}};
     return reinterpret_cast<HWND>(id);
 }
 
@@ -161,13 +160,20 @@ CWindowWnd* WindowFromHandle(HWND hWnd)
     return it == g_windows.end() ? nullptr : it->second.window;
 }
 
+IWindowTarget* WindowTargetFromHandle(HWND hWnd)
+{
+    std::lock_guard lock(g_lock);
+    auto it = g_windows.find(Key(hWnd));
+    return it == g_windows.end() ? nullptr : it->second.target;
+}
+
 HWND FindWindowByTitle(std::string_view title)
 {
-    std::vector<std::pair<uintptr_t, CWindowWnd*>> windows;
+    std::vector<std::pair<uintptr_t, IWindowTarget*>> windows;
     {
         std::lock_guard lock(g_lock);
         for (const auto& [id, record] : g_windows)
-            windows.emplace_back(id, record.window);
+            windows.emplace_back(id, record.target);
     }
     for (const auto& [id, window] : windows) {
         if (window && window->GetTitle() == title)
@@ -191,7 +197,7 @@ bool PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (IsUiThread() || !QCoreApplication::instance()) {
-        CWindowWnd* window = WindowFromHandle(hWnd);
+        IWindowTarget* window = WindowTargetFromHandle(hWnd);
         return window ? window->DeliverMessage(msg, wParam, lParam) : 0;
     }
     auto wait = std::make_shared<SendWait>();
@@ -290,11 +296,6 @@ int RunMessageLoop()
     for (auto& [id, record] : g_windows)
         Release(record.queue);
     return code;
-}
-
-int CPaintManagerUI::MessageLoop()
-{
-    return RunMessageLoop();
 }
 
 } // namespace dui

@@ -8,11 +8,28 @@
 
 #include "dui/UIDefine.h"
 
+#include <string>
 #include <string_view>
 
 namespace dui {
 
+class CPaintManagerUI;
 class CWindowWnd;
+
+// What the message queue and a paint manager ask of a window (CWindowWnd is one).
+class IWindowTarget
+{
+public:
+    // Handles a message now: the queue delivers through it.
+    virtual LRESULT DeliverMessage(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+    virtual std::string GetTitle() const = 0;
+    // The paint manager that draws the window (CPaintManagerUI::Init binds itself; nullptr: none).
+    virtual void AttachPaintManager(CPaintManagerUI* manager) = 0;
+    virtual CPaintManagerUI* GetPaintManager() const = 0;
+
+protected:
+    ~IWindowTarget() = default;
+};
 
 bool PostMessage(HWND hWnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -22,6 +39,8 @@ UINT RegisterWindowMessage(std::string_view name);
 bool IsWindow(HWND hWnd);
 // The window of a handle (UI thread only), or nullptr.
 CWindowWnd* WindowFromHandle(HWND hWnd);
+// The same window as a message target (UI thread only), or nullptr.
+IWindowTarget* WindowTargetFromHandle(HWND hWnd);
 // The first live window with the title (UI thread only), or nullptr.
 HWND FindWindowByTitle(std::string_view title);
 // Ends the message loop with the code, after the messages already queued.
@@ -43,7 +62,7 @@ int RunMessageLoop();
 
 namespace detail {
 // Window bookkeeping of CWindowWnd.
-HWND RegisterWindowHandle(CWindowWnd* window);
+HWND RegisterWindowHandle(CWindowWnd* window, IWindowTarget* target);
 void UnregisterWindowHandle(HWND hWnd);
 } // namespace detail
 

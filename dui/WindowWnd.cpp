@@ -9,6 +9,7 @@
 #include "dui/PaintManager.h"
 #include "dui/PopupPlacement.h"
 #include "dui/SizeBoxEdges.h"
+#include "dui/SkinPaths.h"
 #include "dui/WindowMessages.h"
 #include "platform/DebugOutput.h"
 
@@ -406,7 +407,7 @@ HWND CWindowWnd::Create(HWND parent, std::string_view title, DWORD style, DWORD 
     m_impl->widget->move(x, y);
     if (cx > 0 && cy > 0)
         m_impl->widget->resize(cx, cy);
-    m_hWnd = detail::RegisterWindowHandle(this);
+    m_hWnd = detail::RegisterWindowHandle(this, this);
     HandleMessage(WM_CREATE, 0, 0);
     if (CPaintManagerUI* pm = GetPaintManager()) {
         SIZE init = pm->ClientSizeFor(pm->GetInitSize());
@@ -586,7 +587,7 @@ void CWindowWnd::RegisterIconResource(UINT resourceId, std::string_view file)
 std::string CWindowWnd::GetIconResourceFile(UINT resourceId)
 {
     auto it = g_icons.find(resourceId);
-    return it == g_icons.end() ? std::string() : CPaintManagerUI::GetResourcePath() + it->second;
+    return it == g_icons.end() ? std::string() : SkinResourcePath() + it->second;
 }
 
 void CWindowWnd::SetIcon(UINT resourceId)

@@ -14,6 +14,7 @@
 // AttachDialog); WM_CLOSE destroys the window unless handled; OnFinalMessage is the last call.
 
 #include "dui/UIDefine.h"
+#include "dui/WindowMessages.h"
 
 #include <memory>
 #include <string>
@@ -29,7 +30,7 @@ inline constexpr DWORD WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000, WS_POPUP 
 inline constexpr DWORD UI_WNDSTYLE_FRAME = WS_VISIBLE | WS_CAPTION,
                        UI_WNDSTYLE_DIALOG = WS_POPUP | WS_CAPTION;
 
-class CWindowWnd
+class CWindowWnd : public IWindowTarget
 {
 public:
     CWindowWnd();
@@ -77,7 +78,7 @@ public:
     static void RegisterIconResource(UINT resourceId, std::string_view file);
     // The file of an icon resource (with the resource path); empty when it is not registered.
     static std::string GetIconResourceFile(UINT resourceId);
-    std::string GetTitle() const;
+    std::string GetTitle() const override;
     void SetTitle(std::string_view title);
     void ResizeClient(int cx, int cy);
     SIZE GetClientSize() const;
@@ -96,15 +97,15 @@ public:
     bool PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // Shows the manager's control tree in this window (called by CPaintManagerUI::Init).
-    void AttachPaintManager(CPaintManagerUI* manager);
-    CPaintManagerUI* GetPaintManager() const;
+    void AttachPaintManager(CPaintManagerUI* manager) override;
+    CPaintManagerUI* GetPaintManager() const override;
 
     virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     // Hands a message to HandleMessage: the way every message from outside the window comes in. A window
     // destroyed while one of its messages is still being handled (a click whose handler ran a modal
     // dialog, during which the window closed) gets its OnFinalMessage only when the outermost delivery
     // returns, so the code still handling the earlier message never meets a deleted window.
-    LRESULT DeliverMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT DeliverMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     virtual std::string GetWindowClassName() const { return "DuiWindow"; }

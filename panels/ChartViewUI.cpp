@@ -97,7 +97,7 @@ void CChartViewUI::DrawPie(dui::HDC hDC)
     const int slot = m_rcItem.Width() / static_cast<int>(m_items.size());
     for (size_t i = 0; i < m_items.size(); ++i) {
         const int left = m_rcItem.left + slot * static_cast<int>(i);
-        dui::CRenderEngine::DrawText(hDC, m_pManager, {left, disk.bottom, left + slot, m_rcItem.bottom},
+        dui::CRenderEngine::DrawText(hDC, m_pHost, {left, disk.bottom, left + slot, m_rcItem.bottom},
                                      m_items[i].text, kSliceColours[i % std::size(kSliceColours)], m_iFont,
                                      dui::DT_CENTER | dui::DT_SINGLELINE | dui::DT_VCENTER);
     }
@@ -131,10 +131,10 @@ void CChartViewUI::DrawHistogram(dui::HDC hDC)
                 : 0;
         const dui::RECT bar{centre - width / 2, bottom - height, centre + width / 2, bottom};
         if (m_sPillarImage.empty() ||
-            !dui::CRenderEngine::DrawImageString(hDC, m_pManager, bar, bar, m_sPillarImage))
+            !dui::CRenderEngine::DrawImageString(hDC, m_pHost, bar, bar, m_sPillarImage))
             dui::CRenderEngine::DrawColor(hDC, bar, kSliceColours[0]);
         if (m_bShowText)
-            dui::CRenderEngine::DrawText(hDC, m_pManager,
+            dui::CRenderEngine::DrawText(hDC, m_pHost,
                                          {centre - slot / 2, bottom, centre + slot / 2, m_rcItem.bottom},
                                          m_items[i].text, m_dwTextColor ? m_dwTextColor : 0xFFE6E8EE, m_iFont,
                                          dui::DT_CENTER | dui::DT_SINGLELINE | dui::DT_VCENTER);

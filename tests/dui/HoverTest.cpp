@@ -119,8 +119,9 @@ TEST(HoverWindowTest, NativeToolTipAndCursorFollowTheHoveredControl)
     ASSERT_NE(w.Create(nullptr, "hover", UI_WNDSTYLE_FRAME, 0), nullptr);
     CPaintManagerUI& pm = w.GetPaintManagerUI();
     QWidget* host = nullptr;
+    // The shown one: the widget of a window an earlier test destroyed may still wait for deletion.
     for (QWidget* widget : QApplication::topLevelWidgets())
-        host = widget->windowTitle() == "hover" ? widget : host;
+        host = widget->windowTitle() == "hover" && widget->isVisible() ? widget : host;
     ASSERT_NE(host, nullptr);
     pm.UpdateLayout();
     auto move = [&](const char* name) {
