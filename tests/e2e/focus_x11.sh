@@ -100,17 +100,21 @@ echo "$me: flapping: $switches focus changes, $applied applies completed"
 # panel's programs button shows its programs page in the fold-out's place.
 list="$XDG_DATA_HOME/ORVANT X80 PRO/keyboard/ProfileList.ini"
 link_of() { python3 -c 'import json,sys; e=json.load(open(sys.argv[1]))["profilelist"][int(sys.argv[2])]; print(e["profileislink"], e["profilelinkmame"], ",".join(e.get("profilelinkmore", [])))' "$list" "$1"; }
+# stored N LINKS: the list file holds LINKS for profile N; the window saves it after the click has
+# been handled, so this waits for it (bounded).
+link_is() { [ "$(link_of "$1" 2>/dev/null)" = "$2" ]; }
+stored() { until_true link_is "$1" "$2"; }
 drive click profile_links_btn
 drive select device_profile_combo 3
 drive text device_link_edit xev
 drive click device_link_btn
-[ "$(link_of 3)" = "1 xev " ] || fail "the typed link is not stored: $(link_of 3)"
+stored 3 "1 xev " || fail "the typed link is not stored: $(link_of 3)"
 drive click device_link_btn
 until_true grep -q "^link menu: " "$work/app.err" || fail "the link menu did not open"
 grep -q "^link menu: [1-9][0-9]* running programs" "$work/app.err" || fail "the link menu lists no running program"
 drive menu link_program:xterm
-[ "$(link_of 3)" = "1 xev xterm" ] || fail "the menu's link is not stored: $(link_of 3)"
-[ "$(link_of 1)" = "0  " ] || fail "xterm stayed linked to its first profile: $(link_of 1)"
+stored 3 "1 xev xterm" || fail "the menu's link is not stored: $(link_of 3)"
+stored 1 "0  " || fail "xterm stayed linked to its first profile: $(link_of 1)"
 page_shows() {
     printf 'get %s' "$1" >"$work/command"
     "$msg" copydata "$title" 0x4F41 --file "$work/command" >/dev/null 2>&1
@@ -127,7 +131,7 @@ shows 4 "xev focused: linked to U by its typed name"
 drive select device_profile_combo 3
 drive click device_unlink_btn
 drive menu unlink_program:xev
-[ "$(link_of 3)" = "1 xterm " ] || fail "unlinking left: $(link_of 3)"
+stored 3 "1 xterm " || fail "unlinking left: $(link_of 3)"
 drive select device_profile_combo 0
 focus second-program
 focus third-program
