@@ -100,9 +100,12 @@ void CNimbrelHS6533Device::RefreshAudioPanels()
 void CNimbrelHS6533Device::LoadKindProfile()
 {
     settings_ = profile_.GetHeadsetSettings();
-    const std::vector<int32_t> values = settings_.EqType == kCustomEqType
-                                            ? profile_.GetCustomEqValues(settings_.CustomEqSeletIndex)
-                                            : profile_.GetEqValues(settings_.EqType);
+    // With no preset chosen (the shipped profile's 0) the equaliser is off and its sliders stand flat.
+    std::vector<int32_t> values;
+    if (settings_.EqType == kCustomEqType)
+        values = profile_.GetCustomEqValues(settings_.CustomEqSeletIndex);
+    else if (settings_.EqType > 0)
+        values = profile_.GetEqValues(settings_.EqType);
     bands_.fill(0);
     std::copy_n(values.begin(), std::min(values.size(), bands_.size()), bands_.begin());
     eqNames_ = profile_.GetCustomEqNames();

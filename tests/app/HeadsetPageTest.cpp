@@ -13,8 +13,8 @@
 #include "dui/Option.h"
 #include "dui/TabLayout.h"
 #include "dui/testing/UiTestHarness.h"
-#include "panels/HeadsetEffectsUI.h"
 #include "pages/LightingBlockPage.h"
+#include "panels/HeadsetEffectsUI.h"
 #include "panels/Voice6533ControlUI.h"
 #include "profiles/StorageHelpers.h"
 
@@ -159,6 +159,9 @@ TEST_F(HeadsetPage, StartReadsTheLibraryStateOntoThePage)
 
     EXPECT_TRUE(harness_.Find("6533_eq_layout")->IsEnabled());
     EXPECT_TRUE(harness_.Find("6533_MicMoniter_layout")->IsEnabled());
+    EXPECT_EQ(s.EqType, 0) << "the shipped profile chooses no preset";
+    for (int b = 0; b < 10; ++b)
+        EXPECT_EQ(Panel().GetEqBandSlider(b), 0) << "an equaliser that is off stands flat, band " << b;
     EXPECT_FALSE(harness_.Find("magic_enable_option")->IsEnabled()) << "no voice changer on this machine";
     EXPECT_TRUE(messages_.empty());
 }
