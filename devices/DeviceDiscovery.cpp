@@ -122,8 +122,16 @@ bool CDeviceDiscovery::WaitForChange(platform::Event& stop)
         const int woken = platform::WaitAnyOrReady(events, watch_.Fd(), POLLIN, limit - spent);
         if (woken == 0)
             return true;
-        if (woken == platform::kWaitTimeout || watch_.TakeChanges())
+        if (woken == platform::kWaitTimeout)
             return false;
+        if (watch_.TakeChanges()) {
+            // A plug, an unplug or a move from the cable to the receiver changes several nodes one
+            // after another: the listing waits one cycle for the rest, so that a move is seen whole.
+            if (platform::WaitOne(stop, kCycleMs))
+                return true;
+            watch_.TakeChanges();
+            return false;
+        }
     }
     return false;
 }

@@ -220,6 +220,10 @@ TEST_F(KeyboardLighting, AFirmwareEffectEndsTheStreamAndDeviceWorkGoesOnMeanwhil
 
     SetMode(1);
     ASSERT_TRUE(Until([&] { return !device_->IsStreaming(); }));
+    ASSERT_TRUE(Until([&] { return device_->IsDeviceWorkIdle(); }));
+    // Frames go out without waiting for their replies: the keyboard takes the last one a moment later.
+    const auto sent = [&] { return static_cast<int>(device_->StreamedFrames()) * kChunksPerFrame; };
+    ASSERT_TRUE(Until([&] { return CommandCount("keyboard", kLightingFrame) == sent(); }));
     const int frames = CommandCount("keyboard", kLightingFrame);
     ASSERT_TRUE(Until([&] { return device_->IsDeviceWorkIdle(); }));
     EXPECT_EQ(CommandCount("keyboard", kLightingFrame), frames) << "no frame after the stream ended";
