@@ -98,13 +98,16 @@ void CDeviceDiscovery::Run(platform::Event& stop)
         watch_.Refresh();
         Scan();
         // A connected interface whose node is still listed as it was is still there: the presence checks
-        // (an open of each) run when the listing changed, and every kFullListingMs for a node that
-        // stopped answering without going.
+        // (an open of each) run when the listing or the slots changed, and every kFullListingMs for a
+        // node that stopped answering without going. A slot claimed this cycle counts as a change: its
+        // device may have gone again before the listing below, which then reads as the one before.
         std::string stamp = ListingStamp();
         const uint32_t now = platform::GetTickCount();
-        if (stamp != presenceStamp_ || now - presenceTick_ >= kFullListingMs) {
+        if (stamp != presenceStamp_ || slots_.ChangeCount() != presenceSlotChanges_ ||
+            now - presenceTick_ >= kFullListingMs) {
             CheckPresence();
             presenceStamp_ = std::move(stamp);
+            presenceSlotChanges_ = slots_.ChangeCount();
             presenceTick_ = now;
         }
         if (WaitForChange(stop))
@@ -122,6 +125,7 @@ bool CDeviceDiscovery::WaitForChange(platform::Event& stop)
         const int woken = platform::WaitAnyOrReady(events, watch_.Fd(), POLLIN, limit - spent);
         if (woken == 0)
             return true;
+        wakes_.fetch_add(1, std::memory_order_relaxed);
         if (woken == platform::kWaitTimeout)
             return false;
         if (watch_.TakeChanges()) {

@@ -22,6 +22,7 @@
 // The probing CHidDevice and the presence CHidDevice belong to the discovery thread alone.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -77,6 +78,9 @@ public:
     bool Scan();
     // Checks every connected slot, in index order, and releases and reports those whose interface is gone.
     void CheckPresence();
+    // How often the thread has woken from its sleep between cycles (a timeout or a folder change), for
+    // measuring: nothing changing means no more than one wake per kFullListingMs.
+    uint64_t Wakes() const { return wakes_.load(std::memory_order_relaxed); }
 
 private:
     void Run(platform::Event& stop);
@@ -92,8 +96,9 @@ private:
     IDiscoveryListener& listener_;
     CHidDevice probe_;
     CDeviceFolderWatch watch_;
-    // The listing the presence checks last ran on, and when (thread only).
+    // The listing and slot changes the presence checks last ran on, and when (thread only).
     std::string presenceStamp_;
+    uint64_t presenceSlotChanges_ = 0;
     uint32_t presenceTick_ = 0;
     CHidDevice presence_;
     bool firstPassReported_ = false;
@@ -104,5 +109,6 @@ private:
     uint32_t listingTick_ = 0;
     // The node identity of each slot's interface when its slot was claimed (0: not known).
     std::array<uint64_t, kSupportedDeviceCount> claimedNodes_{};
+    std::atomic<uint64_t> wakes_{0};
     platform::WorkerThread worker_;
 };

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "DiscoveryFixture.h"
@@ -36,23 +35,6 @@ std::function<bool(const std::vector<Report>&)> ArrivalsReach(size_t count)
                    return r.kind == Kind::Arrived;
                })) >= count;
     };
-}
-
-// The times the process's thread of this name has gone to sleep (voluntary context switches), from
-// /proc; -1 when no such thread runs.
-long SleepsOfThread(const std::string& name)
-{
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string line;
-        if (!std::getline(comm, line) || line != name)
-            continue;
-        std::ifstream status(task.path() / "status");
-        for (std::string field; std::getline(status, field);)
-            if (field.rfind("voluntary_ctxt_switches:", 0) == 0)
-                return std::stol(field.substr(field.find(':') + 1));
-    }
-    return -1;
 }
 
 // One extra interface served beside the simulator's, e.g. a second product with the same ids.
@@ -305,18 +287,11 @@ TEST_F(DiscoveryFixture, SleepsUntilAnInterfaceComesOrGoes)
 {
     ASSERT_TRUE(discovery_->Start());
     ASSERT_TRUE(listener_.WaitForReport(Kind::FirstScan, -1));
-    // Until the thread has finished its first cycle (on a loaded machine its file reads may block and
-    // count as sleeps too): its count stands still over a tenth of a second.
-    long before = SleepsOfThread("discovery");
-    ASSERT_GE(before, 0);
-    const auto settleEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (long last = -1; last != before && std::chrono::steady_clock::now() < settleEnd;) {
-        last = before;
-        platform::SleepMs(100);
-        before = SleepsOfThread("discovery");
-    }
+    // Counted at the thread's wake-ups, not by the clock: a loaded machine delays the thread but adds
+    // none. At most the periodic listing falls within the window.
+    const uint64_t before = discovery_->Wakes();
     platform::SleepMs(600);
-    EXPECT_LE(SleepsOfThread("discovery") - before, 3) << "the thread woke while nothing changed";
+    EXPECT_LE(discovery_->Wakes() - before, 1u) << "the thread woke while nothing changed";
 
     const int withinMs = static_cast<int>(CDeviceDiscovery::kFullListingMs) / 2;
     ASSERT_TRUE(sim_->AddDevice("keyboard"));
