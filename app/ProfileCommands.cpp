@@ -12,6 +12,7 @@ constexpr const char* kNameTaken = "message_text_5";
 constexpr const char* kNameBlank = "message_text_25";
 constexpr const char* kConfirmReset = "message_text_22";
 constexpr const char* kConfirmDelete = "message_text_profile_delete";
+constexpr const char* kOnlyProfile = "message_text_profile_only";
 constexpr const char* kMacrosFailed = "message_text_7";
 constexpr const char* kMacrosTooLong = "message_text_16";
 constexpr const char* kKeyTableTooLong = "message_text_keytable";
@@ -54,8 +55,12 @@ void CProfileCommands::Run(CNimbrelUSBDevice* device, ProfileAction action)
         panel->AddProfile();
         break;
     case ProfileAction::Delete:
-        // A profile deleted is gone with its settings: asked first, as a reset is.
-        if (showMessage_(kConfirmDelete, true, kTwoButtons) == 1)
+        // A device keeps at least one profile: the last one is not offered for deleting (a yes would
+        // do nothing), the user is told why. Any other is gone with its settings: asked first, as a
+        // reset is.
+        if (panel->GetProfileCount() < 2)
+            showMessage_(kOnlyProfile, true, kOneButton);
+        else if (showMessage_(kConfirmDelete, true, kTwoButtons) == 1)
             panel->DeleteProfile();
         break;
     case ProfileAction::Copy:

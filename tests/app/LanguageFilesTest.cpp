@@ -91,12 +91,10 @@ bool HasLetter(const std::string& text)
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetter(); });
 }
 
-// The texts and tool tips of every layout that go through the language table: those of controls whose
-// resource-text flag is on and that hold a letter. The legends printed on the keyboard's keys (the text of
-// a key button "key_N") are shown as they are.
-std::vector<LayoutText> LayoutTexts()
+// Calls `visit` with every element of every layout: the layout's path below the skin, the element.
+template <typename Visit>
+void ForEachLayoutElement(Visit visit)
 {
-    std::vector<LayoutText> texts;
     for (const auto& entry : fs::recursive_directory_iterator(kSkin / "XML")) {
         if (entry.path().extension() != ".xml")
             continue;
@@ -105,23 +103,31 @@ std::vector<LayoutText> LayoutTexts()
             continue;
         QXmlStreamReader xml(file.readAll());
         const std::string layout = fs::relative(entry.path(), kSkin).string();
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            const auto attrs = xml.attributes();
-            if (attrs.value("resourcetext") == QLatin1String("false"))
-                continue;
-            const std::string name = attrs.value("name").toString().toStdString();
-            const bool keyLegend =
-                xml.name() == QLatin1String("DeviceKeyButton") && name.rfind("key_", 0) == 0;
-            for (const char* attribute : {"text", "tooltip", "accname"}) {
-                const std::string value = attrs.value(attribute).toString().toStdString();
-                if (value.empty() || !HasLetter(value) || (keyLegend && std::string(attribute) == "text"))
-                    continue;
-                texts.push_back({layout, name, attribute, value});
-            }
-        }
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement)
+                visit(layout, xml);
     }
+}
+
+// The texts and tool tips of every layout that go through the language table: those of controls whose
+// resource-text flag is on and that hold a letter. The legends printed on the keyboard's keys (the text of
+// a key button "key_N") are shown as they are.
+std::vector<LayoutText> LayoutTexts()
+{
+    std::vector<LayoutText> texts;
+    ForEachLayoutElement([&](const std::string& layout, const QXmlStreamReader& xml) {
+        const auto attrs = xml.attributes();
+        if (attrs.value("resourcetext") == QLatin1String("false"))
+            return;
+        const std::string name = attrs.value("name").toString().toStdString();
+        const bool keyLegend = xml.name() == QLatin1String("DeviceKeyButton") && name.rfind("key_", 0) == 0;
+        for (const char* attribute : {"text", "tooltip", "accname"}) {
+            const std::string value = attrs.value(attribute).toString().toStdString();
+            if (value.empty() || !HasLetter(value) || (keyLegend && std::string(attribute) == "text"))
+                continue;
+            texts.push_back({layout, name, attribute, value});
+        }
+    });
     return texts;
 }
 
@@ -239,6 +245,40 @@ TEST(LanguageFilesTest, EveryKeyTheCodeShowsIsALanguageKey)
         if (!English().count(key))
             failures += "\n  " + key;
     EXPECT_TRUE(failures.empty()) << "keys the code shows that lan_en.xml lacks:" << failures;
+}
+
+// The choices of one option group (a page's function tabs, a row of presets) are told apart by their
+// texts alone: no two of a group may read the same in any language.
+TEST(LanguageFilesTest, TheOptionsOfAGroupReadDifferentlyInEveryLanguage)
+{
+    // Layout and group -> the keys of the group's options.
+    std::map<std::string, std::vector<std::string>> groups;
+    ForEachLayoutElement([&](const std::string& layout, const QXmlStreamReader& xml) {
+        const std::string group = xml.attributes().value("group").toString().toStdString();
+        const std::string text = xml.attributes().value("text").toString().toStdString();
+        if (!group.empty() && English().count(text))
+            groups[layout + " " + group].push_back(text);
+    });
+    ASSERT_TRUE(groups.count("XML/DeviceXml/hs6533device.xml hs_function_tab"));
+    std::string failures;
+    for (const LanguageEntry& entry : ReadLanguageList((kSource / "DefaultData").string() + "/")) {
+        std::string error;
+        const std::optional<Texts> texts = ReadLanguageFile(LanguagePath(entry.file), error);
+        if (!texts)
+            continue; // the first test names it
+        for (const auto& [group, keys] : groups) {
+            std::map<std::string, std::string> seen; // text -> the key that showed it first
+            for (const std::string& key : keys) {
+                const auto text = texts->find(key);
+                const std::string shown = text == texts->end() ? English().at(key) : text->second;
+                const auto [first, added] = seen.emplace(shown, key);
+                if (!added && first->second != key)
+                    failures += "\n  " + entry.file + ", " + group + ": " + first->second + " and " + key +
+                                " both read \"" + shown + "\"";
+            }
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << "options of one group that cannot be told apart:" << failures;
 }
 
 } // namespace

@@ -199,6 +199,17 @@ TEST_F(ProfilePanelTest, EachKindShowsItsFunctionTabs)
     }
 }
 
+TEST_F(ProfilePanelTest, TheOnlyProfileIsNotOfferedForDeleting)
+{
+    // A device keeps one profile at least: the user is told so, not asked about a delete that
+    // cannot be done.
+    answer_ = 1;
+    Run(ProfileAction::Delete);
+    EXPECT_EQ(messages_, std::vector<std::string>{"message_text_profile_only"});
+    EXPECT_EQ(ComboNames(), std::vector<std::string>{"profile1"});
+    EXPECT_TRUE(std::filesystem::exists(Folder() + device_->GetProfileId() + ".Json"));
+}
+
 TEST_F(ProfilePanelTest, TheComboBoxFollowsEveryOperation)
 {
     harness_.ClearNotifications();
