@@ -162,6 +162,8 @@ void CMenuWnd::InitWindow()
     auto* list = root ? static_cast<CContainerUI*>(root->GetInterface("Container")) : nullptr;
     if (!list)
         return;
+    // A menu cut to the screen it opens on (PlaceOnScreen) scrolls; the bar shows only then.
+    list->EnableScrollBar(true, false);
     int width = root->GetFixedWidth() > 0 ? root->GetFixedWidth() : kDefaultWidth;
     int height = 0;
     for (int i = 0; i < list->GetCount(); ++i) {

@@ -7,6 +7,7 @@
 #include "dui/MenuWnd.h"
 #include "dui/PopupPlacement.h"
 #include "dui/ResourceManager.h"
+#include "dui/ScrollBar.h"
 #include "dui/WindowImplBase.h"
 #include "dui/WindowMessages.h"
 #include "dui/testing/UiTestHarness.h"
@@ -306,6 +307,35 @@ TEST_F(ComboPopupTest, PopupsOpenedNearTheEdgeFitTheScreen)
         CMenuWnd::CreateMenu("menu.xml", {screen.right - 5, screen.bottom - 5}, &owner.GetPaintManagerUI());
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(onScreen(menu->GetWindowRect()));
+    {
+        CPaintManagerUI& items = *menu->GetPaintManager();
+        items.UpdateLayout();
+        auto* rows = static_cast<CContainerUI*>(items.GetRoot()->GetInterface("Container"));
+        const CScrollBarUI* bar = rows->GetVerticalScrollBar();
+        EXPECT_FALSE(bar && bar->IsVisible()) << "a menu that fits shows no scroll bar";
+    }
+    menu->DestroyWindow();
+
+    // A menu longer than the screen is cut to it and scrolls to its last item.
+    std::string tall = "<Window><Menu width='160'>";
+    for (int i = 0; i < 80; ++i)
+        tall += "<MenuElement name='tall_" + std::to_string(i) + "' text='item' height='30'/>";
+    tall += "</Menu></Window>";
+    menu = CMenuWnd::CreateMenu(tall, {screen.left + 10, screen.top + 10}, &owner.GetPaintManagerUI());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(onScreen(menu->GetWindowRect()));
+    {
+        CPaintManagerUI& items = *menu->GetPaintManager();
+        items.UpdateLayout();
+        auto* rows = static_cast<CContainerUI*>(items.GetRoot()->GetInterface("Container"));
+        ASSERT_NE(rows->GetVerticalScrollBar(), nullptr) << "a menu cut to the screen scrolls";
+        EXPECT_TRUE(rows->GetVerticalScrollBar()->IsVisible());
+        rows->SetScrollPos({0, rows->GetScrollRange().cy});
+        items.UpdateLayout();
+        const RECT last = items.FindControl("tall_79")->GetPos();
+        EXPECT_LE(last.bottom, menu->GetClientSize().cy) << "the last item can be reached";
+        EXPECT_GT(last.bottom, 0);
+    }
     menu->DestroyWindow();
 
     for (int i = 0; i < 80; ++i) {
