@@ -33,7 +33,14 @@ void RunHeadsetAction(CNimbrelUSBDevice* device, HeadsetAction action, int argum
         break;
     }
     case HeadsetAction::DeleteCustomEq:
-        headset->DeleteCustomEq();
+        // A saved equaliser goes with its bands: asked first, as a profile's delete is; with none
+        // chosen the user is told what to choose instead of nothing happening.
+        if (headset->ChosenCustomEq() < 0) {
+            if (message)
+                message(kCustomEqNoneChosenKey, true, CMsgWnd::kConfirmOnly);
+        } else if (!message || message(kCustomEqDeleteKey, true, CMsgWnd::kConfirmCancel) == 1) {
+            headset->DeleteCustomEq();
+        }
         break;
     case HeadsetAction::MicInMute:
         headset->ToggleMicInMute();

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's handling of the headset panels' notifications: each action goes to the current
-// device's headset operation; a custom equaliser whose name exists already is refused with a message.
+// device's headset operation; a custom equaliser whose name exists already is refused with a message, and
+// deleting a saved one asks first.
 // UI thread only.
 
 #include "app/RouteTarget.h"
@@ -17,6 +18,9 @@ using HeadsetMessageFn = std::function<int(std::string_view text, bool isKey, in
 inline constexpr std::string_view kCustomEqNameTakenKey = "message_text_5";
 inline constexpr std::string_view kCustomEqNoNameKey = "message_text_eq_no_name";
 inline constexpr std::string_view kCustomEqListFullKey = "message_text_eq_full";
+// The question before a saved equaliser is deleted, and the note when none is chosen to delete.
+inline constexpr std::string_view kCustomEqDeleteKey = "message_text_eq_delete";
+inline constexpr std::string_view kCustomEqNoneChosenKey = "message_text_eq_none_chosen";
 
 // Nothing when the device is not a headset.
 void RunHeadsetAction(CNimbrelUSBDevice* device, HeadsetAction action, int argument,

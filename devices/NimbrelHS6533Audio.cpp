@@ -253,11 +253,17 @@ int CNimbrelHS6533Device::SaveCustomEq()
     return kEqSaved;
 }
 
+int CNimbrelHS6533Device::ChosenCustomEq()
+{
+    IHeadsetAudioView* view = AudioView();
+    return view ? view->GetCustomEqSelection() : -1;
+}
+
 void CNimbrelHS6533Device::DeleteCustomEq()
 {
     IHeadsetAudioView* view = AudioView();
-    const int selected = view ? view->GetCustomEqSelection() : -1;
-    if (selected < 0)
+    const int selected = ChosenCustomEq();
+    if (!view || selected < 0)
         return;
     view->RemoveCustomEqAt(selected);
     const std::vector<std::string> names = PanelEqNames();

@@ -81,6 +81,8 @@ public:
         kEqListFull = -3
     };
     int SaveCustomEq();
+    // The saved equaliser chosen on the panel, -1 for none; DeleteCustomEq deletes it.
+    int ChosenCustomEq();
     void DeleteCustomEq();
 
     // The audio library the headset uses from now on (tests; before StartAudio).

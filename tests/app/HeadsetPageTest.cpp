@@ -113,7 +113,7 @@ protected:
         RunHeadsetAction(page_, action, argument, [this](std::string_view text, bool isKey, int) {
             EXPECT_TRUE(isKey);
             messages_.emplace_back(text);
-            return 0;
+            return answer_;
         });
         Settle();
     }
@@ -137,6 +137,7 @@ protected:
     CNimbrelHS6533PageUI* ui_ = nullptr;
     CNimbrelHS6533Device* page_ = nullptr; // the page's controller
     std::vector<std::string> messages_;
+    int answer_ = 1; // the button a question is answered with (1: OK)
 };
 
 TEST_F(HeadsetPage, StartReadsTheLibraryStateOntoThePage)
@@ -263,8 +264,18 @@ TEST_F(HeadsetPage, CustomEqualisersAreSavedByNameAndDeletedWithTheirBands)
     EXPECT_EQ(StoredEntry()["CustomEQHzValueInfo"][0][9]["value"].asInt(), -7);
     EXPECT_EQ(StoredEntry()["CustomEQNameInfo"][0]["Name"].asString(), "Night");
 
-    // Deleting the middle one: the later one moves up with its bands.
+    // Deleting asks first; cancelled, nothing goes. With none chosen, the user is told to choose one.
+    messages_.clear();
+    Panel().SelectCustomEq(-1);
+    Run(HeadsetAction::DeleteCustomEq);
     Panel().SelectCustomEq(1);
+    answer_ = 0;
+    Run(HeadsetAction::DeleteCustomEq);
+    EXPECT_EQ(messages_, (std::vector<std::string>{"message_text_eq_none_chosen", "message_text_eq_delete"}));
+    EXPECT_EQ(page_->GetCustomEqNames(), std::vector<std::string>(std::begin(names), std::end(names)));
+    answer_ = 1;
+
+    // Deleting the middle one: the later one moves up with its bands.
     Run(HeadsetAction::DeleteCustomEq);
     const Json::Value entry = StoredEntry();
     ASSERT_EQ(entry["CustomEQNameInfo"].size(), 2u);
