@@ -629,10 +629,15 @@ int CContainerUI::LayoutLine(RECT rc, bool vertical)
 void CContainerUI::SetLinePos(RECT rc, bool needInvalidate, bool vertical)
 {
     CControlUI::SetPos(rc, needInvalidate);
+    // Again when a scroll bar came or went, or when the shorter range moved the offset the children
+    // were placed at (rows taken from the end of a list scrolled to its end).
     for (int pass = 0; pass < 2; ++pass) {
+        const SIZE scrolled = GetScrollPos();
         int needed = LayoutLine(ClientRect(), vertical);
         RECT full = DeflateRect(m_rcItem, ToPixels(m_rcInset));
-        if (!ProcessScrollBar(full, vertical ? 0 : needed, vertical ? needed : 0))
+        const bool barsChanged = ProcessScrollBar(full, vertical ? 0 : needed, vertical ? needed : 0);
+        const SIZE now = GetScrollPos();
+        if (!barsChanged && now.cx == scrolled.cx && now.cy == scrolled.cy)
             break;
     }
 }

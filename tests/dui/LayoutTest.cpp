@@ -152,6 +152,26 @@ TEST(ScrollTest, ScrollBarAppearsWhenChildrenNeedMoreRoomAndMovesThem)
     EXPECT_EQ(h.Find("a")->GetPos(), (RECT{0, 0, 100, 80}));
 }
 
+// Scrolled to its end, a list that loses rows but still scrolls keeps its last row at its foot: the rows
+// are laid out at the shortened range's offset, not the old one, which left blank room under them.
+TEST(ScrollTest, RowsTakenFromTheEndKeepTheLastRowAtTheFoot)
+{
+    CUiTestHarness h({100, 100});
+    std::string rows;
+    for (int i = 0; i < 10; ++i)
+        rows += "<Control name='r" + std::to_string(i) + "' height='30'/>";
+    ASSERT_NE(h.Load("<VerticalLayout name='v' vscrollbar='true'>" + rows + "</VerticalLayout>"), nullptr);
+    auto* v = static_cast<CVerticalLayoutUI*>(h.Find("v"));
+    v->SetScrollPos({0, v->GetScrollRange().cy});
+    EXPECT_EQ(h.Find("r9")->GetPos().bottom, 100);
+    v->RemoveAt(9);
+    v->RemoveAt(8);
+    h.Layout();
+    ASSERT_TRUE(v->GetVerticalScrollBar()->IsVisible());
+    EXPECT_EQ(v->GetScrollPos().cy, 140);
+    EXPECT_EQ(h.Find("r7")->GetPos().bottom, 100) << "no blank room under the last row";
+}
+
 TEST(SeparatorTest, DraggingTheSeparatorResizesTheLayout)
 {
     CUiTestHarness h({100, 200});
