@@ -299,6 +299,9 @@ void CMainWnd::ApplyLanguage(int index)
         m_pm.NeedUpdate();
         m_children.LanguageChanged();
         m_battery.LanguageChanged();
+        // The settings window's texts composed here, not in its layout.
+        if (CSetWnd* set = m_children.Settings(); set && set->GetHWND())
+            set->ShowSdkStatus(m_sdk.StatusText());
     }
     // Texts the pages compose from language texts and values are composed again.
     if (m_pages) {

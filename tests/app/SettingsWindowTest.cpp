@@ -159,4 +159,35 @@ TEST_F(SettingsWindowTest, TheSdkServerSwitchStartsAndStopsTheServerAndKeepsTheC
     EXPECT_EQ(store.GetInt(CSdkServerHost::kSettingsKey, CSdkServerHost::kEnabledValue), 0u);
 }
 
+// A language chosen in the open window reaches the texts the program composes into it too: the SDK
+// server's state line, not only the layout's texts.
+TEST_F(SettingsWindowTest, TheSdkServerStateFollowsALanguageChosenWhileTheWindowIsOpen)
+{
+    constexpr int kChinese = 0;
+    std::string before, after;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        CSetWnd* set = wnd_->SettingsWindow();
+        if (!set || !set->GetHWND())
+            return;
+        dui::CControlUI* status = set->GetPaintManagerUI().FindControl("sdk_server_status");
+        ASSERT_NE(status, nullptr);
+        if (before.empty()) {
+            before = status->GetText();
+            wnd_->PostMessage(UM_LANGUAGE_CHANGED, kChinese, 0); // as the window's language list does
+        } else if (wnd_->LanguageIndex() == kChinese) {
+            after = status->GetText();
+            set->PostMessage(dui::WM_CLOSE);
+            look.stop();
+        }
+    });
+    look.start();
+    platform::DebugCapture capture;
+    ASSERT_TRUE(dui::ClickControl(wnd_->GetHWND(), "setbtn"));
+    ASSERT_TRUE(PumpUntil([&] { return capture.Contains("settings window closed"); }, 10000));
+    EXPECT_EQ(before, "Off");
+    EXPECT_EQ(after, "关闭");
+}
+
 } // namespace
