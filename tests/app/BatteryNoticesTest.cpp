@@ -133,28 +133,20 @@ TEST_F(BatteryNoticesTest, TheSettingsWindowChoosesTheLevel)
         int step = 0;
         std::string shown;
     } seen;
-    QTimer look;
-    look.setInterval(20);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        CSetWnd* set = wnd_->SettingsWindow();
-        if (!set || !set->GetHWND())
-            return;
-        dui::CControlUI* combo = set->GetPaintManagerUI().FindControl(CBatteryNoticeRow::kCombo);
-        ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(WithSettingsWindow([&](CSetWnd& set) {
+        dui::CControlUI* combo = set.GetPaintManagerUI().FindControl(CBatteryNoticeRow::kCombo);
+        EXPECT_NE(combo, nullptr);
+        if (!combo)
+            return true;
         if (seen.step == 0 && !combo->GetText().empty()) {
             seen.shown = combo->GetText();
             // Off, 5, 10, ...: 30 % is the seventh item.
-            ASSERT_TRUE(dui::SelectControlItem(set->GetHWND(), CBatteryNoticeRow::kCombo, 6));
+            EXPECT_TRUE(dui::SelectControlItem(set.GetHWND(), CBatteryNoticeRow::kCombo, 6));
             seen.step = 1;
-        } else if (seen.step == 1) {
-            set->PostMessage(dui::WM_CLOSE);
-            look.stop();
+            return false;
         }
-    });
-    look.start();
-    platform::DebugCapture capture;
-    ASSERT_TRUE(dui::ClickControl(wnd_->GetHWND(), "setbtn"));
-    ASSERT_TRUE(PumpUntil([&] { return capture.Contains("settings window closed"); }, 10000));
+        return seen.step == 1;
+    }));
     EXPECT_EQ(seen.shown, "15 %") << "the default level is not the one shown";
     EXPECT_EQ(wnd_->BatteryNotices().LowLevel(), 30);
     EXPECT_EQ(platform::SettingsStore().GetInt(CBatteryNotices::kSettingsKey, CBatteryNotices::kLevelValue),

@@ -7,15 +7,20 @@
 #include "app/MainWnd.h"
 #include "app/MsgWnd.h"
 #include "app/StartUp.h"
+#include "dui/ControlAutomation.h"
 #include "dui/PaintManager.h"
 #include "dui/ResourceManager.h"
 #include "dui/testing/UiTestHarness.h"
+#include "platform/DebugOutput.h"
 
 #include "tests/app/PumpEvents.h"
 #include "tests/platform/ScratchFolder.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +52,26 @@ protected:
         CMsgWnd::SetPresenter({});
         // The window's language (a test may have switched it) goes with the window.
         dui::CResourceManager::GetInstance()->ResetTextMap();
+    }
+
+    // Opens the settings window with its button and, from inside its modal loop, runs `step` with it
+    // every 20 ms until the step says it is done; the window is closed then. False when the window did
+    // not close within 10 s.
+    bool WithSettingsWindow(const std::function<bool(CSetWnd&)>& step)
+    {
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            CSetWnd* set = wnd_->SettingsWindow();
+            if (set && set->GetHWND() && step(*set)) {
+                set->PostMessage(dui::WM_CLOSE);
+                look.stop();
+            }
+        });
+        look.start();
+        platform::DebugCapture capture;
+        return dui::ClickControl(wnd_->GetHWND(), "setbtn") &&
+               PumpUntil([&] { return capture.Contains("settings window closed"); }, 10000);
     }
 
     // Where a test may serve virtual devices (made on demand). Discovery reads the variable on its own

@@ -121,34 +121,28 @@ TEST_F(SettingsWindowTest, TheSdkServerSwitchStartsAndStopsTheServerAndKeepsTheC
         std::string listening;
         std::string off;
     } seen;
-    QTimer look;
-    look.setInterval(20);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        CSetWnd* set = wnd_->SettingsWindow();
-        if (!set || !set->GetHWND())
-            return;
-        dui::CPaintManagerUI& pm = set->GetPaintManagerUI();
+    platform::DebugCapture capture;
+    ASSERT_TRUE(WithSettingsWindow([&](CSetWnd& set) {
+        dui::CPaintManagerUI& pm = set.GetPaintManagerUI();
         dui::CControlUI* status = pm.FindControl("sdk_server_status");
-        ASSERT_NE(status, nullptr);
+        EXPECT_NE(status, nullptr);
+        if (!status)
+            return true;
         if (seen.step == 0) {
             pm.FindControl("sdk_server_port_edit")->SetText(port);
-            ASSERT_TRUE(dui::ClickControl(set->GetHWND(), "sdk_server_switch"));
+            EXPECT_TRUE(dui::ClickControl(set.GetHWND(), "sdk_server_switch"));
             seen.step = 1;
         } else if (seen.step == 1 && server.State().kind == sdk::ServerState::kListening &&
                    status->GetText().find("127.0.0.1:" + port) != std::string::npos) {
             seen.listening = status->GetText();
-            ASSERT_TRUE(dui::ClickControl(set->GetHWND(), "sdk_server_switch"));
+            EXPECT_TRUE(dui::ClickControl(set.GetHWND(), "sdk_server_switch"));
             seen.step = 2;
         } else if (seen.step == 2 && !server.IsRunning()) {
             seen.off = status->GetText();
-            set->PostMessage(dui::WM_CLOSE);
-            look.stop();
+            return true;
         }
-    });
-    look.start();
-    platform::DebugCapture capture;
-    ASSERT_TRUE(dui::ClickControl(wnd_->GetHWND(), "setbtn"));
-    ASSERT_TRUE(PumpUntil([&] { return capture.Contains("settings window closed"); }, 10000));
+        return false;
+    }));
     EXPECT_EQ(seen.step, 2);
     EXPECT_NE(seen.listening, seen.off);
     EXPECT_TRUE(capture.Contains("sdk server on at " + port));
@@ -165,27 +159,21 @@ TEST_F(SettingsWindowTest, TheSdkServerStateFollowsALanguageChosenWhileTheWindow
 {
     constexpr int kChinese = 0;
     std::string before, after;
-    QTimer look;
-    look.setInterval(20);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        CSetWnd* set = wnd_->SettingsWindow();
-        if (!set || !set->GetHWND())
-            return;
-        dui::CControlUI* status = set->GetPaintManagerUI().FindControl("sdk_server_status");
-        ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(WithSettingsWindow([&](CSetWnd& set) {
+        dui::CControlUI* status = set.GetPaintManagerUI().FindControl("sdk_server_status");
+        EXPECT_NE(status, nullptr);
+        if (!status)
+            return true;
         if (before.empty()) {
             before = status->GetText();
             wnd_->PostMessage(UM_LANGUAGE_CHANGED, kChinese, 0); // as the window's language list does
-        } else if (wnd_->LanguageIndex() == kChinese) {
-            after = status->GetText();
-            set->PostMessage(dui::WM_CLOSE);
-            look.stop();
+            return false;
         }
-    });
-    look.start();
-    platform::DebugCapture capture;
-    ASSERT_TRUE(dui::ClickControl(wnd_->GetHWND(), "setbtn"));
-    ASSERT_TRUE(PumpUntil([&] { return capture.Contains("settings window closed"); }, 10000));
+        if (wnd_->LanguageIndex() != kChinese)
+            return false;
+        after = status->GetText();
+        return true;
+    }));
     EXPECT_EQ(before, "Off");
     EXPECT_EQ(after, "关闭");
 }
