@@ -207,8 +207,13 @@ TEST_F(SkinFilesTest, DevicePagesHaveTheStructureThePageBindsTo)
             ++buttons;
         }
         EXPECT_GT(buttons, 0);
-        for (const char* tab : c.tabs)
-            EXPECT_NE(h.Find(tab), nullptr) << tab;
+        // The page lies over the chosen background picture (the user's own too): each tab has a ground
+        // of its own, as the panels do, so its text reads over any picture.
+        for (const char* tab : c.tabs) {
+            CControlUI* option = h.Find(tab);
+            ASSERT_NE(option, nullptr) << tab;
+            EXPECT_EQ(option->GetBkColor() >> 24, 0xFFu) << tab << " has no opaque ground of its own";
+        }
         auto pages = [&](const char* name) {
             CControlUI* control = h.Find(name);
             auto* tab = control ? static_cast<CTabLayoutUI*>(control->GetInterface("TabLayout")) : nullptr;
