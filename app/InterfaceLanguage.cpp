@@ -1,6 +1,7 @@
 #include "app/InterfaceLanguage.h"
 
 #include "dui/ResourceManager.h"
+#include "dui/ToolkitLanguage.h"
 #include "platform/DebugOutput.h"
 
 #include <cctype>
@@ -125,6 +126,8 @@ bool CInterfaceLanguage::ApplyLanguage(int index)
     }
     resources.SetLanguage(loaded ? entry.name : std::string("en"));
     resources.ReloadText();
+    // The toolkit's file dialogs speak the same language (English where Qt has no translation).
+    dui::UseToolkitLanguage(loaded ? entry.name : std::string("en"));
     // Only a language shown is remembered.
     if (loaded)
         StoreLanguage(entry.id);

@@ -104,10 +104,11 @@ audio and firmware updates.
 The package gives the logged-in user access to the devices through udev
 rules, and ships a device simulator and command-line tools for the devices.")
 # The libraries the programs link come from dpkg-shlibdeps. Qt finds its Wayland platform plugin in
-# qt6-wayland; the interface's languages need the Noto faces; updates open installers with xdg-open;
-# the headset's equaliser runs the LADSPA equaliser of caps.
+# qt6-wayland; the interface's languages need the Noto faces, and Qt's translations for its file
+# dialogs; updates open installers with xdg-open; the headset's equaliser runs the LADSPA equaliser of caps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-core, fonts-noto-cjk, xdg-utils, caps")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-wayland, fonts-noto-core, fonts-noto-cjk, qt6-translations-l10n, xdg-utils, caps")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ORVANT_PACKAGING_DIR}/debian/postinst
                                        ${ORVANT_PACKAGING_DIR}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -18,6 +18,8 @@ packages=(
   # The interface's faces: Noto Sans (Latin and the default), Noto Sans Thai, Noto Sans CJK (Chinese,
   # Japanese, Korean). Qt finds them by family through fontconfig; without them CJK text shows as boxes.
   fonts-noto-core fonts-noto-cjk
+  # Qt's own texts (its file dialog's labels and buttons) in the interface's language.
+  qt6-translations-l10n
   # Music-reactive lighting: the capture program records through libpulse and analyses with KissFFT;
   # its tests run a PulseAudio daemon of their own with null outputs and play tones made by sox.
   libpulse-dev libkissfft-dev pulseaudio pulseaudio-utils sox

@@ -9,6 +9,8 @@
 
 #include "tests/app/MainWndFixture.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,6 +25,11 @@ protected:
     {
         dui::CControlUI* control = wnd_->FindControl(name);
         return control ? control->GetText() : "<" + std::string(name) + " missing>";
+    }
+    // A label of the toolkit's file dialog, as the dialog would show it now.
+    static std::string FileDialogText()
+    {
+        return QCoreApplication::translate("QFileDialog", "Look in:").toStdString();
     }
     // Texts of the main window, of the keyboard page and one its page composes.
     std::vector<std::string> Texts()
@@ -39,6 +46,7 @@ TEST_F(LanguageSwitchTest, TheSettingsMessageSwitchesEveryTextAndTheChoiceIsStor
     wnd_->SendMessage(UM_LANGUAGE_CHANGED, kChinese, 0);
     EXPECT_EQ(wnd_->LanguageIndex(), kChinese);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"未连接设备", "灯光", "板载配置 1"}));
+    EXPECT_NE(FileDialogText(), "Look in:") << "the toolkit's file dialog follows the language";
     EXPECT_EQ(platform::SettingsStore().GetInt(CInterfaceLanguage::kSettingsKey,
                                                CInterfaceLanguage::kSettingsValue),
               2052u);
@@ -50,6 +58,7 @@ TEST_F(LanguageSwitchTest, TheSettingsMessageSwitchesEveryTextAndTheChoiceIsStor
     wnd_->SendMessage(UM_LANGUAGE_CHANGED, kEnglish, 0);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"No device connected", "Lighting", "Onboard profile 1"}));
     EXPECT_EQ(wnd_->GetPaintManagerUI().GetFontInfo(1).sFontName, "Noto Sans");
+    EXPECT_EQ(FileDialogText(), "Look in:");
 }
 
 // A start with Chinese stored.

@@ -10,6 +10,7 @@
 #include "dui/ControlAutomation.h"
 #include "dui/PaintManager.h"
 #include "dui/ResourceManager.h"
+#include "dui/ToolkitLanguage.h"
 #include "dui/testing/UiTestHarness.h"
 #include "platform/DebugOutput.h"
 
@@ -52,6 +53,7 @@ protected:
         CMsgWnd::SetPresenter({});
         // The window's language (a test may have switched it) goes with the window.
         dui::CResourceManager::GetInstance()->ResetTextMap();
+        dui::UseToolkitLanguage("en");
     }
 
     // Opens the settings window with its button and, from inside its modal loop, runs `step` with it
