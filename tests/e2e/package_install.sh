@@ -34,7 +34,7 @@ lintian --fail-on error --tag-display-limit 0 "${keep_symbols[@]}" "$deb" >"$wor
 sed 's/^/  lintian: /' "$work/out"
 
 dpkg-deb --field "$deb" Depends Recommends >"$work/out"
-for needed in libqt6widgets6 libjsoncpp25 libcurl4 libpulse0 qt6-wayland; do
+for needed in libqt6widgets6 libjsoncpp25 libcurl4 libpulse0 qt6-wayland qt6-translations-l10n; do
     grep -q "$needed" "$work/out" || fail "the package does not declare $needed"
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -t >"$work/out"
