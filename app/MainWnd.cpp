@@ -590,8 +590,11 @@ void CMainWnd::SetWindowHidden(int hidden)
     if (!m_pages) {
         return;
     }
-    for (CNimbrelUSBDevice* device : m_pages->AllDevices())
+    for (CNimbrelUSBDevice* device : m_pages->AllDevices()) {
         device->SetWindowHidden(hidden);
+        if (CDeviceOptionUI* tile = hidden ? nullptr : CDeviceOptionUI::Of(device))
+            tile->WindowShown();
+    }
 }
 
 void CMainWnd::DevicesChanged()

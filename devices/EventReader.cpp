@@ -12,8 +12,6 @@ constexpr std::string_view kReportLine = "接收到自动添加设备的同步�
 // While the side is closed, or after a failed read, the reader tries again this often (the read itself
 // waits for a report).
 constexpr uint32_t kClosedPauseMs = 10;
-// How long the replies of a command stream gather before the reader takes them (see Read).
-constexpr uint32_t kReplyGatherMs = 8;
 } // namespace
 
 CEventReader::~CEventReader()
@@ -66,6 +64,23 @@ void CEventReader::Close()
         reader_.Stop(kStopLimitMs);
 }
 
+int32_t CEventReader::RepliesOwed(uint32_t taken) const
+{
+    return static_cast<int32_t>(commands_.RequestsWritten(linkB_) - taken);
+}
+
+bool CEventReader::LetRepliesGather(platform::Event& stop, uint32_t taken)
+{
+    platform::Event& requests = commands_.RequestEvent(linkB_);
+    requests.Reset();
+    commands_.WakeAtRequest(linkB_, taken + kGatherRequests);
+    // The mark may have passed while it was set: then there is nothing to wait for.
+    if (RepliesOwed(taken) >= static_cast<int32_t>(kGatherRequests))
+        return stop.IsSet();
+    platform::Event* events[] = {&stop, &requests};
+    return platform::WaitAny(events, kReplyGatherMs) == 0;
+}
+
 void CEventReader::Read(platform::Event& stop)
 {
     pthread_setname_np(pthread_self(), "dev-events");
@@ -97,36 +112,58 @@ void CEventReader::Read(platform::Event& stop)
             onCode_(static_cast<uint16_t>(code));
         return true;
     };
-    // When the last report that was no event came.
-    uint32_t lastReplyTick = 0;
+    const auto size = static_cast<uint32_t>(report.size());
+    // Reads one report within timeoutMs: an event of this side is handed on; true when it was a command
+    // reply (of another collection of the interface, or of this one when both share it). failed: no
+    // report came (time-out, or the side failed or closed).
+    uint32_t bytesRead = 0;
+    bool failed = false;
+    const auto takeReply = [&](uint32_t timeoutMs) {
+        bool other = false;
+        failed = !hid.ReadReport(report.data(), size, &bytesRead, timeoutMs, &other);
+        if (failed)
+            return other;
+        return !handle(std::span<const uint8_t>(report.data(), bytesRead));
+    };
+    // The replies taken, counted against the command side's requests: while fewer are owed than the
+    // reader lets gather, it sleeps; once as many are owed, it takes the next as it comes.
+    uint32_t taken = commands_.RequestsWritten(linkB_);
     while (!stop.IsSet()) {
         if (!IsOpen()) {
             platform::WaitOne(stop, kClosedPauseMs);
             continue;
         }
-        uint32_t bytesRead = 0;
-        if (!hid.ReadReport(report.data(), static_cast<uint32_t>(report.size()), &bytesRead,
-                            platform::kInfinite)) {
+        if (!takeReply(platform::kInfinite)) {
             // A side that fails its reads (gone, not yet known to be) is not read in a busy loop.
-            platform::WaitOne(stop, kClosedPauseMs);
+            if (failed)
+                platform::WaitOne(stop, kClosedPauseMs);
             continue;
         }
-        if (handle(std::span<const uint8_t>(report.data(), bytesRead)))
-            continue;
-        // The replies of a stream of commands (lighting frames sent in chunks) reach this reader too,
-        // one a report interval apart: once two come close together they are let gather for a moment
-        // and taken together, so a stream costs the reader a wake for several replies instead of one
-        // each. Events among them wait as long at most; a lone reply costs nothing more.
-        const uint32_t now = platform::GetTickCount();
-        const bool stream = now - lastReplyTick < kReplyGatherMs;
-        lastReplyTick = now;
-        if (!stream)
-            continue;
-        if (platform::WaitOne(stop, kReplyGatherMs))
-            break;
-        while (IsOpen() && hid.ReadReport(report.data(), static_cast<uint32_t>(report.size()), &bytesRead, 0))
-            handle(std::span<const uint8_t>(report.data(), bytesRead));
-        lastReplyTick = platform::GetTickCount();
+        // A reply: more follow while the command side talks. They gather, then all that came are taken.
+        // Once a gathering brought no reply, the reader waits on its handle again, the replies it did not
+        // see (a command that got none) given up.
+        ++taken;
+        bool replies = true;
+        while (replies && IsOpen()) {
+            replies = false;
+            if (RepliesOwed(taken) >= static_cast<int32_t>(kGatherRequests)) {
+                const bool reply = takeReply(kReplyGatherMs);
+                taken += reply ? 1 : 0;
+                replies = reply || !failed;
+            } else if (LetRepliesGather(stop, taken)) {
+                break;
+            }
+            while (IsOpen()) {
+                const bool reply = takeReply(0);
+                if (failed && !reply)
+                    break; // nothing more waiting
+                if (reply) {
+                    ++taken;
+                    replies = true;
+                }
+            }
+        }
+        taken = commands_.RequestsWritten(linkB_);
     }
     platform::DebugOutput(exitLine_);
 }

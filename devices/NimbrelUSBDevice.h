@@ -517,8 +517,8 @@ private:
     // The profile file as last read or saved (guarded by profileLock_).
     std::string loadedPath_;
     FileStamp loadedStamp_;
-    CEventReader readerA_{eventLink_, false};
-    CEventReader readerB_{eventLink_, true};
+    CEventReader readerA_{eventLink_, commandLink_, false};
+    CEventReader readerB_{eventLink_, commandLink_, true};
 
     std::atomic<IUiDispatcher*> dispatcher_{nullptr};
     CDeviceWorker worker_;

@@ -91,8 +91,7 @@ int CDeviceLink::Transact(const uint8_t* request, uint32_t requestLength, uint8_
         wireless = IsWireless();
         ReadOwedFrameReplies(pendingFrameReplies_.load());
         DropQueuedReplies(SideOf(wireless));
-        uint32_t written = 0;
-        if (!SideOf(wireless).WriteReport(out.data(), CommandFrame::kSize, &written, TimeoutOf(wireless))) {
+        if (!WriteRequest(wireless, out.data(), TimeoutOf(wireless))) {
             return kLinkWriteFailed;
         }
     }
@@ -139,13 +138,25 @@ int CDeviceLink::TransactPlain(const uint8_t* request, uint32_t requestLength, u
         std::lock_guard<std::recursive_mutex> guard(transactionLock_);
         ReadOwedFrameReplies(pendingFrameReplies_.load());
         DropQueuedReplies(linkA_);
-        uint32_t written = 0;
-        if (!linkA_.WriteReport(out.data(), CommandFrame::kSize, &written, kWiredTimeoutMs)) {
+        if (!WriteRequest(false, out.data(), kWiredTimeoutMs)) {
             return kLinkWriteFailed;
         }
     }
     std::lock_guard<std::recursive_mutex> guard(transactionLock_);
     return linkA_.ReadReport(reply, replyLength, bytesRead, kWiredTimeoutMs) ? kLinkOk : kLinkNotSent;
+}
+
+bool CDeviceLink::WriteRequest(bool wireless, const uint8_t* request, uint32_t timeoutMs)
+{
+    uint32_t written = 0;
+    if (!SideOf(wireless).WriteReport(request, CommandFrame::kSize, &written, timeoutMs)) {
+        return false;
+    }
+    const size_t side = wireless ? 1 : 0;
+    if (++requests_[side] == wakeMark_[side].load()) {
+        requestEvent_[side].Set();
+    }
+    return true;
 }
 
 void CDeviceLink::SetLinkMode(int mode)
@@ -214,8 +225,7 @@ int CDeviceLink::SendLightingFrame(const uint8_t* data, uint32_t length, uint32_
         const auto n = static_cast<uint8_t>(std::min(chunk, length - p));
         const CommandFrame request =
             CommandFrame::Request(kCmdLightingFrame, n, static_cast<uint16_t>(p), std::span(data + p, n));
-        uint32_t written = 0;
-        if (!linkA_.WriteReport(request.data(), CommandFrame::kSize, &written, kWiredTimeoutMs)) {
+        if (!WriteRequest(false, request.data(), kWiredTimeoutMs)) {
             result = kLinkWriteFailed;
             leaveUnread = 0;
             break;

@@ -16,6 +16,7 @@
 
 #include "link/CommandFrame.h"
 #include "link/HidDevice.h"
+#include "platform/Event.h"
 
 // Result codes of transactions and command operations.
 enum LinkResult : int
@@ -128,6 +129,14 @@ public:
     std::recursive_mutex& CommandLock() { return commandLock_; }
     std::recursive_mutex& LightingLock() { return lightingLock_; }
 
+    // Requests written on one side (link B when linkB), counted from 0 and wrapping. Each brings a
+    // reply that reaches every handle open on that interface, an event reader's too. WakeAtRequest
+    // sets the side's request event once the count reaches mark, so that a reader that lets those
+    // replies gather on its own handle wakes before they could fill the handle's queue.
+    uint32_t RequestsWritten(bool linkB) const { return requests_[linkB ? 1 : 0].load(); }
+    void WakeAtRequest(bool linkB, uint32_t mark) { wakeMark_[linkB ? 1 : 0] = mark; }
+    platform::Event& RequestEvent(bool linkB) { return requestEvent_[linkB ? 1 : 0]; }
+
 private:
     enum class ChunkLock
     {
@@ -145,6 +154,8 @@ private:
     };
 
     CHidDevice& SideOf(bool wireless) { return wireless ? linkB_ : linkA_; }
+    // Writes one request on a side and counts it (see RequestsWritten).
+    bool WriteRequest(bool wireless, const uint8_t* request, uint32_t timeoutMs);
     static uint32_t TimeoutOf(bool wireless) { return wireless ? kWirelessTimeoutMs : kWiredTimeoutMs; }
     int RunChunked(const Chunked& command, const uint8_t* out, uint8_t* in, uint32_t length);
     // One frame of a command: builds the request, sends it under its lock, checks the reply status and
@@ -173,4 +184,9 @@ private:
     // Replies of streamed frame chunks not read yet (link A); changed under the transaction lock, or
     // cleared when the link closes.
     std::atomic<uint32_t> pendingFrameReplies_{0};
+    // Per side (0: link A, 1: link B): requests written, the count that sets the request event, and
+    // the event (owner: this link; an event reader waits on it).
+    std::atomic<uint32_t> requests_[2] = {0, 0};
+    std::atomic<uint32_t> wakeMark_[2] = {0, 0};
+    platform::Event requestEvent_[2];
 };

@@ -84,7 +84,10 @@ std::unique_ptr<Connection> OpenHidraw(InterfaceInfo& info, bool read, bool writ
 // The virtual back end: the folder named by ORVANT_VIRTUAL_HID (empty when unset).
 std::string VirtualFolder();
 void ListVirtual(std::vector<InterfaceInfo>& out);
-// Connects to a socket and takes its hello packet; info receives the ids and the descriptor.
-std::unique_ptr<Connection> OpenVirtual(const std::string& socketPath, InterfaceInfo& info, int* error);
+// Connects to a socket and takes its hello packet; info receives the ids and the descriptor. A query
+// (an open for neither reading nor writing, such as a presence check) of a socket file listed before
+// and unchanged since takes them from the listing instead: it only connects, and waits for nothing.
+std::unique_ptr<Connection> OpenVirtual(const std::string& socketPath, InterfaceInfo& info, int* error,
+                                        bool query = false);
 
 } // namespace hid

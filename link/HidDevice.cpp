@@ -49,7 +49,7 @@ bool FindInterface(const hid::PathParts& parts, hid::InterfaceInfo& info, bool r
         }
         handle = hid::OpenHidraw(info, read, write, exclusive, descriptor.usesReportIds, &error);
     } else if (parts.bus == "ovhid") {
-        handle = hid::OpenVirtual(parts.location, info, &error);
+        handle = hid::OpenVirtual(parts.location, info, &error, !read && !write);
     }
     return handle != nullptr;
 }
@@ -296,6 +296,15 @@ void CHidDevice::EndIo(uint32_t& busy)
 
 bool CHidDevice::ReadReport(uint8_t* buffer, uint32_t length, uint32_t* bytesRead, uint32_t timeoutMs)
 {
+    return ReadReport(buffer, length, bytesRead, timeoutMs, nullptr);
+}
+
+bool CHidDevice::ReadReport(uint8_t* buffer, uint32_t length, uint32_t* bytesRead, uint32_t timeoutMs,
+                            bool* skippedOther)
+{
+    if (skippedOther != nullptr) {
+        *skippedOther = false;
+    }
     if (bytesRead != nullptr) {
         *bytesRead = 0;
     }
@@ -319,6 +328,10 @@ bool CHidDevice::ReadReport(uint8_t* buffer, uint32_t length, uint32_t* bytesRea
         }
         // The interface carries every collection's reports; this path takes only its own.
         if (got == 0 || !layout.HasReport(HidReportKind::Input, report[0])) {
+            if (skippedOther != nullptr && got > 0) {
+                *skippedOther = true;
+                break;
+            }
             continue;
         }
         delivered = std::min(length, reportLength);

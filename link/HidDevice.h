@@ -96,6 +96,11 @@ public:
 
     // Reports. Time-outs in ms, platform::kInfinite waits until a report comes or Close cancels.
     bool ReadReport(uint8_t* buffer, uint32_t length, uint32_t* bytesRead, uint32_t timeoutMs);
+    // The same, but a report of another collection of the interface (which ReadReport skips) ends the
+    // wait too: false then, with *skippedOther set, so that a reader learns that the interface's other
+    // collections are busy (a command stream whose replies reach its handle).
+    bool ReadReport(uint8_t* buffer, uint32_t length, uint32_t* bytesRead, uint32_t timeoutMs,
+                    bool* skippedOther);
     bool WriteReport(const uint8_t* buffer, uint32_t length, uint32_t* bytesWritten, uint32_t timeoutMs);
     // An output report through the control pipe (HidD_SetOutputReport), and a feature report.
     bool SetOutputReport(const uint8_t* buffer, uint32_t length);

@@ -110,30 +110,43 @@ private:
     std::vector<uint8_t> packet_;
 };
 
-// Connects and reads the hello packet; the connected socket on success, -1 with *error set otherwise.
-int ConnectAndGreet(const std::string& socketPath, InterfaceInfo& info, int* error)
+int Fail(int code, int fd, int* error)
 {
-    auto fail = [&](int code, int fd) {
-        if (fd >= 0) {
-            close(fd);
-        }
-        if (error != nullptr) {
-            *error = code;
-        }
-        return -1;
-    };
+    if (fd >= 0) {
+        close(fd);
+    }
+    if (error != nullptr) {
+        *error = code;
+    }
+    return -1;
+}
+
+// Connects; the connected socket, its hello not read yet, or -1 with *error set.
+int Connect(const std::string& socketPath, int* error)
+{
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (socketPath.size() >= sizeof addr.sun_path) {
-        return fail(ENAMETOOLONG, -1);
+        return Fail(ENAMETOOLONG, -1, error);
     }
     std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
     const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        return fail(errno, -1);
+        return Fail(errno, -1, error);
     }
     if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-        return fail(errno, fd);
+        return Fail(errno, fd, error);
+    }
+    return fd;
+}
+
+// Connects and reads the hello packet; the connected socket on success, -1 with *error set otherwise.
+int ConnectAndGreet(const std::string& socketPath, InterfaceInfo& info, int* error)
+{
+    auto fail = [&](int code, int fd) { return Fail(code, fd, error); };
+    const int fd = Connect(socketPath, error);
+    if (fd < 0) {
+        return -1;
     }
     std::vector<uint8_t> hello(kMaxPacket + 65536);
     if (WaitReady(fd, POLLIN, kHelloTimeoutMs, -1) != IoStatus::Done) {
@@ -254,7 +267,8 @@ void ListVirtual(std::vector<InterfaceInfo>& out)
     }
 }
 
-std::unique_ptr<Connection> OpenVirtual(const std::string& socketPath, InterfaceInfo& info, int* error)
+std::unique_ptr<Connection> OpenVirtual(const std::string& socketPath, InterfaceInfo& info, int* error,
+                                        bool query)
 {
     // The socket file is looked at before connecting: should it be replaced meanwhile, the identity is
     // the old file's, and the next presence check sees the device go and come back.
@@ -262,7 +276,17 @@ std::unique_ptr<Connection> OpenVirtual(const std::string& socketPath, Interface
     {
     };
     const bool known = stat(socketPath.c_str(), &st) == 0;
-    const int fd = ConnectAndGreet(socketPath, info, error);
+    bool listed = false;
+    if (query && known) {
+        std::lock_guard<std::mutex> guard(CacheLock());
+        auto it = Cache().find(socketPath);
+        if (it != Cache().end() && SameFile(it->second, st)) {
+            info = it->second.info;
+            listed = true;
+        }
+    }
+    // A socket that accepts is served; its hello is not needed when the listing has it.
+    const int fd = listed ? Connect(socketPath, error) : ConnectAndGreet(socketPath, info, error);
     if (fd < 0) {
         return nullptr;
     }

@@ -333,8 +333,15 @@ void CDeviceOptionUI::OnTileState()
     // whatever set or cleared it.
     if (device_->IsSynchronised() != IsSynchronised())
         SetSynchronised(device_->IsSynchronised());
-    if (device_->CommandLink().IsOpen())
+    // Nobody sees the tile while the window is in the tray: WindowShown starts the watch again.
+    if (device_->CommandLink().IsOpen() && !device_->IsWindowHidden())
         SetTimer(kTileStateTimer, kTileStateMs);
+}
+
+void CDeviceOptionUI::WindowShown()
+{
+    if (device_ && device_->CommandLink().IsOpen())
+        OnTileState();
 }
 
 void CDeviceOptionUI::OnPresence()

@@ -71,6 +71,9 @@ public:
     void ForgetDevice(const CNimbrelUSBDevice* device) override;
     // The tile a device has, or nullptr.
     static CDeviceOptionUI* Of(CNimbrelUSBDevice* device);
+    // The main window came back from the tray: the tile, which does not look at its device while the
+    // window is hidden, takes the device's state again and goes on watching it.
+    void WindowShown();
 
     // Kind and role choose the pictures (kind 3 with a role other than 0 or 1 keeps them).
     void SetKindRole(int kind, int role);

@@ -1,6 +1,8 @@
 #include "platform/Event.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -21,10 +23,24 @@ namespace {
 // it waits for: setting an event wakes only the threads that wait for it, not every waiting thread.
 // A thread that also sleeps on a file (WaitAnyOrReady) sleeps in poll(): its events wake it through an
 // eventfd of its own instead of the condition.
+//
+// Set wakes the waiters after it has let the hub lock go: a waiter woken under it would at once sleep
+// again on the lock. Each waiter counts the wakes handed out to it under the lock and not yet made,
+// and does not go before they are made.
 struct EventWaiter
 {
+    EventWaiter() = default;
+    EventWaiter(const EventWaiter&) = delete;
+    EventWaiter& operator=(const EventWaiter&) = delete;
+    ~EventWaiter()
+    {
+        while (pending.load(std::memory_order_acquire) != 0)
+            std::this_thread::yield();
+    }
+
     std::condition_variable changed;
     int wakeFd = -1;
+    std::atomic<int> pending{0};
 
     void Notify()
     {
@@ -74,12 +90,28 @@ Event::Event(Kind kind, bool signalled) : kind_(kind), signalled_(signalled) {}
 void Event::Set()
 {
     Hub& hub = TheHub();
-    std::lock_guard<std::mutex> guard(hub.lock);
-    signalled_ = true;
-    // Under the lock: a waiter that has timed out leaves the list before its condition goes.
-    if (auto it = hub.waiters.find(this); it != hub.waiters.end())
-        for (EventWaiter* waiter : it->second)
-            waiter->Notify();
+    // The waiters woken once the lock is let go (the first few; any more are woken under it).
+    constexpr size_t kWokenAfter = 8;
+    std::array<EventWaiter*, kWokenAfter> woken{};
+    size_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(hub.lock);
+        signalled_ = true;
+        if (auto it = hub.waiters.find(this); it != hub.waiters.end()) {
+            for (EventWaiter* waiter : it->second) {
+                if (count == woken.size()) {
+                    waiter->Notify();
+                    continue;
+                }
+                waiter->pending.fetch_add(1, std::memory_order_relaxed);
+                woken[count++] = waiter;
+            }
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        woken[i]->Notify();
+        woken[i]->pending.fetch_sub(1, std::memory_order_release);
+    }
 }
 
 void Event::Reset()

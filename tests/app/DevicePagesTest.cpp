@@ -954,6 +954,31 @@ TEST_F(DevicePagesTest, DeviceTimersReachTheDevice)
     EXPECT_EQ(Keyboard()->eventReports, 1);
 }
 
+// Nobody sees a tile while the window is in the tray: it stops looking at its device then, and takes
+// the device's state again, and goes on following it, once the window is shown.
+TEST_F(DevicePagesTest, TilesLeaveTheirDevicesAloneWhileTheWindowIsHidden)
+{
+    ASSERT_TRUE(sim_->AddDevice("keyboard"));
+    Arrive(kKeyboardRow, PathWith(kKeyboardCommand));
+    Advance(CDeviceOptionUI::kAttachDelayMs);
+    Keyboard()->SetSynchronised(true);
+    Advance(CDeviceOptionUI::kTileStateMs);
+    ASSERT_TRUE(KeyboardTile()->IsSynchronised());
+
+    Keyboard()->SetWindowHidden(1);
+    Advance(CDeviceOptionUI::kTileStateMs);
+    Keyboard()->SetSynchronised(false);
+    Advance(CDeviceOptionUI::kTileStateMs * 4);
+    EXPECT_TRUE(KeyboardTile()->IsSynchronised()) << "the tile looked at its device while hidden";
+
+    Keyboard()->SetWindowHidden(0);
+    KeyboardTile()->WindowShown();
+    EXPECT_FALSE(KeyboardTile()->IsSynchronised());
+    Keyboard()->SetSynchronised(true);
+    Advance(CDeviceOptionUI::kTileStateMs);
+    EXPECT_TRUE(KeyboardTile()->IsSynchronised());
+}
+
 // Selection ------------------------------------------------------------------------------------------
 
 TEST_F(DevicePagesTest, SelectionFollowsTheOptionsAndTheNeighbourButtons)

@@ -166,6 +166,45 @@ TEST_F(DeviceTraffic, WiredReaderReceivesEventsAndStopsWhenTheLinkCloses)
     EXPECT_FALSE(debug.Contains("线程退出"));
 }
 
+// The command side's replies reach the reader's handle too: it lets them gather, and must still hand on
+// every event among them, once, while each command still gets its own reply. The interface paces its
+// reports as USB does (one a millisecond), as the reader's bound on the gathering counts on.
+TEST_F(DeviceTraffic, EventsAmongCommandRepliesAllArriveAndEachCommandGetsItsReply)
+{
+    sim_->SetReportInterval(std::chrono::milliseconds(1));
+    ASSERT_TRUE(sim_->AddDevice("keyboard"));
+    RecordingCodes keyboard;
+    Attach(keyboard, kKindKeyboard, kKeyboardCommand, false);
+    ASSERT_TRUE(keyboard.OpenEventLink(PathWith(kKeyboardEvents), kKindKeyboard));
+    CDeviceLink& link = keyboard.CommandLink();
+    uint8_t block[56] = {};
+    for (uint8_t i = 0; i < 56; ++i)
+        block[i] = static_cast<uint8_t>(i * 7 + 1);
+    ASSERT_EQ(link.WriteSettings(0, block, sizeof block), kLinkOk);
+
+    // Far more replies than a handle's queue keeps (32) come while the reader gathers, in both forms
+    // of traffic: commands one reply at a time, and lighting frames streamed several chunks at once.
+    constexpr int kRounds = 12;
+    int pressed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(sim_->PressButton("keyboard", static_cast<uint16_t>(0x0402 + round)));
+        ++pressed;
+        for (uint16_t offset = 0; offset < 8; ++offset) {
+            uint8_t value = 0;
+            ASSERT_EQ(link.ReadSettings(offset, &value, 1), kLinkOk);
+            EXPECT_EQ(value, block[offset]) << "round " << round << ", offset " << offset;
+        }
+        const uint8_t frame[336] = {static_cast<uint8_t>(round)};
+        ASSERT_EQ(link.StreamLightingFrame(frame, sizeof frame), kLinkOk);
+    }
+    // One more event after the traffic: once it is in, everything before it is too. Nothing was handed
+    // on twice, nor a reply taken for an event.
+    ASSERT_TRUE(sim_->PressButton("keyboard", 0x1103));
+    ++pressed;
+    ASSERT_TRUE(Eventually([&] { return keyboard.GetEventCode() == 0x1103; }));
+    EXPECT_EQ(keyboard.reports.load(), pressed);
+}
+
 TEST_F(DeviceTraffic, ReceiverReaderUsesLinkB)
 {
     ASSERT_TRUE(sim_->AddDevice("keyboard"));

@@ -9,6 +9,7 @@
 
 #include "LinkFixture.h"
 #include "platform/DebugOutput.h"
+#include "platform/Event.h"
 
 namespace test {
 namespace {
@@ -103,6 +104,26 @@ TEST_F(DeviceLinkTest, RequestGoesOutWholeAndReplyIsMatched)
     EXPECT_EQ(requests[0][0], 4);
     EXPECT_EQ(requests[0][1], 1); // checksum of an empty 0x01 request
     EXPECT_EQ(requests[0][3], 0x01);
+}
+
+// An event reader on the same interface sleeps while replies gather, until the command side has written
+// so many requests that their replies could fill its handle's queue: every request counts, on its side.
+TEST_F(DeviceLinkTest, RequestEventIsSetWhenTheRequestCountReachesTheMark)
+{
+    OpenWired(link_);
+    platform::Event& requests = link_.RequestEvent(false);
+    const uint32_t start = link_.RequestsWritten(false);
+    link_.WakeAtRequest(false, start + 4);
+    ASSERT_EQ(link_.BeginTransfer(), kLinkOk);
+    const uint8_t frame[100] = {};
+    ASSERT_EQ(link_.StreamLightingFrame(frame, sizeof frame), kLinkOk); // two chunks
+    EXPECT_EQ(link_.RequestsWritten(false), start + 3);
+    EXPECT_FALSE(requests.IsSet());
+    ASSERT_EQ(link_.EndTransfer(), kLinkOk); // takes the frame's replies first, then its own
+    EXPECT_EQ(link_.RequestsWritten(false), start + 4);
+    EXPECT_TRUE(requests.IsSet());
+    EXPECT_EQ(link_.RequestsWritten(true), 0u);
+    EXPECT_FALSE(link_.RequestEvent(true).IsSet());
 }
 
 TEST_F(DeviceLinkTest, NothingIsSentWhileTheLinkIsNotOpen)

@@ -255,6 +255,66 @@ TEST_F(HidDeviceTest, ReadsTakeOnlyTheirCollectionsReports)
     EXPECT_FALSE(consumer.ReadReport(report, sizeof report, &got, 50)); // the command report is not its
 }
 
+TEST_F(HidDeviceTest, AReadCanEndOnAReportOfAnotherCollection)
+{
+    CHidDevice consumer, vendor;
+    OpenCollection(consumer, "&col03");
+    OpenCollection(vendor, "&col04");
+    Bytes command(64, 0);
+    command[0] = 4;
+    command[3] = 0x05;
+    peer_->SendInput(command);
+    peer_->SendInput({3, 0xE9, 0x00});
+    uint8_t report[64];
+    uint32_t got = 0;
+    bool skipped = false;
+    // The command reply ends the consumer side's wait, unread by it; its own report comes next.
+    EXPECT_FALSE(consumer.ReadReport(report, sizeof report, &got, 2000, &skipped));
+    EXPECT_TRUE(skipped);
+    EXPECT_EQ(got, 0u);
+    ASSERT_TRUE(consumer.ReadReport(report, sizeof report, &got, 2000, &skipped));
+    EXPECT_FALSE(skipped);
+    EXPECT_EQ(Bytes(report, report + 3), (Bytes{3, 0xE9, 0x00}));
+    // Nothing waiting, and a time-out, are no skipped report.
+    EXPECT_FALSE(consumer.ReadReport(report, sizeof report, &got, 0, &skipped));
+    EXPECT_FALSE(skipped);
+    // The other handle of the interface still gets the reply for itself.
+    ASSERT_TRUE(vendor.ReadReport(report, sizeof report, &got, 2000, &skipped));
+    EXPECT_EQ(report[3], 0x05);
+}
+
+// A presence check opens for neither reading nor writing: a listed socket needs no hello then, but one
+// that nobody serves any more is not there, even while its file stays.
+TEST_F(HidDeviceTest, QueryOpenOfAListedSocketNeedsNoHelloButAServer)
+{
+    const std::string path = FindPath("&col04");
+    ASSERT_FALSE(path.empty());
+    peer_->SetGreeting(false);
+    CHidDevice query;
+    ASSERT_TRUE(query.Open(path.c_str(), false, false, false, false));
+    EXPECT_EQ(query.GetProductId(), 0x5055);
+    EXPECT_EQ(query.GetUsagePage(), 0xFF1C);
+    EXPECT_NE(query.GetNodeIdentity(), 0u);
+    query.Close();
+    CHidDevice reader;
+    EXPECT_FALSE(reader.Open(path.c_str(), true, false, true, false)) << "a reader needs the hello";
+
+    peer_->StopServing();
+    EXPECT_FALSE(query.Open(path.c_str(), false, false, false, false));
+
+    // A socket not listed yet is greeted as before.
+    ScriptedPeer late(folder_.Path(), "late");
+    hid::InterfaceInfo info;
+    info.bus = "ovhid";
+    info.location = late.SocketPath();
+    info.vendorId = 0x320F;
+    info.productId = 0x5055;
+    info.interfaceNumber = 1;
+    CHidDevice unlisted;
+    ASSERT_TRUE(unlisted.Open(hid::FormatPath(info, 4).c_str(), false, false, false, false));
+    EXPECT_EQ(unlisted.GetProductId(), 0x5055);
+}
+
 TEST_F(HidDeviceTest, CloseOnAnotherThreadEndsABlockedRead)
 {
     CHidDevice device;

@@ -166,6 +166,15 @@ void ScriptedPeer::Unplug()
     Wake();
 }
 
+void ScriptedPeer::StopServing()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (listenFd_ >= 0) {
+        shutdown(listenFd_, SHUT_RDWR);
+    }
+    Wake();
+}
+
 std::vector<Bytes> ScriptedPeer::Received() const
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -248,7 +257,9 @@ void ScriptedPeer::Accept()
     // Counted before the hello leaves: a host that has read the hello may at once expect input reports.
     std::lock_guard<std::mutex> guard(lock_);
     connections_.push_back(fd);
-    send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
+    if (greet_) {
+        send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
+    }
 }
 
 void ScriptedPeer::Serve(int fd)

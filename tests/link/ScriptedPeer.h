@@ -72,6 +72,10 @@ public:
     void DropConnections();
     // Removes the socket file and stops accepting.
     void Unplug();
+    // Stops accepting but leaves the socket file, as a device program that died does.
+    void StopServing();
+    // Whether connections made from now on get the hello packet (a firmware that hangs greets none).
+    void SetGreeting(bool on) { greet_ = on; }
 
     // Every packet the host sent (kind byte first), in order.
     std::vector<Bytes> Received() const;
@@ -92,6 +96,7 @@ private:
     int wakeFd_ = -1;
     std::atomic<bool> stop_{false};
     std::atomic<bool> dropRequested_{false};
+    std::atomic<bool> greet_{true};
     mutable std::mutex lock_;
     mutable std::condition_variable arrived_;
     Handler handler_;

@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -93,6 +94,46 @@ TEST(Event, SettingAnEventLeavesThreadsWaitingForOthersAsleep)
     stop.Set();
     waiter.join();
     EXPECT_LT(after - before, 50) << "the waiter woke for another thread's event";
+}
+
+// Set wakes its waiters after letting the events' lock go; a waiter that ends meanwhile (timed out, or
+// woken by another event) must still be there when its wake is made. Waiters that come and go quickly
+// on both kinds of wait, while the events are set over and over, all end with the right answer.
+TEST(Event, WaitersEndingWhileTheyAreWokenStaySound)
+{
+    Event shared, stop;
+    Event mine[3];
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> waiters;
+    for (int t = 0; t < 3; ++t) {
+        waiters.emplace_back([&, t] {
+            Event* events[] = {&shared, &mine[t]};
+            for (int i = 0; !done; ++i) {
+                const int woken = i % 2 == 0 ? platform::WaitAny(events, static_cast<uint32_t>(i % 3))
+                                             : platform::WaitAnyOrReady(events, -1, POLLIN, i % 3);
+                if (woken != 0 && woken != 1 && woken != platform::kWaitTimeout)
+                    ++wrong;
+            }
+        });
+    }
+    std::thread setter([&] {
+        while (!platform::WaitOne(stop, 0)) {
+            shared.Set();
+            shared.Reset();
+            for (Event& e : mine) {
+                e.Set();
+                e.Reset();
+            }
+        }
+    });
+    platform::SleepMs(300);
+    stop.Set();
+    setter.join();
+    done = true;
+    for (std::thread& w : waiters)
+        w.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // A wait on events and a file: what wakes it, set before the wait or by another thread meanwhile.
