@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace dui {
 
@@ -221,8 +222,10 @@ protected:
         // changes far apart (lights across a keyboard) must not repaint everything between them. The
         // rest of the back buffer still holds what it showed.
         const QRegion& parts = event->region();
+        m_parts.clear();
         for (const QRect& part : parts)
-            m_manager->Paint(m_surface, RECT{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+            m_parts.push_back(RECT{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+        m_manager->Paint(m_surface, m_parts);
         const QImage frame(m_surface.Bits(), m_surface.Width(), m_surface.Height(), m_surface.BytesPerLine(),
                            QImage::Format_ARGB32_Premultiplied);
         for (const QRect& part : parts)
@@ -330,6 +333,7 @@ private:
     CWindowWnd* m_owner;
     CPaintManagerUI* m_manager = nullptr;
     CRenderSurface m_surface;
+    std::vector<RECT> m_parts; // the parts of the paint under way
     QTimer m_controlTimer;
     std::map<UINT, QTimer*> m_timers;
     std::unique_ptr<CDesktopWatch> m_desktop;
