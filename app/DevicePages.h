@@ -86,8 +86,9 @@ public:
     void SelectNeighbour(int direction);
     // Shows "No_device_Link" exactly when no tile stands for a connected device.
     void UpdateNoDeviceLink();
-    // UM_DEVICE_WORK_DONE: runs what the devices' workers handed to the UI thread.
-    void RunDeviceCompletions() { host_.RunDeviceCompletions(); }
+    // UM_DEVICE_WORK_DONE: runs what the devices' workers handed to the UI thread; true when anything but
+    // lighting previews ran.
+    bool RunDeviceCompletions() { return host_.RunDeviceCompletions(); }
     // True when no device has work waiting, running or handed back.
     bool IsDeviceWorkIdle() const { return host_.IsDeviceWorkIdle(); }
 

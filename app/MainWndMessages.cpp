@@ -130,10 +130,10 @@ std::span<const CMainWnd::MessageRoute> CMainWnd::MessageRoutes()
         Fixed(
             UM_DEVICE_WORK_DONE,
             [](W w, U, WP, LP) {
-                if (w.m_pages) {
-                    w.m_pages->RunDeviceCompletions();
-                }
-                w.m_busService.SettingsMayHaveChanged();
+                // A lighting preview changes nothing the bus tells: the previews of a running effect
+                // would otherwise have the devices described again dozens of times a second.
+                if (!w.m_pages || w.m_pages->RunDeviceCompletions())
+                    w.m_busService.SettingsMayHaveChanged();
                 return true;
             },
             kWhileAsleep),

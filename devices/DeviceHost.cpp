@@ -357,10 +357,12 @@ void CDeviceHost::DetachEventInterface(int slot, int kind)
 
 // Device work ----------------------------------------------------------------------------------------
 
-void CDeviceHost::RunDeviceCompletions()
+bool CDeviceHost::RunDeviceCompletions()
 {
+    bool changes = false;
     for (CNimbrelUSBDevice* device : AllDevices())
-        device->RunUiCompletions();
+        changes = device->RunUiCompletions() || changes;
+    return changes;
 }
 
 bool CDeviceHost::IsDeviceWorkIdle() const

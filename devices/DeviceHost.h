@@ -95,8 +95,9 @@ public:
     void AttachEventInterface(int slot, int kind);
     void DetachEventInterface(int slot, int kind);
 
-    // Runs what the devices' workers handed to the owner's thread.
-    void RunDeviceCompletions();
+    // Runs what the devices' workers handed to the owner's thread; answers whether anything but lighting
+    // previews ran (a device's settings or state may have changed).
+    bool RunDeviceCompletions();
     // True when no device has work waiting, running or handed back.
     bool IsDeviceWorkIdle() const;
 

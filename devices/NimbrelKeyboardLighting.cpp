@@ -124,7 +124,7 @@ void CNimbrelKeyboardDevice::PublishFrame()
     const uint32_t now = platform::GetTickCount();
     if (PreviewWanted() && now - previewStamp_ >= kPreviewPeriodMs && !previewPosted_.exchange(true)) {
         previewStamp_ = now;
-        PostToUi([this] {
+        PostPreviewToUi([this] {
             previewPosted_ = false;
             if (page_)
                 page_->ShowFramePreview();

@@ -276,24 +276,38 @@ void CNimbrelUSBDevice::SetUiDispatcher(IUiDispatcher* dispatcher)
 
 void CNimbrelUSBDevice::PostToUi(std::function<void()> fn)
 {
+    QueueForUi(std::move(fn), true);
+}
+
+void CNimbrelUSBDevice::PostPreviewToUi(std::function<void()> fn)
+{
+    QueueForUi(std::move(fn), false);
+}
+
+void CNimbrelUSBDevice::QueueForUi(std::function<void()> fn, bool changes)
+{
     // The dispatcher is called under the lock, so that one being replaced is never called afterwards.
     std::lock_guard guard(uiLock_);
     const bool first = uiQueue_.empty();
     uiQueue_.push_back(std::move(fn));
+    uiQueueChanges_ = uiQueueChanges_ || changes;
     // One message per batch: the window runs everything queued until then.
     if (IUiDispatcher* dispatcher = dispatcher_.load(); first && dispatcher)
         dispatcher->DeviceWorkQueued();
 }
 
-void CNimbrelUSBDevice::RunUiCompletions()
+bool CNimbrelUSBDevice::RunUiCompletions()
 {
     std::vector<std::function<void()>> ready;
+    bool changes = false;
     {
         std::lock_guard guard(uiLock_);
         ready.swap(uiQueue_);
+        std::swap(changes, uiQueueChanges_);
     }
     for (auto& fn : ready)
         fn();
+    return changes;
 }
 
 bool CNimbrelUSBDevice::IsDeviceWorkIdle() const
@@ -347,7 +361,7 @@ void CNimbrelUSBDevice::FrameReady()
         PostDeviceWork(
             "frame", [this](platform::Event&) { SendLightFrame(); }, true);
     if (d.preview)
-        PostToUi([this] {
+        PostPreviewToUi([this] {
             frameRelay_.PreviewShown();
             if (page_)
                 page_->ShowFramePreview();

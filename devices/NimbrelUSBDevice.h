@@ -205,7 +205,11 @@ public:
         return worker_.PostAfter(delayMs, key, std::move(job));
     }
     void PostToUi(std::function<void()> fn);
-    void RunUiCompletions();
+    // As PostToUi, for work that only shows what the device already holds (a lighting preview): it
+    // changes nothing the device tells about itself, so RunUiCompletions does not count it.
+    void PostPreviewToUi(std::function<void()> fn);
+    // Answers whether anything but previews ran: the device's settings or state may have changed.
+    bool RunUiCompletions();
     template <class Fn>
     void PostToPage(Fn fn)
     {
@@ -500,6 +504,8 @@ private:
     const CEventReader* ReaderOfKind(int kind) const;
     // The battery refresh job: RefreshBattery, then again after kBatteryMs while the device has a battery.
     void RefreshBatteryPeriodically();
+    // Queues fn for RunUiCompletions; changes: it may change the device's settings or state.
+    void QueueForUi(std::function<void()> fn, bool changes);
 
     // The kind's parts by name (GetInterface).
     std::vector<std::pair<std::string_view, void*>> parts_;
@@ -524,4 +530,5 @@ private:
     CDeviceWorker worker_;
     mutable std::mutex uiLock_;
     std::vector<std::function<void()>> uiQueue_; // guarded by uiLock_
+    bool uiQueueChanges_ = false;                // guarded by uiLock_: uiQueue_ holds more than previews
 };

@@ -1,5 +1,6 @@
 #include "dui/Container.h"
 
+#include "dui/ChildGrid.h"
 #include "dui/PaintManager.h"
 #include "dui/RenderEngine.h"
 #include "dui/ScrollBar.h"
@@ -467,6 +468,24 @@ private:
 
 } // namespace
 
+const std::vector<CControlUI*>& CContainerUI::ChildrenNear(const RECT& rc)
+{
+    if (m_items.size() < CChildGrid::kMinChildren) {
+        m_pGrid.reset();
+        return m_items;
+    }
+    if (!m_pGrid)
+        m_pGrid = std::make_unique<CChildGrid>();
+    // Once a pass: nothing moves while a pass paints its parts (without a window, every time).
+    const uint64_t pass = m_pManager ? m_pManager->GetPaintPass() : 0;
+    if (pass == 0 || pass != m_gridPass) {
+        m_pGrid->Sync(m_items);
+        m_gridPass = pass;
+    }
+    m_pGrid->Find(rc, m_near);
+    return m_near;
+}
+
 void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
 {
     RECT rcTemp;
@@ -478,11 +497,14 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
         // hand on), so only a narrower part takes a clip of its own: a save and a clip for every
         // container of every small repaint add up.
         const ScopedClip own(hDC, rcTemp, rcPaint);
+        // Children outside the part are not even looked at (a container of many children looks them up
+        // in a grid of their rectangles).
+        const std::vector<CControlUI*>& near = ChildrenNear(rcTemp);
         RECT client = ClientRect();
         RECT clip;
         if (IntersectRect(clip, rcTemp, client)) {
             const ScopedClip inner(hDC, clip, rcTemp);
-            for (CControlUI* item : m_items) {
+            for (CControlUI* item : near) {
                 if (!item->IsVisible() || item->IsFloat())
                     continue;
                 RECT itemClip;
@@ -491,7 +513,7 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
                 item->DoPaint(hDC, clip);
             }
         }
-        for (CControlUI* item : m_items) {
+        for (CControlUI* item : near) {
             if (!item->IsVisible() || !item->IsFloat())
                 continue;
             RECT itemClip;

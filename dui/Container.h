@@ -7,9 +7,13 @@
 #include "dui/IContainer.h"
 #include "dui/ScrollBar.h"
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace dui {
+
+class CChildGrid;
 
 class CContainerUI : public CControlUI, public IContainerUI, public IScrollOwnerUI
 {
@@ -98,6 +102,15 @@ protected:
     DWORD m_dwDisabledMaskColor = 0;
     CScrollBarUI* m_pVerticalScrollBar = nullptr;
     CScrollBarUI* m_pHorizontalScrollBar = nullptr;
+
+private:
+    // The children a part of the container may reach, in item order (each still to be tested): all of
+    // them when there are few, else what the grid of their rectangles finds.
+    const std::vector<CControlUI*>& ChildrenNear(const RECT& rc);
+
+    std::unique_ptr<CChildGrid> m_pGrid;
+    uint64_t m_gridPass = 0; // the paint pass the grid was brought up to date in
+    std::vector<CControlUI*> m_near;
 };
 
 } // namespace dui

@@ -7,6 +7,7 @@
 #include "dui/Painter.h"
 #include "dui/UIDefine.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace dui {
@@ -26,6 +27,9 @@ public:
 
     virtual void Invalidate(const RECT& rc) = 0;
     virtual void NeedUpdate() = 0;
+    // The paint pass under way or last run: it changes with every pass and every layout, so what a
+    // control derives from the tree's layout for painting holds while it stays the same (0: never).
+    virtual uint64_t GetPaintPass() const = 0;
     virtual CControlUI* GetFocus() const = 0;
     virtual void SetFocus(CControlUI* control) = 0;
     virtual bool SetTimer(CControlUI* control, UINT id, UINT elapseMs) = 0;

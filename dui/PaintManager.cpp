@@ -57,6 +57,10 @@ CControlUI* FindFromClass(CControlUI* control, void* data)
 // The scale new managers start with (SetAllDPI). UI thread only.
 static int g_allDpi = 96;
 
+// The last paint pass of any manager: passes are numbered across the process, so that a control moved
+// to another window never takes that window's pass for the one it last saw. UI thread only.
+static uint64_t g_lastPaintPass = 0;
+
 // Live managers, for the process-wide operations (language reload, scale). UI thread only.
 static std::vector<CPaintManagerUI*>& LiveManagers()
 {
@@ -375,6 +379,7 @@ void CPaintManagerUI::UpdateLayout()
     if (m_bUpdateNeeded || m_pRoot->IsUpdateNeeded() || !(m_pRoot->GetPos() == rc)) {
         m_bUpdateNeeded = false;
         m_pRoot->SetPos(rc, false);
+        m_paintPass = ++g_lastPaintPass;
     }
 }
 
@@ -386,13 +391,22 @@ void CPaintManagerUI::PaintTo(HDC hDC)
 
 void CPaintManagerUI::PaintTo(HDC hDC, const RECT& rcPaint)
 {
+    PaintTo(hDC, std::span<const RECT>(&rcPaint, 1));
+}
+
+void CPaintManagerUI::PaintTo(HDC hDC, std::span<const RECT> parts)
+{
     UpdateLayout();
     m_bInvalid = false;
     if (!m_pRoot)
         return;
+    // Nothing moves while the parts are painted: what the containers look up holds for all of them.
+    m_paintPass = ++g_lastPaintPass;
     const SIZE size = GetClientSize();
-    RECT rc{};
-    if (IntersectRect(rc, RECT{0, 0, size.cx, size.cy}, rcPaint)) {
+    for (const RECT& part : parts) {
+        RECT rc{};
+        if (!IntersectRect(rc, RECT{0, 0, size.cx, size.cy}, part))
+            continue;
         hDC->Save();
         hDC->ClipRect(rc);
         m_pRoot->DoPaint(hDC, rc);
@@ -415,13 +429,18 @@ void CPaintManagerUI::Paint(CRenderSurface& surface)
 
 void CPaintManagerUI::Paint(CRenderSurface& surface, const RECT& rcPaint)
 {
+    Paint(surface, std::span<const RECT>(&rcPaint, 1));
+}
+
+void CPaintManagerUI::Paint(CRenderSurface& surface, std::span<const RECT> parts)
+{
     SIZE size = GetClientSize();
     if (surface.Width() != size.cx || surface.Height() != size.cy) {
         surface.Resize(size.cx, size.cy);
         PaintTo(&surface.Painter());
         return;
     }
-    PaintTo(&surface.Painter(), rcPaint);
+    PaintTo(&surface.Painter(), parts);
 }
 
 void CPaintManagerUI::SetFocus(CControlUI* control)

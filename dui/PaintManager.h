@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -154,9 +155,15 @@ public:
     // Paints only the part of the surface within rcPaint (the rest keeps what it showed); a surface
     // of another size is resized and painted whole.
     void Paint(CRenderSurface& surface, const RECT& rcPaint);
+    // Paints each of the parts on its own, in one pass: the tree is laid out once, and containers
+    // look their children up once for all the parts (the parts should not overlap: an overlap is
+    // painted twice).
+    void Paint(CRenderSurface& surface, std::span<const RECT> parts);
     // Paints onto an open painter of the window's size.
     void PaintTo(HDC hDC);
     void PaintTo(HDC hDC, const RECT& rcPaint);
+    void PaintTo(HDC hDC, std::span<const RECT> parts);
+    uint64_t GetPaintPass() const override { return m_paintPass; }
 
     // Window messages, translated to control events. True when handled (lRes holds the result).
     bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
@@ -314,6 +321,7 @@ private:
     RECT m_rcCaption;
     RECT m_rcSizeBox;
     int m_nDPI;
+    uint64_t m_paintPass = 0;
 
     std::vector<CControlUI*> m_delayedCleanup;
     std::vector<INotifyUI*> m_notifiers;

@@ -29,10 +29,12 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace dui {
 
@@ -171,7 +173,24 @@ public:
     void HostInvalidate() override { update(); }
     void HostInvalidateRect(const RECT& rc) override
     {
-        update(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top));
+        // Many small parts change at once (the lights of a keyboard picture): Qt merges each part it is
+        // given into all those before it, so they are gathered and handed over as one region, built in
+        // top-to-bottom, left-to-right order, which a region takes at its end without merging.
+        if (m_invalidParts.empty())
+            QMetaObject::invokeMethod(
+                this, [this] { UpdateInvalidParts(); }, Qt::QueuedConnection);
+        m_invalidParts.push_back(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top));
+    }
+    void UpdateInvalidParts()
+    {
+        std::sort(m_invalidParts.begin(), m_invalidParts.end(), [](const QRect& a, const QRect& b) {
+            return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+        });
+        QRegion region;
+        for (const QRect& part : m_invalidParts)
+            region += part;
+        m_invalidParts.clear();
+        update(region);
     }
     SIZE HostClientSize() const override { return {width(), height()}; }
     void HostResize(SIZE size) override
@@ -221,8 +240,10 @@ protected:
         // changes far apart (lights across a keyboard) must not repaint everything between them. The
         // rest of the back buffer still holds what it showed.
         const QRegion& parts = event->region();
+        m_parts.clear();
         for (const QRect& part : parts)
-            m_manager->Paint(m_surface, RECT{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+            m_parts.push_back(RECT{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+        m_manager->Paint(m_surface, m_parts);
         const QImage frame(m_surface.Bits(), m_surface.Width(), m_surface.Height(), m_surface.BytesPerLine(),
                            QImage::Format_ARGB32_Premultiplied);
         for (const QRect& part : parts)
@@ -330,6 +351,8 @@ private:
     CWindowWnd* m_owner;
     CPaintManagerUI* m_manager = nullptr;
     CRenderSurface m_surface;
+    std::vector<RECT> m_parts;         // the parts of the paint under way
+    std::vector<QRect> m_invalidParts; // changed parts not yet handed to Qt (UpdateInvalidParts)
     QTimer m_controlTimer;
     std::map<UINT, QTimer*> m_timers;
     std::unique_ptr<CDesktopWatch> m_desktop;

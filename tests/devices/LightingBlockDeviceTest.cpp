@@ -165,6 +165,35 @@ TEST_F(LightingBlockDevices, AFrameGoesOutWhenItChangesAndShowsOnlyWhileSeen)
     pad.StopAllWork();
 }
 
+// What the pad hands the UI thread says whether its state may have changed: a picture of its lights only
+// shows what it holds, so the window does not describe the devices to the bus again for every picture.
+TEST_F(LightingBlockDevices, APictureOfTheLightsIsNoChangeOfState)
+{
+    RecordingPage page; // outlives the pad
+    CNimbrelMousePadDevice pad;
+    pad.SetPage(&page);
+    SetUpDevice(pad, kKindMousePad, 15, kTypeNameMousePad);
+    Open(pad, kPadCommand);
+    pad.SetLivePreview(true);
+    for (int i = 0; i < pad.GetLedCount(); ++i)
+        pad.SetLedColour(i, PackFrameEntry(255, 0, 0, 255));
+    pad.FrameReady();
+    bool changes = false;
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (page.previews == 0 && std::chrono::steady_clock::now() < end) {
+        changes = pad.RunUiCompletions() || changes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(page.previews, 1);
+    EXPECT_FALSE(changes);
+
+    pad.PostToPage([](IDevicePage& shown) { shown.RefreshPage(); });
+    EXPECT_TRUE(pad.RunUiCompletions());
+    EXPECT_EQ(page.refreshes, 1);
+    EXPECT_FALSE(pad.RunUiCompletions()) << "nothing is left";
+    pad.StopAllWork();
+}
+
 TEST_F(LightingBlockDevices, TheBlockGoesOutWithTheDeviceCodeAndStoredSpeedAndComesBackDecoded)
 {
     Open(pad_, kPadCommand);

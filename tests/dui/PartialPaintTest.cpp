@@ -1,12 +1,18 @@
 // Painting part of a window: the part given is painted again, the rest of the back buffer keeps what
 // it showed; a control that changes asks its host to paint its own rectangle again.
 
+#include "dui/Container.h"
 #include "dui/Control.h"
 #include "dui/PaintManager.h"
 #include "dui/Painter.h"
 #include "dui/testing/UiTestHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace dui;
 using dui::testing::CUiTestHarness;
@@ -59,6 +65,28 @@ TEST(PartialPaint, OnlyThePartGivenIsPaintedAgain)
     EXPECT_EQ(small.PixelAt(150, 50), kGreen);
 }
 
+// The pixels that differ between two surfaces: how many, and the first.
+std::string Differences(CRenderSurface& a, CRenderSurface& b, SIZE size)
+{
+    int differing = 0;
+    POINT first{-1, -1};
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+            if (a.PixelAt(x, y) != b.PixelAt(x, y) && differing++ == 0)
+                first = {x, y};
+    return differing == 0 ? std::string()
+                          : std::to_string(differing) + " pixels differ, the first at " +
+                                std::to_string(first.x) + "," + std::to_string(first.y);
+}
+
+// A way of cutting the window into parts: rectangles of this size, row by row.
+struct Parts
+{
+    const char* name;
+    int width;
+    int height;
+};
+
 // Painting a window in many small parts gives exactly what painting it whole gives: rounded corners,
 // borders, text lines and containers' clips are left out of a part only where they change none of its
 // pixels.
@@ -97,12 +125,7 @@ TEST(PartialPaint, SmallPartsAddUpToTheWholePaint)
     EXPECT_EQ(whole.PixelAt(panel.right - 3, panel.top + 55), 0xFF8040FFu);
     EXPECT_EQ(whole.PixelAt(panel.right + 13, panel.top + 55), behind) << "the child's right border";
 
-    struct Parts
-    {
-        const char* name;
-        int width;
-        int height;
-    } const partings[] = {
+    const Parts partings[] = {
         {"bands 3 px high", kSize.cx, 3}, {"tiles of 7 x 7", 7, 7}, {"columns 5 px wide", 5, kSize.cy}};
     for (const Parts& parts : partings) {
         CRenderSurface pieces(kSize.cx, kSize.cy);
@@ -110,13 +133,189 @@ TEST(PartialPaint, SmallPartsAddUpToTheWholePaint)
         for (int y = 0; y < kSize.cy; y += parts.height)
             for (int x = 0; x < kSize.cx; x += parts.width)
                 pm.Paint(pieces, RECT{x, y, x + parts.width, y + parts.height});
-        int differing = 0;
-        POINT first{-1, -1};
-        for (int y = 0; y < kSize.cy; ++y)
-            for (int x = 0; x < kSize.cx; ++x)
-                if (pieces.PixelAt(x, y) != whole.PixelAt(x, y) && differing++ == 0)
-                    first = {x, y};
-        EXPECT_EQ(differing, 0) << parts.name << ": first at " << first.x << "," << first.y;
+        EXPECT_EQ(Differences(pieces, whole, kSize), "") << parts.name;
+    }
+}
+
+// A window whose containers hold many children (looked up in a grid of their rectangles) and few (tested
+// one by one): a keyboard of keys with their lights, a panel nested in it with children of its own, a
+// scrolled list taller than its room and a strip of narrow controls.
+std::string ManyChildrenLayout()
+{
+    std::string xml = "<VerticalLayout bkcolor='#FF101418'>"
+                      " <Container name='board' height='120' bkcolor='#FF202830' borderround='12,12'>";
+    for (int i = 0; i < 40; ++i) {
+        const int x = 6 + (i % 10) * 22, y = 6 + (i / 10) * 22;
+        const std::string n = std::to_string(i);
+        xml += "<Button name='key_" + n + "' float='true' pos='" + std::to_string(x) + "," +
+               std::to_string(y) + "," + std::to_string(x + 20) + "," + std::to_string(y + 20) +
+               "' bkcolor='#FF22262E' borderround='4,4' bordersize='1' bordercolor='#FF2E333D' text='" +
+               std::string(1, static_cast<char>('A' + i % 26)) + "' textcolor='#FFFFFFFF' align='center'/>";
+        xml += "<Control name='light_" + n + "' float='true' pos='" + std::to_string(x + 4) + "," +
+               std::to_string(y + 15) + "," + std::to_string(x + 16) + "," + std::to_string(y + 18) +
+               "' bkcolor='#FF" + std::to_string(100000 + i * 3917).substr(0, 6) + "'/>";
+    }
+    xml += "  <Container name='inner' float='true' pos='8,94,228,116' bkcolor='#FF404850'>";
+    for (int i = 0; i < 20; ++i)
+        xml += "<Control float='true' pos='" + std::to_string(2 + i * 11) + ",3," +
+               std::to_string(11 + i * 11) + ",19' bkcolor='#FF" + (i % 2 ? "C08040" : "4080C0") + "'/>";
+    xml += "  </Container>"
+           " </Container>"
+           " <HorizontalLayout height='40'>"
+           "  <VerticalLayout name='list' width='120' vscrollbar='true' bkcolor='#FF303840'>";
+    for (int i = 0; i < 30; ++i)
+        xml += "<Label height='14' text='row " + std::to_string(i) + "' textcolor='#FF" +
+               (i % 2 ? "FFD000" : "80FF80") + "' bkcolor='#FF" + (i % 3 ? "283038" : "384048") + "'/>";
+    xml += "  </VerticalLayout>"
+           "  <HorizontalLayout name='strip'>";
+    for (int i = 0; i < 20; ++i)
+        xml += "<Control width='6' bkcolor='#FF" + std::string(i % 2 ? "E04040" : "40E040") + "'/>";
+    xml += "  </HorizontalLayout>"
+           " </HorizontalLayout>"
+           "</VerticalLayout>";
+    return xml;
+}
+
+// Painted in many small parts in one pass, the window shows what painting it whole shows; and so it does
+// again after its children moved, hid, scrolled, left or came between two passes (a container that
+// looked its children up where they were would leave pixels stale or missing).
+TEST(PartialPaint, APassOfManyPartsMatchesTheWholePaintAsChildrenChange)
+{
+    constexpr SIZE kSize{240, 160};
+    CUiTestHarness h(kSize);
+    ASSERT_NE(h.Load(ManyChildrenLayout()), nullptr);
+    h.Layout();
+    CPaintManagerUI& pm = h.Manager();
+    auto* board = static_cast<CContainerUI*>(h.Find("board")->GetInterface("Container"));
+    auto* list = static_cast<CContainerUI*>(h.Find("list")->GetInterface("Container"));
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(list, nullptr);
+    list->SetScrollPos({0, 130});
+
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    } const changes[] = {
+        {"as laid out", [] {}},
+        {"a key moved by its layout", [&] { h.Find("key_3")->SetAttribute("pos", "150,30,170,50"); }},
+        {"a light moved by itself",
+         [&] {
+             h.Find("light_12")->SetPos({60, 70, 90, 76});
+         }},
+        {"a light hidden", [&] { h.Find("light_21")->SetVisible(false); }},
+        {"the nested panel hidden", [&] { h.Find("inner")->SetVisible(false); }},
+        {"the list scrolled",
+         [&] {
+             list->SetScrollPos({0, 40});
+         }},
+        {"a key removed", [&] { board->Remove(h.Find("key_17")); }},
+        {"a control added",
+         [&] {
+             auto* added = new CControlUI;
+             added->SetFloat(true);
+             added->SetAttribute("pos", "100,100,140,110");
+             added->SetBkColor(0xFFFF00FFu);
+             board->Add(added);
+         }},
+    };
+    const Parts partings[] = {{"tiles of 7 x 7", 7, 7}, {"bands 3 px high", kSize.cx, 3}};
+    for (const Change& change : changes) {
+        change.apply();
+        for (const Parts& parting : partings) {
+            std::vector<RECT> parts;
+            for (int y = 0; y < kSize.cy; y += parting.height)
+                for (int x = 0; x < kSize.cx; x += parting.width)
+                    parts.push_back({x, y, x + parting.width, y + parting.height});
+            // The parts first, so that nothing painted whole has brought the containers up to date.
+            CRenderSurface pieces(kSize.cx, kSize.cy);
+            pieces.Painter().FillRect({0, 0, kSize.cx, kSize.cy}, 0xFFFF00FFu);
+            pm.Paint(pieces, parts);
+            CRenderSurface whole(kSize.cx, kSize.cy);
+            pm.Paint(whole);
+            EXPECT_EQ(Differences(pieces, whole, kSize), "") << change.name << ", " << parting.name;
+        }
+    }
+}
+
+// A control counting how often it is painted and how often its container looked at it.
+class CCountingControl : public CControlUI
+{
+public:
+    bool IsVisible() const override
+    {
+        ++looks;
+        return CControlUI::IsVisible();
+    }
+    void DoPaint(HDC hDC, const RECT& rcPaint) override
+    {
+        ++paints;
+        CControlUI::DoPaint(hDC, rcPaint);
+    }
+    mutable int looks = 0;
+    int paints = 0;
+};
+
+// A part paints the controls it reaches and no other, whether its container holds few children or many,
+// and at every level of nested containers; with many, the children far from the part are not even looked
+// at, so a pass of many small parts costs about one look at each child, not one for every part.
+TEST(PartialPaint, APartPaintsOnlyTheControlsItReaches)
+{
+    for (const int count : {4, 200}) {
+        SCOPED_TRACE(std::to_string(count) + " children");
+        CUiTestHarness h({640, 420});
+        auto* root = new CContainerUI;
+        auto* panel = new CContainerUI; // the children sit one level down
+        panel->SetFloat(true);
+        panel->SetFixedXY({10, 10});
+        panel->SetFixedWidth(620);
+        panel->SetFixedHeight(400);
+        root->Add(panel);
+        std::vector<CCountingControl*> children;
+        for (int i = 0; i < count; ++i) {
+            auto* child = new CCountingControl;
+            child->SetFloat(true);
+            child->SetFixedXY({(i % 20) * 30, (i / 20) * 30});
+            child->SetFixedWidth(25);
+            child->SetFixedHeight(25);
+            child->SetBkColor(kGreen);
+            panel->Add(child);
+            children.push_back(child);
+        }
+        h.Attach(root);
+        h.Layout();
+        CRenderSurface surface(640, 420);
+        h.Manager().Paint(surface);
+        for (CCountingControl* child : children)
+            child->looks = child->paints = 0;
+
+        // A part inside each of a few children, one between two children, one outside the panel.
+        std::vector<RECT> parts;
+        std::vector<int> reached;
+        for (int i = 1; i < count; i += 3) {
+            const RECT rc = children[static_cast<size_t>(i)]->GetPos();
+            parts.push_back({rc.left + 5, rc.top + 5, rc.left + 10, rc.top + 10});
+            reached.push_back(i);
+        }
+        const RECT first = children[0]->GetPos();
+        parts.push_back({first.right + 1, first.top, first.right + 4, first.bottom}); // the gap after it
+        parts.push_back({0, 0, 9, 9});                                                // outside the panel
+        h.Manager().Paint(surface, parts);
+
+        int looks = 0;
+        for (int i = 0; i < count; ++i) {
+            const bool wanted = std::find(reached.begin(), reached.end(), i) != reached.end();
+            EXPECT_EQ(children[static_cast<size_t>(i)]->paints, wanted ? 1 : 0) << "child " << i;
+            looks += children[static_cast<size_t>(i)]->looks;
+        }
+        for (int i : reached) {
+            const RECT rc = children[static_cast<size_t>(i)]->GetPos();
+            EXPECT_EQ(surface.PixelAt(rc.left + 7, rc.top + 7), kGreen);
+        }
+        if (count >= 100) {
+            EXPECT_LT(looks, count + static_cast<int>(parts.size()) * 16)
+                << "each part looked at about every child";
+        }
     }
 }
 

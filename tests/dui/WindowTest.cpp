@@ -2,6 +2,8 @@
 // (posted, sent from another thread, stale handles), registered message numbers and window timers.
 
 #include "dui/Button.h"
+#include "dui/Container.h"
+#include "dui/HostWidget.h"
 #include "dui/PaintManager.h"
 #include "dui/WindowMessages.h"
 #include "dui/WindowWnd.h"
@@ -11,10 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace dui;
 
@@ -99,6 +105,58 @@ TEST_F(WindowTest, LayoutSizeAndWindowInitAfterShow)
     EXPECT_EQ(w.notes.back(), "click:b");
     w.DestroyWindow();
     EXPECT_TRUE(w.finalSeen);
+}
+
+// Records the parts each paint event of a widget asks for.
+class CPaintRecorder : public QObject
+{
+public:
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+// Controls that change together reach the window as one paint of exactly the parts that changed: the
+// changes are gathered and handed to Qt as one region, and none is lost on the way.
+TEST_F(WindowTest, ControlsChangedTogetherRepaintOnlyTheirParts)
+{
+    CTestWindow w;
+    ASSERT_NE(w.Create(nullptr, "test", UI_WNDSTYLE_FRAME, 0), nullptr);
+    w.ShowWindow(true, false);
+    auto* root = static_cast<CContainerUI*>(w.pm.FindControl("root")->GetInterface("Container"));
+    ASSERT_NE(root, nullptr);
+    std::vector<CControlUI*> lights;
+    for (const int x : {5, 50, 100, 30}) {
+        auto* light = new CControlUI;
+        light->SetFloat(true);
+        light->SetAttribute("pos", std::to_string(x) + ",40," + std::to_string(x + 10) + ",45");
+        root->Add(light);
+        lights.push_back(light);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return std::count(w.notes.begin(), w.notes.end(), "windowinit:root") > 0; }));
+    QWidget* host = NativeHostWidget(&w.pm);
+    ASSERT_NE(host, nullptr);
+    CPaintRecorder recorder;
+    host->installEventFilter(&recorder);
+    PumpUntil([] { return false; }, 100); // the layout's own repaint
+
+    recorder.regions.clear();
+    QRegion changed;
+    for (size_t i : {3u, 0u, 2u}) { // out of order
+        lights[i]->SetBkColor(0xFF00FF00u);
+        const RECT rc = lights[i]->GetPos();
+        changed += QRect(rc.left, rc.top, rc.Width(), rc.Height());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !recorder.regions.empty(); }));
+    PumpUntil([] { return false; }, 50);
+    ASSERT_EQ(recorder.regions.size(), 1u) << "one paint for the changes together";
+    EXPECT_EQ(recorder.regions[0], changed);
+    host->removeEventFilter(&recorder);
+    w.DestroyWindow();
 }
 
 TEST_F(WindowTest, PostedAndSentMessages)
