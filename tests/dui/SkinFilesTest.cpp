@@ -331,4 +331,35 @@ TEST_F(SkinFilesTest, MainWindowRenders)
     EXPECT_EQ(tile.bottom - tile.top, 72);
 }
 
+// A swatch whose colour the program sets at run time shows that colour under the pointer too: the main
+// window's default button style must not paint its hover ground over it.
+TEST_F(SkinFilesTest, ColourSwatchesKeepTheirColourUnderThePointer)
+{
+    struct Swatch
+    {
+        const char* layout;
+        const char* name;
+    };
+    const Swatch swatches[] = {
+        {"XML/CustomControlXML/LightControl.xml", "deng_colordp_btn"},
+        {"XML/DeviceXml/mousedevice.xml", "DPI_color_option_0"},
+    };
+    constexpr DWORD kChosen = 0xFF12C456;
+    for (const Swatch& s : swatches) {
+        SCOPED_TRACE(s.name);
+        dui::testing::CUiTestHarness h({1000, 640});
+        CStandInCallback cb(&h.Manager());
+        ASSERT_NE(Build(h, "XML/main.xml", cb), nullptr); // the window's default styles
+        CControlUI* layout = CDialogBuilder().Create(s.layout, {}, &cb, &h.Manager());
+        ASSERT_NE(layout, nullptr);
+        h.Attach(layout);
+        CControlUI* swatch = h.Find(s.name);
+        ASSERT_NE(swatch, nullptr);
+        swatch->SetBkColor(kChosen);
+        ASSERT_TRUE(h.Hover(s.name));
+        const RECT at = swatch->GetPos();
+        EXPECT_EQ(h.PixelAt((at.left + at.right) / 2, (at.top + at.bottom) / 2), kChosen);
+    }
+}
+
 } // namespace
