@@ -73,6 +73,13 @@ protected:
         ASSERT_TRUE(link.LinkA().Open(path.c_str(), true, true, true, false));
         link.SetOpen(true);
     }
+    // A pad of the test's own that shows on page (which outlives it), open on the simulated pad.
+    void OpenPadOnPage(CNimbrelMousePadDevice& pad, RecordingPage& page)
+    {
+        pad.SetPage(&page);
+        SetUpDevice(pad, kKindMousePad, 15, kTypeNameMousePad);
+        Open(pad, kPadCommand);
+    }
     // Runs what the device hands the UI thread until its work is done.
     static bool Settle(CNimbrelUSBDevice& device)
     {
@@ -117,9 +124,7 @@ TEST_F(LightingBlockDevices, AFrameGoesOutWhenItChangesAndShowsOnlyWhileSeen)
 {
     RecordingPage page; // outlives the pad
     CNimbrelMousePadDevice pad;
-    pad.SetPage(&page);
-    SetUpDevice(pad, kKindMousePad, 15, kTypeNameMousePad);
-    Open(pad, kPadCommand);
+    OpenPadOnPage(pad, page);
     const auto paint = [&](uint8_t red, uint8_t blue) {
         for (int i = 0; i < pad.GetLedCount(); ++i)
             pad.SetLedColour(i, PackFrameEntry(red, 0, blue, 255));
@@ -171,9 +176,7 @@ TEST_F(LightingBlockDevices, APictureOfTheLightsIsNoChangeOfState)
 {
     RecordingPage page; // outlives the pad
     CNimbrelMousePadDevice pad;
-    pad.SetPage(&page);
-    SetUpDevice(pad, kKindMousePad, 15, kTypeNameMousePad);
-    Open(pad, kPadCommand);
+    OpenPadOnPage(pad, page);
     pad.SetLivePreview(true);
     for (int i = 0; i < pad.GetLedCount(); ++i)
         pad.SetLedColour(i, PackFrameEntry(255, 0, 0, 255));

@@ -234,14 +234,21 @@ TEST_F(HidDeviceTest, ReadTimesOutCleanlyAndTheNextReadWorks)
     EXPECT_EQ(Bytes(report, report + 64), sent);
 }
 
+// A 64-byte report of the command collection (report id 4) carrying this command byte.
+Bytes CommandReport(uint8_t command)
+{
+    Bytes report(64, 0);
+    report[0] = 4;
+    report[3] = command;
+    return report;
+}
+
 TEST_F(HidDeviceTest, ReadsTakeOnlyTheirCollectionsReports)
 {
     CHidDevice consumer, vendor;
     OpenCollection(consumer, "&col03");
     OpenCollection(vendor, "&col04");
-    Bytes command(64, 0);
-    command[0] = 4;
-    command[3] = 0x07;
+    const Bytes command = CommandReport(0x07);
     peer_->SendInput({3, 0xE9, 0x00});
     peer_->SendInput(command);
     uint8_t report[64];
@@ -260,9 +267,7 @@ TEST_F(HidDeviceTest, AReadCanEndOnAReportOfAnotherCollection)
     CHidDevice consumer, vendor;
     OpenCollection(consumer, "&col03");
     OpenCollection(vendor, "&col04");
-    Bytes command(64, 0);
-    command[0] = 4;
-    command[3] = 0x05;
+    const Bytes command = CommandReport(0x05);
     peer_->SendInput(command);
     peer_->SendInput({3, 0xE9, 0x00});
     uint8_t report[64];
